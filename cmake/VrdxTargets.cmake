@@ -232,23 +232,28 @@ function(vrdx_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
 
-# vrdx_fuzzer(<name> SOURCES ... [DEPS ...] [OPTIONS ...])
+# vrdx_fuzzer(<name> SOURCES ... [DEPS ...] [OPTIONS ...] [SHARE <n>])
 # A reader of outside bytes under fuzzing; its seed inputs live in fuzz/corpus/<name>/.
 # The fuzz build makes a libFuzzer target of it; the test build makes <name>_replay, which a
 # test runs over the corpus so every saved input is checked under the sanitizers.
 # OPTIONS are the libFuzzer flags every run of the target takes (default -max_len=65536: inputs up to
-# 64 KiB); the fuzz build lists them beside the target in fuzzers.txt for scripts/lib/run-fuzzers.sh.
+# 64 KiB); SHARE its part of the fuzzing time against the others' (default 1: a target that runs tens of
+# thousands of inputs a second; a slow one takes more). The fuzz build lists both beside the target in
+# fuzzers.txt ("<name> <share> <options>") for scripts/lib/run-fuzzers.sh.
 function(vrdx_fuzzer name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;OPTIONS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARE" "SOURCES;DEPS;OPTIONS" ${ARGN})
     if(NOT ARG_OPTIONS)
         set(ARG_OPTIONS -max_len=65536)
+    endif()
+    if(NOT ARG_SHARE)
+        set(ARG_SHARE 1)
     endif()
     if(VRDX_BUILD_FUZZ)
         add_executable(${name} ${ARG_SOURCES})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS})
         list(JOIN ARG_OPTIONS " " _options)
-        set_property(GLOBAL APPEND PROPERTY VRDX_FUZZERS "${name} ${_options}")
+        set_property(GLOBAL APPEND PROPERTY VRDX_FUZZERS "${name} ${ARG_SHARE} ${_options}")
         set_property(GLOBAL APPEND PROPERTY VRDX_FUZZER_TARGETS ${name})
     elseif(VRDX_BUILD_TESTS AND NOT VRDX_THREAD_TESTS_ONLY)
         # FuzzedDataProvider.h ships with clang's runtime; g++ builds take a copy of that one header.

@@ -64,7 +64,11 @@ bool PTestCodec::nextElement(bool stopAtEnd) {
         }
         clearPresence();
         for (const Value& value : event.values) {
-            void* slot = getSlot(value.index);
+            uint8_t* slot = nullptr;
+            if (takeSlot(value.index, &slot) != PE_NO_ERROR) {
+                setCurrentElement(nullptr);
+                return false;
+            }
             if (slot == nullptr) {
                 continue;
             }

@@ -313,7 +313,10 @@ bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, cons
     if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
         return fail(PE_CORRUPT_DATA);
     }
-    uint8_t* slot = (uint8_t*)getSlot(index);
+    uint8_t* slot = nullptr;
+    if (const PResult made = takeSlot(index, &slot); made != PE_NO_ERROR) {
+        return fail(made);
+    }
     if (slot == nullptr) {
         return true;                            // registered after this codec was made: no slot here
     }
@@ -347,7 +350,10 @@ bool PBinaryParser::readAttributeValue(int32_t index, uint32_t valueSize) {
     if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
         return fail(PE_CORRUPT_DATA);
     }
-    uint8_t* slot = (uint8_t*)getSlot(index);
+    uint8_t* slot = nullptr;
+    if (const PResult made = takeSlot(index, &slot); made != PE_NO_ERROR) {
+        return fail(made);
+    }
     if (slot == nullptr) {
         // Registered after this codec was made: it has no slot here.
         return stream->skip(valueSize) || fail(PE_INSUFFICIENT_DATA);

@@ -67,8 +67,9 @@ PParser::PParser(PStream* stream, PDatabase* database) : stream(stream), databas
 
     size_t slotBytes = 0;
     for (int32_t i = 1; i < counter; i++) {
-        const uint32_t size = getSlotSize(typeCodeOf(i));
-        if (size != 0) {
+        const int32_t code = typeCodeOf(i);
+        const uint32_t size = getSlotSize(code);
+        if (size != 0 && code != ATTRIBUTE_TEXT) {
             slotBytes = roundUp(slotBytes, slotAlignment(typeCodeOf(i))) + size;
         }
     }
@@ -91,12 +92,11 @@ PParser::PParser(PStream* stream, PDatabase* database) : stream(stream), databas
     for (int32_t i = 1; i < counter; i++) {
         const int32_t code = typeCodeOf(i);
         const uint32_t size = getSlotSize(code);
-        if (size == 0) {
-            slots[i] = nullptr;
+        if (size == 0 || code == ATTRIBUTE_TEXT) {
+            slots[i] = nullptr; // a text's slot is made by takeSlot
             continue;
         }
-        // A slot is read only once its presence byte says it was filled, so none is cleared here: a block
-        // of a hundred-odd text slots would otherwise have every page touched on each load.
+        // A slot is read only once its presence byte says it was filled, so none is cleared here.
         offset = roundUp(offset, slotAlignment(code));
         slots[i] = block + offset;
         offset += size;
@@ -104,6 +104,13 @@ PParser::PParser(PStream* stream, PDatabase* database) : stream(stream), databas
 }
 
 PParser::~PParser() {
+    if (block != nullptr) {
+        for (uint32_t i = 1; i < indexCount; i++) {
+            if (typeCodeOf((int32_t)i) == ATTRIBUTE_TEXT) {
+                PMemory::free(slots[i]);
+            }
+        }
+    }
     PMemory::free(block);
 }
 
@@ -140,8 +147,19 @@ bool PParser::peekNextText(int32_t, uint32_t, const char**, uint32_t*) const {
     return false;
 }
 
-void* PParser::getSlot(int32_t index) const {
-    return index > 0 && (uint32_t)index < indexCount && block != nullptr ? slots[index] : nullptr;
+PResult PParser::takeSlot(int32_t index, uint8_t** slot) {
+    *slot = nullptr;
+    if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr) {
+        return PE_NO_ERROR;
+    }
+    if (slots[index] == nullptr && typeCodeOf(index) == ATTRIBUTE_TEXT) {
+        slots[index] = (uint8_t*)PMemory::allocate(TEXT_SLOT_SIZE);
+        if (slots[index] == nullptr) {
+            return PE_OUT_OF_MEMORY;
+        }
+    }
+    *slot = slots[index];
+    return PE_NO_ERROR;
 }
 
 void PParser::setPresent(int32_t index) {

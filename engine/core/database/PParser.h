@@ -27,9 +27,12 @@ class PStream;
     The value table: one slot per registered attribute (global index), laid
     out once by the constructor from the attribute registry, plus one
     presence byte per index telling whether the current element carried it.
-    A format fills a slot through getSlot, marks it with setPresent, and
-    calls clearPresence at every element start, which clears only the flags
-    that were set. getAttribute copies a value out; for a text attribute it
+    A text's slot (4 KiB) is made on the text's first use: a file names a
+    handful of the hundred-odd text attributes, and a table of them all
+    would be half a megabyte mapped and unmapped on every load. A format
+    fills a slot through takeSlot, marks it with setPresent, and calls
+    clearPresence at every element start, which clears only the flags that
+    were set. getAttribute copies a value out; for a text attribute it
     hands out the address of the text inside the codec's slot, valid until
     an element carrying the same attribute is read or the codec goes.
 
@@ -42,7 +45,7 @@ public:
     static constexpr uint32_t TEXT_SLOT_SIZE = 4096;
 
     PParser(PStream* stream, PDatabase* database);
-    ~PParser() override; // frees the value table
+    ~PParser() override; // frees the value table and the text slots
     PParser(const PParser&) = delete;
     PParser& operator=(const PParser&) = delete;
 
@@ -90,8 +93,9 @@ public:
     static PElementType staticType;
 
 protected:
-    // For the formats.
-    void* getSlot(int32_t index) const; // null for an index without slot
+    // For the formats. The slot of the attribute: null for an index without slot (registered after this
+    // codec was made: the value is passed over); PE_OUT_OF_MEMORY when a text's slot cannot be made.
+    PResult takeSlot(int32_t index, uint8_t** slot);
     void setPresent(int32_t index);
     void clearPresence();
     void setCurrentElement(PElementType* type) { currentElement = type; }
@@ -101,7 +105,8 @@ protected:
     PElementType* currentElement = nullptr;
 
 private:
-    uint8_t* block = nullptr; // slots, presence flags, slot pointers, set-flag list
+    uint8_t* block = nullptr; // the slots of the values that are not texts, presence flags, slot pointers,
+                              // set-flag list
     uint8_t** slots = nullptr;
     uint8_t* present = nullptr;
     int32_t* setIndices = nullptr; // the indices whose flag is set, setCount of them

@@ -37,7 +37,10 @@ bool PXMLParser::storeValue(int32_t index) {
     if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
         return fail(PE_CORRUPT_DATA);
     }
-    uint8_t* slot = (uint8_t*)getSlot(index);
+    uint8_t* slot = nullptr;
+    if (const PResult made = takeSlot(index, &slot); made != PE_NO_ERROR) {
+        return fail(made);
+    }
     if (slot == nullptr) {
         return true; // registered after this codec was made: it has no slot here
     }

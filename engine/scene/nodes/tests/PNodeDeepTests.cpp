@@ -73,7 +73,11 @@ public:
             clearPresence();
             if (kind == 0) {
                 const std::string id = join("n", at / 5);
-                std::strcpy((char*)getSlot(PObject::attributeId), id.c_str());
+                uint8_t* slot = nullptr;
+                if (takeSlot(PObject::attributeId, &slot) != PE_NO_ERROR || slot == nullptr) {
+                    return false;
+                }
+                std::strcpy((char*)slot, id.c_str());
                 setPresent(PObject::attributeId);
             }
             setCurrentElement(kind == 0   ? &PNode::staticType

@@ -342,6 +342,9 @@ bool cZombie::OnContact(const cPoolHandle<cEntity>& source, const cPoolHandle<cE
         return true;
     }
     case KIND_PROP:
+        // The prop's own hit rules decide what the gas does (a barrel or a mine is lit). The prop keeps no
+        // reference for the gas to clear: the defended character's hit sound is kept across hits on purpose, so that
+        // one cry plays at a time rather than one per puff.
         (void)entity->OnHit(flame, nullptr, 0, false, false, 1, 0);
         return true;
     case KIND_PLAYER:

@@ -97,7 +97,21 @@ struct cModeRun {
     int mode;
     int endBy;                                  // the last frame the game over may come
     int resultsFrame;                           // the results page counted and at rest
+    bool playAgain = false;                     // then PLAY AGAIN, and a pause in the new intro
 };
+
+// The results page's PLAY AGAIN (Escape) starts the level again from its intro. Escape in the intro opens the pause
+// page, whose Escape (once the page is at rest) lets play go on: the intro runs into play. The page shown at the
+// game over must take no input in the new run, or it takes the pause page's presses and play stays paused.
+constexpr int PAUSED_REPORT = 20;               // frames after the pause: the page at rest, the session paused
+constexpr int RESUMED_REPORT = 80;              // frames after the page's Escape: past the intro's 6 s
+std::vector<Step> PlayAgainPausedInTheIntro() {
+    return {{0, "Keypress(Escape)"},            // PLAY AGAIN
+            {20, "Keypress(Escape)"},           // the pause page, 2 s into the intro
+            {PAUSED_REPORT, "Report()"},
+            {0, "Keypress(Escape)"},
+            {RESUMED_REPORT, "Report()"}};
+}
 
 void PlayModeToItsEnd(const cModeRun& mode) {
     VRDX::Testing::TempFolder folder;
@@ -109,12 +123,25 @@ void PlayModeToItsEnd(const cModeRun& mode) {
     Append(&steps, FireRoundAbout(FIRING_UNTIL - PLAY_FRAME));
     Append(&steps, {{0, "Report()"}});
     Append(&steps, WaitReporting(mode.endBy - FIRING_UNTIL, 50));
-    Append(&steps, {{mode.resultsFrame - mode.endBy, "RenderFrame(" + shot + "results.bmp)"},
-                    {0, "Report()"},
-                    {0, "Quit()"}});
+    Append(&steps, {{mode.resultsFrame - mode.endBy, "RenderFrame(" + shot + "results.bmp)"}, {0, "Report()"}});
+    if (mode.playAgain) {
+        Append(&steps, PlayAgainPausedInTheIntro());
+    }
+    Append(&steps, {{0, "Quit()"}});
     const GameRunSetup run = RunCleanly(folder.path, steps);
 
-    const std::vector<cPlayFigures> play = ReportedPlay(run.output);
+    std::vector<cPlayFigures> play = ReportedPlay(run.output);
+    if (mode.playAgain) {
+        ASSERT_GE(play.size(), 6u) << run.output;
+        const cPlayFigures paused = play[play.size() - 2];
+        const cPlayFigures resumed = play.back();
+        play.resize(play.size() - 2);
+        std::printf("[ probe ] %s: play again, paused in the intro: phase %d; %d frames after the page's Escape: "
+                    "phase %d, clock %.2f\n",
+                    mode.name, paused.phase, RESUMED_REPORT, resumed.phase, resumed.clock);
+        EXPECT_EQ(paused.phase, PHASE_INTRO);
+        EXPECT_EQ(resumed.phase, PHASE_PLAYING) << "the pause page in the new intro did not answer its Escape";
+    }
     ASSERT_GE(play.size(), 4u) << run.output;
     const cPlayFigures& start = play.front();
     const cPlayFigures& fired = play[1];
@@ -161,9 +188,10 @@ void PlayModeToItsEnd(const cModeRun& mode) {
 }
 
 // Survival on level 1 at normal: it rains from the start, the clock counts up from 0, the pistol's kills score,
-// and the player, who stops firing, is overrun: the game over and the results page.
+// and the player, who stops firing, is overrun: the game over and the results page; then PLAY AGAIN, and the pause
+// page opened in the new intro answers.
 TEST(GameModeEndPlay, SurvivalAtNormalFromTheMenusToItsResults) {
-    PlayModeToItsEnd({"survival", MODE_SURVIVAL, 1050, 1150});
+    PlayModeToItsEnd({"survival", MODE_SURVIVAL, 1050, 1150, true});
 }
 
 // Defence on level 1 at normal: the girlfriend in her chair; the pistol's kills score; the zombies overrun her or

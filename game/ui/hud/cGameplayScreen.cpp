@@ -187,11 +187,7 @@ void cGameplayScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     // 13.
     for (cHudEndPage* page : {binding != nullptr ? binding->tutorialResult : nullptr,
                               binding != nullptr ? binding->results : nullptr}) {
-        if (page != nullptr && page->GetScreen() != nullptr) {
-            page->GetScreen()->Init(owner, parameter);
-            AdoptChild(page->GetScreen());
-            page->GetScreen()->SetVisible(false);
-        }
+        SetUpEndPage(page, owner, parameter);
     }
     // 14.
     mCombos.Init(0);
@@ -648,6 +644,16 @@ void cGameplayScreen::ShowEndPage(cHudEndPage* page, bool show) {
     }
 }
 
+void cGameplayScreen::SetUpEndPage(cHudEndPage* page, cScreenManager* owner, uintptr_t parameter) {
+    cUIScreen* screen = page != nullptr ? page->GetScreen() : nullptr;
+    if (screen == nullptr) {
+        return;
+    }
+    screen->Init(owner, parameter);
+    AdoptChild(screen);
+    ShowEndPage(page, false);
+}
+
 void cGameplayScreen::SetGameOver(uint8_t flag) {
     const uint8_t over = flag != 0 ? 1 : 0;
     if (mpBinding != nullptr && mpBinding->gameOverMark != nullptr) {
@@ -900,12 +906,7 @@ void cVersusGameplayScreen::Init(cScreenManager* owner, uintptr_t parameter) {
         mCombos2.Bind(mpBinding->combos);
     }
     mCombos2.Init(1);
-    cHudEndPage* page = mpBinding != nullptr ? mpBinding->versusGameOver : nullptr;
-    if (page != nullptr && page->GetScreen() != nullptr) {
-        page->GetScreen()->Init(owner, parameter);
-        AdoptChild(page->GetScreen());
-        page->GetScreen()->SetVisible(false);
-    }
+    SetUpEndPage(mpBinding != nullptr ? mpBinding->versusGameOver : nullptr, owner, parameter);
 }
 
 void cVersusGameplayScreen::Reset() {

@@ -227,6 +227,9 @@ protected:
     virtual bool IsVersus() const { return false; }
 
     void ShowEndPage(cHudEndPage* page, bool show);
+    // An end page set up with the level: a child of this screen, hidden and taking no input until its game over
+    // (one shown in the last level may still be active, and would take the pause page's presses).
+    void SetUpEndPage(cHudEndPage* page, cScreenManager* owner, uintptr_t parameter);
     // A child added at the end of the list, unlinked from any list it was in before.
     void AdoptChild(cUIScreen* child);
     void UpdatePanels(float dt);

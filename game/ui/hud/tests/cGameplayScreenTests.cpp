@@ -358,6 +358,39 @@ TEST_F(GameplayScreenTest, ANewLevelStartsClearOfTheLastOne) {
     EXPECT_EQ(screen.GetBloodSplats().GetHealth(), 5) << "the health stays until the next status block";
 }
 
+// The page a game over showed is hidden and takes no input again once the screen is set up for the next run (a new
+// level, or the same one played again), on every screen; the next game over shows it again. A page left active
+// takes the menu presses before the pause page, which then answers no key.
+TEST_F(GameplayScreenTest, AnEndPageShownAtTheLastGameOverTakesNoInputInTheNextRun) {
+    const struct {
+        const char* name;
+        int32_t mode;
+        int32_t levelKind;
+        cRecordingEndPage* page;
+    } cases[] = {
+        {"results", PLAYERS_MODE_ONE, LEVEL_KIND_NORMAL, &hud.results},
+        {"challenge results, co-operative", PLAYERS_MODE_COOP, LEVEL_KIND_CHALLENGE, &hud.results},
+        {"tutorial result", PLAYERS_MODE_ONE, LEVEL_KIND_TUTORIAL, &hud.tutorial},
+        {"versus game over", PLAYERS_MODE_VERSUS, LEVEL_KIND_NORMAL, &hud.versus},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hud.settings.levelKind = c.levelKind;
+        cGameplayScreen& screen = Start(c.mode);
+        EXPECT_FALSE(c.page->screen.IsActive());
+        screen.SetGameOver(1);
+        ASSERT_TRUE(c.page->screen.IsVisible());
+        ASSERT_TRUE(c.page->screen.IsActive());
+        screen.Init(nullptr, 0);
+        EXPECT_FALSE(c.page->screen.IsVisible());
+        EXPECT_FALSE(c.page->screen.IsActive()) << "the hidden page still takes input";
+        screen.SetGameOver(1);
+        EXPECT_TRUE(c.page->screen.IsVisible());
+        EXPECT_TRUE(c.page->screen.IsActive());
+        screen.SetGameOver(0);
+    }
+}
+
 // The last level's combos, waves and score go with ClearLevelState on every screen: a combo card on each combo
 // panel, a counted wave and a total on each score panel first, none of them left after.
 TEST_F(GameplayScreenTest, ClearLevelStateDropsTheLastLevelsCombosWavesAndScores) {

@@ -49,9 +49,11 @@ bool cZombieState::IsGameOverShown() {
 void cZombieState::ChooseTarget() {
     cZombie& zombie = *mpZombie;
     const cZombieBinding* binding = zombie.GetManagerBinding();
-    if (binding != nullptr && binding->roles.props != nullptr && zombie.state.kind != ZOMBIE_SUPER &&
-        zombie.state.kind != ZOMBIE_CRAZY && zombie.state.kind != ZOMBIE_RUSHER && binding->roles.props->HasDefendedObject()) {
-        const cPoolHandle<cProp> defended = binding->roles.props->GetDefendedObject();
+    const cPropsState* props =
+        binding != nullptr && binding->roles.props != nullptr ? binding->roles.props->GetPropsState() : nullptr;
+    if (props != nullptr && zombie.state.kind != ZOMBIE_SUPER && zombie.state.kind != ZOMBIE_CRAZY &&
+        zombie.state.kind != ZOMBIE_RUSHER && props->defendedPresent != 0) {
+        const cPoolHandle<cProp> defended = props->defended;
         const cPropState* state = binding->roles.props->GetPropState(defended);
         cEntity* entity = state != nullptr ? state->entity : nullptr;
         const cPoolHandle<cEntity> target(entity, defended.serial, defended.index);

@@ -88,10 +88,6 @@ void cZombieSeam::PlayKickedSound(cZombie* zombie) {
     }
 }
 
-float cZombieSeam::GetDanceDuration() { return tweak::fTimeDance.GetFloat(); }
-
-bool cZombieSeam::IsRiotStopEnabled() { return tweak::kbRiotStopEnabled.GetBool(); }
-
 // ----- The dance switch.
 
 void cZombieSeam::DanceAllForButton() {

@@ -55,9 +55,8 @@ public:
     bool IsSweptThrough(const cZombie* zombie) override;
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
 
-    // The players' neighbour query (cZombieSeamNeighbours.cpp).
-    float GetFearRange() override;
-    float GetFireHateDistance() override;
+    // The settings (cZombieSeamNeighbours.cpp).
+    cZombieTuning GetTuning() override;
 
     // Fighting (cZombieSeamFighting.cpp).
     int32_t GetBrainState(const cZombie* zombie) override;
@@ -67,8 +66,6 @@ public:
 
     // The kick and weapon contact.
     void PlayKickedSound(cZombie* zombie) override;
-    float GetDanceDuration() override;
-    bool IsRiotStopEnabled() override;
 
     // The dance switch.
     void DanceAllForButton() override;

@@ -19,6 +19,17 @@ struct cZombieTarget {
     VRDX::PVector3 position;
 };
 
+// The zombies' own settings the players' neighbour query and a shot read, as they stand: within fearRange zombies
+// flee a player who holds fire; a fireHateDistance of -1 or less turns provoking off; a dance-gun shot makes a
+// zombie dance for danceDuration seconds; with riotStopEnabled a riot zombie that blocks a shot still reacts as if
+// hit.
+struct cZombieTuning {
+    float fearRange = 0.0f;
+    float fireHateDistance = -1.0f;
+    float danceDuration = 0.0f;
+    bool riotStopEnabled = false;
+};
+
 // The brain states the game core tells apart (GetBrainState); every other state answers ZOMBIE_BRAIN_OTHER.
 enum eZombieBrainState : int32_t {
     ZOMBIE_BRAIN_OTHER = 0,
@@ -77,10 +88,9 @@ public:
     // capacity of them); answers how many were written.
     virtual int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) = 0;
 
-    // ----- The players' neighbour query: the zombies' tuning it reads. Within the fear range zombies flee a
-    // player who holds fire; a fire-hate distance of -1 or less turns provoking off.
-    virtual float GetFearRange() = 0;
-    virtual float GetFireHateDistance() = 0;
+    // ----- The players' neighbour query and weapon contact: the zombies' settings as they stand now (read
+    // afresh on each call).
+    virtual cZombieTuning GetTuning() = 0;
 
     // ----- Fighting: what melee, weapon contact, explosions, the players' neighbour query and the drop-in kill
     // read of a zombie beyond its state. Reads of null answer 0 or -1.
@@ -95,10 +105,6 @@ public:
 
     // ----- The kick: a kicked zombie's complaint ("ZombieKicked").
     virtual void PlayKickedSound(cZombie* zombie) = 0;
-    // ----- Weapon contact: the zombies' own settings a shot reads: how long a dance-gun shot makes a zombie
-    // dance (fTimeDance), and whether a riot zombie that blocks a shot still reacts as if hit (kbRiotStopEnabled).
-    virtual float GetDanceDuration() = 0;
-    virtual bool IsRiotStopEnabled() = 0;
 
     // ----- The dance switch: every live zombie that is not dead dances for fMovieLevelDanceButtonLength.
     virtual void DanceAllForButton() = 0;

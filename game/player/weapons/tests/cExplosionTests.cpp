@@ -106,9 +106,9 @@ protected:
         }
         ASSERT_TRUE(made);
         ASSERT_TRUE(debris.Create(50, 69));
-        roles.props.explosionModels[cPropsRole::EXPLOSION_FIREBALLS] = &fireballs;
-        roles.props.explosionModels[cPropsRole::EXPLOSION_RINGS] = &rings;
-        roles.props.explosionModels[cPropsRole::EXPLOSION_DEBRIS] = &debris;
+        roles.props.state.explosionModels[cPropsState::EXPLOSION_FIREBALLS] = &fireballs;
+        roles.props.state.explosionModels[cPropsState::EXPLOSION_RINGS] = &rings;
+        roles.props.state.explosionModels[cPropsState::EXPLOSION_DEBRIS] = &debris;
 
         manager = std::make_unique<cWeaponManager>();
         cWeaponBinding binding = content.Binding();

@@ -87,7 +87,7 @@ void cPlayer::QueryNeighbours() {
                 if (zombie == nullptr) {
                     return true;
                 }
-                const cZombieRecordState& state = *zombies->GetZombieState(zombie);
+                cZombieRecordState& state = *zombies->GetZombieState(zombie);
                 const int32_t kind = state.kind;
                 const bool unlit = !state.burning && !state.diseased;
                 if (holdsFire && (unlit || dying) && !NeighboursIgnoreFire(kind)) {
@@ -101,7 +101,7 @@ void cPlayer::QueryNeighbours() {
                         fear = std::acos(cosine) < NEIGHBOURS_QUARTER_TURN;
                     }
                     if (fear) {
-                        zombies->SetAlertTarget(zombie, GetHandle());
+                        state.target = GetHandle();
                         zombies->SendBrainMessage(zombie, cAIMessages::MSG_FEAR, 0);
                         return true;
                     }
@@ -110,10 +110,10 @@ void cPlayer::QueryNeighbours() {
                     return true;
                 }
                 if (defended) {
-                    zombies->SetAlertTarget(zombie, GetHandle());
+                    state.target = GetHandle();
                     zombies->SendBrainMessage(zombie, cAIMessages::MSG_TARGET_FOUND, 0);
                 } else if (state.diseased && kind != NEIGHBOURS_KIND_NOXIOUS && provoking) {
-                    zombies->SetAlertTarget(zombie, GetHandle());
+                    state.target = GetHandle();
                     zombies->SendBrainMessage(zombie, cAIMessages::MSG_PROVOKED, 0);
                 }
                 return true;

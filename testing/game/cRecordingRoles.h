@@ -409,9 +409,6 @@ public:
     // A zombie record as the game core sees it: its plain state and what the role's operations answer of it.
     struct Zombie : cZombieRecordState {
         cEntity* entity = nullptr;
-        cPoolHandle<cEntity> alertTarget;
-        VRDX::PVector3 goal = VRDX::PVector3(0.0f);
-        bool hasGoal = false;
         bool sweptThrough = false;
         bool spawning = false;                              // in its spawn state: no turn target
         VRDX::PVector3 position = VRDX::PVector3(0.0f);    // the body's
@@ -432,15 +429,12 @@ public:
     void KillAll() override { VRDX_RECORD(); }
 
     cZombie* AsZombie(cEntity* entity) override;
-    cZombieRecordState* GetZombieState(cZombie* zombie) override { return zombie != nullptr ? &Of(zombie) : nullptr; }
-    void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override {
-        Of(zombie).alertTarget = target, VRDX_RECORD(zombie, target);
+    // Zombie i is slot i of the pool.
+    cZombieRecordState* GetZombieState(cZombie* zombie) override {
+        return zombie != nullptr ? (Of(zombie).poolIndex = int32_t(&Of(zombie) - zombies), &Of(zombie)) : nullptr;
     }
     void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) override {
         VRDX_RECORD(zombie, message, parameter);
-    }
-    void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override {
-        Of(zombie).goal = goal, Of(zombie).hasGoal = true, VRDX_RECORD(zombie, goal);
     }
 
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override { return Of(zombie).position; }
@@ -453,8 +447,6 @@ public:
     cZombieTuning tuning{.fearRange = 8.0f, .fireHateDistance = 20.0f, .danceDuration = 20.0f};
 
     int32_t GetBrainState(const cZombie* zombie) override { return Of(zombie).brainState; }
-    // Zombie i answers slot i.
-    int32_t GetPoolIndex(const cZombie* zombie) override { return int32_t(&Of(zombie) - zombies); }
     cModelInstance* GetZombieModel(const cZombie* zombie) override { return Of(zombie).model; }
     // The entities of the zombies made (MakeZombie), in index order.
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
@@ -501,7 +493,7 @@ public:
     void SetPropTransform(cPropState* prop, const VRDX::PMatrix4& transform) override {
         VRDX_RECORD(prop, transform);
     }
-    void PlayKickSound(cPropState* prop) override { VRDX_RECORD(prop); }
+    void KickProp(cPropState* prop) override { VRDX_RECORD(prop); }
     // Pops until a live prop comes out, which is destroyed ("DetonateOldest prop2", or "null" for none).
     void DetonateOldest(cPropHandleRing& ring) override;
     void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
@@ -511,7 +503,6 @@ public:
 
     // A slot answers the entity of a spawned prop that was made an entity (MakeProp) and is not destroyed.
     cEntity* GetPropSlot(int32_t slot) override;
-    void RestartKickAnimation(cPropState* prop) override { VRDX_RECORD(prop); }
 
     // Makes entity count as prop i.
     void MakeProp(int i, cEntity* entity) { props[i].state.entity = entity; }

@@ -135,7 +135,9 @@ struct cPlayerState {
 // A zombie: whether it is dead, its kind as the level scripts number it (0 NORMAL ... 5 SUPER ... 9 TREK),
 // whether it is diseased or burning, the seconds of dancing left (the dance state counts them down; -1.0 ends
 // it), the blast flag (set when the explosion that hits it spares players), the chain value a kill's score
-// multiplies by and the player slot an explosion that kills it credits (0, 1; 2 none).
+// multiplies by and the player slot an explosion that kills it credits (0, 1; 2 none); whom it goes for (target:
+// an alert sets it), the direction a push sends it (goal, while goalFlag is set: an explosion's, a dying player's)
+// and its slot in the zombie pool (the melee swing's hit mask).
 struct cZombieRecordState {
     static constexpr int32_t NO_ATTACKER = 2;
 
@@ -147,4 +149,8 @@ struct cZombieRecordState {
     uint8_t blast = 0;
     int32_t chainValue = 0;
     int32_t attackerIndex = NO_ATTACKER;
+    cPoolHandle<cEntity> target;
+    VRDX::PVector3 goal = VRDX::PVector3(0.0f);
+    uint8_t goalFlag = 0;
+    int32_t poolIndex = -1;
 };

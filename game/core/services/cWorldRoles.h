@@ -75,9 +75,11 @@ public:
                                                const VRDX::PVector3& velocity) = 0;
     // The prop of an entity met in a cell list as its plain state (null for any other entity).
     virtual cPropState* AsProp(cEntity* entity) = 0;
-    // The world transform, passed on to the prop's model; the prop type's kick sound.
+    // The world transform, passed on to the prop's model.
     virtual void SetPropTransform(cPropState* prop, const VRDX::PMatrix4& transform) = 0;
-    virtual void PlayKickSound(cPropState* prop) = 0;
+    // ----- The kick: the prop type's kick sound; a prop with an animated model of its own plays its kick
+    // animation again from the start (nothing more for one without).
+    virtual void KickProp(cPropState* prop) = 0;
     // Pops the ring until a live prop comes out and hits that one with 1000 damage.
     virtual void DetonateOldest(cPropHandleRing& ring) = 0;
     // The dynamite blast through the weapon manager's explosion slots; noBlast: radius 0, the owner's own.
@@ -88,10 +90,6 @@ public:
     // PROP_SLOTS - 1); null for a free slot and any other number.
     static constexpr int32_t PROP_SLOTS = 128;
     virtual cEntity* GetPropSlot(int32_t slot) = 0;
-
-    // ----- The kick: a prop with an animated model of its own plays its kick animation again from the start
-    // (nothing for one without).
-    virtual void RestartKickAnimation(cPropState* prop) = 0;
 
     virtual ~cPropsRole() = default;
 };

@@ -71,12 +71,10 @@ public:
 
     // Zombie records.
     virtual cZombie* AsZombie(cEntity* entity) = 0;
-    // The record's plain state (dead, kind, diseased, burning, dance time, blast flag, chain value, attacker),
-    // read and written directly; null for null.
+    // The record's plain state (dead, kind, diseased, burning, dance time, blast flag, chain value, attacker, the
+    // target an alert sets, the goal of a push, its pool slot), read and written directly; null for null.
     virtual cZombieRecordState* GetZombieState(cZombie* zombie) = 0;
-    virtual void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) = 0;
     virtual void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) = 0;
-    virtual void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) = 0;
 
     // What players and the collision queries read of a zombie met in a cell list: the body's position, from its
     // model (the super zombie's own model for that kind).
@@ -95,8 +93,6 @@ public:
     // ----- Fighting: what melee, weapon contact, explosions, the players' neighbour query and the drop-in kill
     // read of a zombie beyond its state. Reads of null answer 0 or -1.
     virtual int32_t GetBrainState(const cZombie* zombie) = 0;     // an eZombieBrainState
-    // The record's slot in the zombie pool (the melee swing's hit mask); -1 for null.
-    virtual int32_t GetPoolIndex(const cZombie* zombie) = 0;
     // The main model instance of the zombie's kind (the super zombie's own for that kind); null without one.
     virtual cModelInstance* GetZombieModel(const cZombie* zombie) = 0;
     // Every record of the pool in use (dying ones too), as entities in slot order, into entities (at most

@@ -564,7 +564,7 @@ TEST_F(cPlayerDamageTest, NeighbourQueryTellsEachZombieToFleeTurnOrChase) {
         const std::string sent = Lines(log, "SendBrainMessage");
         EXPECT_EQ(sent, *c.sent == 0 ? "" : std::string("SendBrainMessage zombie0 ") + c.sent + " 0");
         // The target is set first, and only for a zombie that is sent a message.
-        EXPECT_EQ(zombie.alertTarget == player->GetHandle(), *c.sent != 0);
+        EXPECT_EQ(zombie.target == player->GetHandle(), *c.sent != 0);
     }
 }
 

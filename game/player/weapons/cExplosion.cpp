@@ -398,7 +398,8 @@ void cExplosion::HitZombies() {
         }
         PVector3 goal(mPosition.x - at.x, 0.0f, mPosition.z - at.z);
         if (goal.lengthSquared() > EXPLOSION_GOAL_MIN_SQUARED) {
-            zombies->SetGoalPosition(zombie, normalize(goal));
+            state->goal = normalize(goal);
+            state->goalFlag = 1;
         }
         state->chainValue = mChain + 1;
         state->attackerIndex = OWNER_NONE;

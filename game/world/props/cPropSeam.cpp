@@ -43,7 +43,10 @@ void cPropSeam::SetPropTransform(cPropState* prop, const PMatrix4& transform) {
     RecordOf(prop)->SetTransform(transform);
 }
 
-void cPropSeam::PlayKickSound(cPropState* prop) { RecordOf(prop)->PlayKickSound(); }
+void cPropSeam::KickProp(cPropState* prop) {
+    RecordOf(prop)->PlayKickSound();
+    RestartKickAnimation(prop);
+}
 
 void cPropSeam::DetonateOldest(cPropHandleRing& ring) { mManager.DetonateOldest(ring); }
 

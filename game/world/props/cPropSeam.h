@@ -42,14 +42,15 @@ public:
                                        const VRDX::PVector3& velocity) override;
     cPropState* AsProp(cEntity* entity) override;
     void SetPropTransform(cPropState* prop, const VRDX::PMatrix4& transform) override;
-    void PlayKickSound(cPropState* prop) override;
+    // The kick sound; the teddy's own model plays its kick clip (1) again from the start, network 0 slowed to
+    // 0.75.
+    void KickProp(cPropState* prop) override;
     void DetonateOldest(cPropHandleRing& ring) override;
     void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
                                 bool noBlast) override;
     cEntity* GetPropSlot(int32_t slot) override;
-    // The teddy's own model plays its kick clip (1) again from the start, network 0 slowed to 0.75.
-    void RestartKickAnimation(cPropState* prop) override;
 
 private:
+    void RestartKickAnimation(cPropState* prop);
     cPropManager& mManager;
 };

@@ -113,9 +113,7 @@ public:
 
     cZombie* AsZombie(cEntity*) override { return nullptr; }
     cZombieRecordState* GetZombieState(cZombie*) override { return nullptr; }
-    void SetAlertTarget(cZombie*, const cPoolHandle<cEntity>&) override {}
     void SendBrainMessage(cZombie*, uint32_t, uintptr_t) override {}
-    void SetGoalPosition(cZombie*, const VRDX::PVector3&) override {}
 
     VRDX::PVector3 GetBodyPosition(const cZombie*) override { return VRDX::PVector3(0.0f); }
     bool IsSweptThrough(const cZombie*) override { return false; }
@@ -124,7 +122,6 @@ public:
     cZombieTuning GetTuning() override { return cZombieTuning(); }
 
     int32_t GetBrainState(const cZombie*) override { return ZOMBIE_BRAIN_OTHER; }
-    int32_t GetPoolIndex(const cZombie*) override { return -1; }
     cModelInstance* GetZombieModel(const cZombie*) override { return nullptr; }
     int32_t GetLiveZombies(cEntity**, int32_t) override { return 0; }
 
@@ -151,12 +148,11 @@ public:
     }
     cPropState* AsProp(cEntity*) override { return nullptr; }
     void SetPropTransform(cPropState*, const VRDX::PMatrix4&) override {}
-    void PlayKickSound(cPropState*) override {}
+    void KickProp(cPropState*) override {}
     void DetonateOldest(cPropHandleRing&) override {}
     void SpawnDynamiteExplosion(const VRDX::PVector3&, int32_t, bool, int32_t, bool) override {}
 
     cEntity* GetPropSlot(int32_t) override { return nullptr; }
-    void RestartKickAnimation(cPropState*) override {}
 };
 
 class cNullPickups : public cPickupsRole {

@@ -238,7 +238,7 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
         {[&] { roles.props.SpawnPropMoving(3, a, 1, b); }, "SpawnPropMoving 3 (1,2,3) 1 (0,0.5,-1)"},
         {[&] { roles.props.SetPropTransform(roles.props.GetPropState(prop), VRDX::PMatrix4()); },
          "SetPropTransform prop0 matrix"},
-        {[&] { roles.props.PlayKickSound(roles.props.GetPropState(prop)); }, "PlayKickSound prop0"},
+        {[&] { roles.props.KickProp(roles.props.GetPropState(prop)); }, "KickProp prop0"},
         {[&] { roles.props.SpawnDynamiteExplosion(a, 3, true, 1, false); }, "SpawnDynamiteExplosion (1,2,3) 3 1 1 0"},
         {[&] { roles.pickups.OnZombieKilled(a, true, b); }, "OnZombieKilled (1,2,3) 1 (0,0.5,-1)"},
         {[&] { roles.pickups.SpawnPickup(a, 5, b); }, "SpawnPickup (1,2,3) 5 (0,0.5,-1)"},

@@ -444,7 +444,7 @@ TEST_F(cDeathTest, TheDropInKillsEveryZombieInTheCoveredCellsButASuperOne) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.name);
         EXPECT_EQ(zombies[i].hits, row.hit ? std::vector<std::string>{"1000 (nil) 0 1 0 0 0"} : std::vector<std::string>{});
-        EXPECT_EQ(roles.zombies.zombies[i].hasGoal, row.goal);
+        EXPECT_EQ(roles.zombies.zombies[i].goalFlag != 0, row.goal);
         if (row.goal) {
             const PVector3& goal = roles.zombies.zombies[i].goal;
             EXPECT_NEAR(goal.x, row.direction.x, 1e-5f);

@@ -231,8 +231,6 @@ public:
     // ----- HUD panels.
     float GetBatCharge() override { return batCharge; }
 
-    // The slot (0 or 1) of one of the records GetPlayer hands out.
-    int SlotOf(const cPlayer* player) const { return IndexOf(player); }
     // ----- HUD combos: the score and the per-kind counts kept in the player's fields; the screen point logged as
     // (x,y,0), "null" without one.
     void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) override {
@@ -337,7 +335,11 @@ public:
     // What the weapons keep of player i's inventory (the roster's "inventory<i>"): what ReadInventory answers
     // (a dynamite maximum of 10, the best weapon shown, no weapons) and the sticks set.
     struct Inventory {
-        cInventoryReading reading{.dynamiteMax = 10, .bestShown = true};
+        Inventory() {
+            reading.dynamiteMax = 10;
+            reading.bestShown = true;
+        }
+        cInventoryReading reading;
         int32_t dynamiteSticks = 0;
     };
 
@@ -444,7 +446,7 @@ public:
 
     cZombieTuning GetTuning() override { return tuning; }
     // The defaults of the zombies' settings.
-    cZombieTuning tuning{.fearRange = 8.0f, .fireHateDistance = 20.0f, .danceDuration = 20.0f};
+    cZombieTuning tuning{.fearRange = 8.0f, .fireHateDistance = 20.0f, .danceDuration = 20.0f, .riotStopEnabled = false};
 
     int32_t GetBrainState(const cZombie* zombie) override { return Of(zombie).brainState; }
     cModelInstance* GetZombieModel(const cZombie* zombie) override { return Of(zombie).model; }

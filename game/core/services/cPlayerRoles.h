@@ -150,7 +150,7 @@ struct cInventoryReading {
     cWeaponReading held;
 };
 
-// The weapon manager, the weapon inventories and the weapon-use states.
+// The weapon manager and the weapon inventories.
 class cWeaponsRole {
 public:
     // Weapon inventory.

@@ -363,12 +363,12 @@ TEST_F(PropManagerTest, TheSeamAnswersFromTheManagersRecords) {
     EXPECT_FALSE(seam.IsPropAlive(carcass));
 
     // The explosions' pools are the manager's own, none of them ready before a level's load.
-    const cPropsState& state = *seam.GetPropsState();
-    EXPECT_EQ(state.explosionModels[cPropsState::EXPLOSION_FIREBALLS], &manager.GetModelPool(cPropManager::POOL_EXPLOSION));
-    EXPECT_EQ(state.explosionEffects[cPropsState::EXPLOSION_TRAILS], &manager.GetEffectPool(cPropManager::EFFECT_TRAILS));
-    EXPECT_FALSE(state.explosionModels[cPropsState::EXPLOSION_FIREBALLS]->IsDone());
-    EXPECT_FALSE(state.explosionModels[cPropsState::EXPLOSION_DEBRIS]->IsCreated());
-    EXPECT_FALSE(state.explosionEffects[cPropsState::EXPLOSION_TRAILS]->IsCreated());
+    const cPropsState& pools = *seam.GetPropsState();
+    EXPECT_EQ(pools.explosionModels[cPropsState::EXPLOSION_FIREBALLS], &manager.GetModelPool(cPropManager::POOL_EXPLOSION));
+    EXPECT_EQ(pools.explosionEffects[cPropsState::EXPLOSION_TRAILS], &manager.GetEffectPool(cPropManager::EFFECT_TRAILS));
+    EXPECT_FALSE(pools.explosionModels[cPropsState::EXPLOSION_FIREBALLS]->IsDone());
+    EXPECT_FALSE(pools.explosionModels[cPropsState::EXPLOSION_DEBRIS]->IsCreated());
+    EXPECT_FALSE(pools.explosionEffects[cPropsState::EXPLOSION_TRAILS]->IsCreated());
 }
 
 // What the HUD reads: the renewable explosive, the switch, health and place of a prop through its state.

@@ -114,6 +114,8 @@ void cPlayer::Reset() {
 bool cPlayer::Init(uint32_t packedId, cPlayerManager* owner, const PVector3& position) {
     mpManager = owner;
     mState.entity = this;
+    mState.inventory = &mInventory;
+    mState.character = &mBody;
     mState.dead = false;                        // a slot taken again keeps nothing of its last player's death
     const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
     (void)cEntity::Init(owner != nullptr ? (const void*)&owner->GetPool() : nullptr, self.serial, self.index,

@@ -101,8 +101,10 @@ bool cPlayer::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint
             game->StartRumble(mPlayerIndex, tweak::fPlayerDeathRumbleIntensity.GetFloat(),
                               tweak::fPlayerDeathRumbleTime.GetFloat());
         }
-        if (roles != nullptr && roles->weapons != nullptr) {
-            roles->weapons->ResetBlastRadius(mPlayerIndex);
+        // His blast radius back to its start.
+        cWeaponsState* weapons = roles != nullptr && roles->weapons != nullptr ? roles->weapons->GetWeaponsState() : nullptr;
+        if (weapons != nullptr && (mPlayerIndex == 0 || mPlayerIndex == 1)) {
+            weapons->blastRadius[mPlayerIndex] = tweak::fStartBlastRadius.GetFloat();
         }
         return false;
     }

@@ -29,7 +29,6 @@ constexpr float KICK_PUSH = 5.0f;               // along the kick, on the ground
 constexpr float KICK_LIFT = 7.5f;
 constexpr int32_t KICK_SWITCH_PROP_FIRST = 13;  // the switch-effect props are never moved
 constexpr int32_t KICK_SWITCH_PROP_LAST = 18;
-constexpr int32_t KICKABLE_DEFENCE_PROP = 9;    // animates when kicked
 constexpr float HALF_PRESS = 0.5f;              // the secondary and dynamite buttons' threshold
 
 bool PickupBothOfType(const cWeapon* offered, const cWeapon* held, int32_t type) {
@@ -133,10 +132,7 @@ void cPlayer::Kick(float dt) {
             return;
         }
         target->SetImpulse(forward.x * KICK_PUSH, KICK_LIFT, forward.z * KICK_PUSH);
-        roles.props->PlayKickSound(prop);
-        if (type == KICKABLE_DEFENCE_PROP) {
-            roles.props->RestartKickAnimation(prop);
-        }
+        roles.props->KickProp(prop);
     } else if (target->IsKind(KIND_ZOMBIE)) {
         // The collision query answers props only today; a zombie it may answer later only complains.
         cZombie* zombie = roles.zombies != nullptr ? roles.zombies->AsZombie(target) : nullptr;

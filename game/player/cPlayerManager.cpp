@@ -209,12 +209,11 @@ void cPlayerManager::ClearLevelCounters(cPlayer* player) {
     }
 }
 
-cWeaponInventory* cPlayerManager::GetInventory(cPlayer* player) {
-    return player != nullptr ? &player->GetInventory() : nullptr;
-}
 
-cWeaponUseState* cPlayerManager::GetWeaponUseState(cPlayer* player) {
-    return player != nullptr ? player->GetBody().GetUseState() : nullptr;
+void cPlayerManager::StopWeaponUse(cPlayer* player) {
+    if (cWeaponUseState* use = player != nullptr ? player->GetBody().GetUseState() : nullptr) {
+        use->StopLoops();
+    }
 }
 
 float cPlayerManager::GetWeaponCharge(const cPlayer* player) {
@@ -228,9 +227,6 @@ cPlayer* cPlayerManager::AsPlayer(cEntity* entity) {
     return mPlayers.IsLive(slot) ? &mPlayers.Record(slot) : nullptr;
 }
 
-cPlayerCharacter* cPlayerManager::GetCharacter(cPlayer* player) {
-    return player != nullptr ? &player->GetBody() : nullptr;
-}
 
 void cPlayerManager::Die(cPlayerCharacter* character, int32_t argument) {
     if (character != nullptr) {

@@ -145,10 +145,8 @@ public:
     void ResetForLevel(cPlayer* player) override;
     // ----- HUD screens.
     void SetLoopStopped(cPlayer* player, bool stopped) override;
+    void StopWeaponUse(cPlayer* player) override;
     void ClearLevelCounters(cPlayer* player) override;
-    cWeaponInventory* GetInventory(cPlayer* player) override;
-    cWeaponUseState* GetWeaponUseState(cPlayer* player) override;
-    cPlayerCharacter* GetCharacter(cPlayer* player) override;
     float GetWeaponCharge(const cPlayer* player) override;
     cPlayer* AsPlayer(cEntity* entity) override;
 

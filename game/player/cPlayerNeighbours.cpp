@@ -48,7 +48,8 @@ void cPlayer::QueryNeighbours() {
     }
     const cPlayerBinding* binding = Binding();
     cPropsRole* props = binding != nullptr ? binding->roles.props : nullptr;
-    const bool defended = props != nullptr && props->HasDefendedObject();
+    const cPropsState* manager = props != nullptr ? props->GetPropsState() : nullptr;
+    const bool defended = manager != nullptr && manager->defendedPresent != 0;
     const cWeapon* weapon = GetCurrentWeapon();
     const int32_t type = weapon != nullptr ? weapon->GetType() : cWeaponTypeInfo::TYPE_NONE;
     const bool dying = mBody.GetActionState() == cPlayerCharacter::STATE_DYING;
@@ -60,8 +61,9 @@ void cPlayer::QueryNeighbours() {
                            (type == cWeaponTypeInfo::TYPE_PLANK && weapon->IsActive());
     const bool anyDirection =
         dying && binding != nullptr && binding->game != nullptr && binding->game->GetPlayersMode() == NEIGHBOURS_ONE_PLAYER;
-    const float fearRange = zombies->GetFearRange();
-    const bool provoking = zombies->GetFireHateDistance() > -1.0f;
+    const cZombieTuning tuning = zombies->GetTuning();
+    const float fearRange = tuning.fearRange;
+    const bool provoking = tuning.fireHateDistance > -1.0f;
     const PVector3 at = GetPosition();
     const PVector3 forward = GetWorldMatrix().getCol(2).getXYZ();
 
@@ -85,7 +87,7 @@ void cPlayer::QueryNeighbours() {
                 if (zombie == nullptr) {
                     return true;
                 }
-                const cZombieRecordState& state = *zombies->GetZombieState(zombie);
+                cZombieRecordState& state = *zombies->GetZombieState(zombie);
                 const int32_t kind = state.kind;
                 const bool unlit = !state.burning && !state.diseased;
                 if (holdsFire && (unlit || dying) && !NeighboursIgnoreFire(kind)) {
@@ -99,7 +101,7 @@ void cPlayer::QueryNeighbours() {
                         fear = std::acos(cosine) < NEIGHBOURS_QUARTER_TURN;
                     }
                     if (fear) {
-                        zombies->SetAlertTarget(zombie, GetHandle());
+                        state.target = GetHandle();
                         zombies->SendBrainMessage(zombie, cAIMessages::MSG_FEAR, 0);
                         return true;
                     }
@@ -108,10 +110,10 @@ void cPlayer::QueryNeighbours() {
                     return true;
                 }
                 if (defended) {
-                    zombies->SetAlertTarget(zombie, GetHandle());
+                    state.target = GetHandle();
                     zombies->SendBrainMessage(zombie, cAIMessages::MSG_TARGET_FOUND, 0);
                 } else if (state.diseased && kind != NEIGHBOURS_KIND_NOXIOUS && provoking) {
-                    zombies->SetAlertTarget(zombie, GetHandle());
+                    state.target = GetHandle();
                     zombies->SendBrainMessage(zombie, cAIMessages::MSG_PROVOKED, 0);
                 }
                 return true;

@@ -32,50 +32,7 @@ cWeapon* cWeaponSeam::CreateWeapon(int32_t type, const PVector3& position) {
     return mpManager != nullptr ? mpManager->CreateWeapon(type, position) : nullptr;
 }
 
-void cWeaponSeam::ResetBlastRadius(int32_t player) {
-    if (mpManager != nullptr) {
-        mpManager->ResetBlastRadius(player);
-    }
-}
-
-float cWeaponSeam::GetBlastRadius(int32_t player) {
-    return mpManager != nullptr ? mpManager->GetBlastRadius(player) : 0.0f;
-}
-
-void cWeaponSeam::SetBlastRadius(int32_t player, float radius) {
-    if (mpManager != nullptr) {
-        mpManager->SetBlastRadius(player, radius);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// What the pick-ups read of an inventory
-
-int32_t cWeaponSeam::GetDynamiteKind(cWeaponInventory* inventory) {
-    return inventory != nullptr ? inventory->GetDynamiteKind() : 0;
-}
-
-int32_t cWeaponSeam::GetDynamiteMax(cWeaponInventory* inventory) {
-    return inventory != nullptr ? inventory->GetDynamiteMax() : 0;
-}
-
-int32_t cWeaponSeam::GetCurrentWeaponType(cWeaponInventory* inventory) {
-    const cWeapon* current = inventory != nullptr ? inventory->GetCurrentWeapon() : nullptr;
-    return current != nullptr ? current->GetType() : -1;
-}
-
-bool cWeaponSeam::IsBestWeaponShown(cWeaponInventory* inventory) {
-    if (inventory == nullptr) {
-        return false;
-    }
-    for (const int32_t inventoryClass : {cWeaponTypeInfo::CLASS_PRIMARY, cWeaponTypeInfo::CLASS_SECONDARY}) {
-        const cWeapon* best = inventory->GetWeapon(inventory->FindBestOfClass(inventoryClass));
-        if (best != nullptr && best->IsVisible()) {
-            return true;
-        }
-    }
-    return false;
-}
+cWeaponsState* cWeaponSeam::GetWeaponsState() { return mpManager != nullptr ? &mpManager->GetState() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------------------
 // The inventories and a player's spawn
@@ -110,41 +67,37 @@ void cWeaponSeam::GiveStartWeapons(cPlayer* player) {
     }
 }
 
-void cWeaponSeam::Stop(cWeaponUseState* state) {
-    if (state != nullptr) {
-        state->StopLoops();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------------
-// What the HUD panels read
+// What the pick-ups, the HUD panels and the player light read
 
 static_assert(cWeaponsRole::WEAPON_SLOTS == cWeaponManager::WEAPON_COUNT, "the finder walks the whole pool");
 
 namespace {
 
-bool ReadWeapon(const cWeapon* weapon, cWeaponReading& reading) {
-    if (weapon == nullptr) {
-        return false;
+// The weapon's reading; none (type -1) for null.
+void ReadWeapon(const cWeapon* weapon, cWeaponReading& reading) {
+    if (weapon != nullptr) {
+        reading.type = weapon->GetType();
+        reading.charge = weapon->GetCharge();
+        reading.fullCharge = weapon->GetRecord() != nullptr ? weapon->GetRecord()->maximumCharge : 0;
     }
-    reading.type = weapon->GetType();
-    reading.charge = weapon->GetCharge();
-    reading.fullCharge = weapon->GetRecord() != nullptr ? weapon->GetRecord()->maximumCharge : 0;
-    return true;
 }
 
 } // namespace
 
-bool cWeaponSeam::GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) {
-    if (player == nullptr || (inventoryClass != cWeaponTypeInfo::CLASS_PRIMARY &&
-                              inventoryClass != cWeaponTypeInfo::CLASS_SECONDARY)) {
-        return false;
+void cWeaponSeam::ReadInventory(cWeaponInventory* inventory, cInventoryReading& reading) {
+    reading = cInventoryReading();
+    if (inventory == nullptr) {
+        return;
     }
-    return ReadWeapon(player->GetInventory().FindBestInSlot(inventoryClass), weapon);
-}
-
-bool cWeaponSeam::GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) {
-    return player != nullptr && ReadWeapon(player->GetInventory().GetHeldWeapon(), weapon);
+    reading.dynamiteKind = inventory->GetDynamiteKind();
+    reading.dynamiteMax = inventory->GetDynamiteMax();
+    for (const int32_t inventoryClass : {cWeaponTypeInfo::CLASS_PRIMARY, cWeaponTypeInfo::CLASS_SECONDARY}) {
+        const cWeapon* best = inventory->GetWeapon(inventory->FindBestOfClass(inventoryClass));
+        reading.bestShown = reading.bestShown || (best != nullptr && best->IsVisible());
+        ReadWeapon(inventory->FindBestInSlot(inventoryClass), reading.best[inventoryClass]);
+    }
+    ReadWeapon(inventory->GetHeldWeapon(), reading.held);
 }
 
 bool cWeaponSeam::GetLooseWeapon(int32_t slot, int32_t& type, PVector3& position) {

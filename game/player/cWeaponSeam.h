@@ -18,9 +18,11 @@ class cWeaponManager;
         CreateWeapon    a weapon of the type while the type has fewer than
                         its limit live; null otherwise
         inventories     ClearCharges, SetDynamiteKind and SetDynamiteCount
-                        on the inventory; a player's spawn: its hand
-                        dynamite (ResetDynamiteHolder, from this manager)
-                        and its start weapons (GiveStartWeapons)
+                        on the inventory, ReadInventory of it; a
+                        player's spawn: its hand dynamite
+                        (ResetDynamiteHolder, from this manager) and its
+                        start weapons (GiveStartWeapons)
+        state           the manager's plain state (the blast radii)
 
     Without a manager it answers as the null weapons do (the inventory
     operations still act on the inventory): nothing spawns, the pool is
@@ -43,17 +45,8 @@ public:
     void FinishExplosions() override;
     void SetWeaponSetChoice(int32_t choice) override;
     cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override;
-
-    // A player's death: its blast radius back to the start.
-    void ResetBlastRadius(int32_t player) override;
-    float GetBlastRadius(int32_t player) override;
-    void SetBlastRadius(int32_t player, float radius) override;
-
-    // What the pick-ups, the HUD panels and the player light read of an inventory.
-    int32_t GetDynamiteKind(cWeaponInventory* inventory) override;
-    int32_t GetDynamiteMax(cWeaponInventory* inventory) override;
-    int32_t GetCurrentWeaponType(cWeaponInventory* inventory) override;
-    bool IsBestWeaponShown(cWeaponInventory* inventory) override;
+    // The manager's blast radii.
+    cWeaponsState* GetWeaponsState() override;
 
     // The inventories (their manager's defaults and pool) and a player's spawn.
     void ClearCharges(cWeaponInventory* inventory) override;
@@ -61,16 +54,14 @@ public:
     void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) override;
     void ResetDynamiteHolder(cPlayer* player) override;
     void GiveStartWeapons(cPlayer* player) override;
-    // The rules' stop of play: the use state's loop sounds silenced (its StopLoops).
-    void Stop(cWeaponUseState* state) override;
+    // What the pick-ups, the HUD panels and the player light read of an inventory.
+    void ReadInventory(cWeaponInventory* inventory, cInventoryReading& reading) override;
 
     // The weapon manager's explosion slots.
     void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius, float fireRadius,
                         int32_t chain, bool sparesPlayers, int32_t owner) override;
 
-    // The HUD panels' readings: the inventory's best weapons and the one in the hand, and the manager's pool.
-    bool GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) override;
-    bool GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) override;
+    // The HUD finder's reading of the manager's pool.
     bool GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) override;
 
 private:

@@ -76,6 +76,7 @@ bool cZombie::Init(uint32_t packedId, const void* pool, const PVector3& position
     mSuperModel.Bind(models);
     const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
     (void)cEntity::Init(pool, self.serial, self.index, position);
+    state.poolIndex = self.index;
     ReadyShadowDecal(position);
     SetKindFlags(KIND_ZOMBIE);
     mReleaseRequest = 0;
@@ -196,8 +197,8 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
 
     // 10. The body-bone bag and the hit handling's fields.
     (void)ResetBodyBoneBag();
-    mGoal = PVector3(1.0f, 0.0f, 0.0f);
-    mGoalFlag = 0;
+    state.goal = PVector3(1.0f, 0.0f, 0.0f);
+    state.goalFlag = 0;
     mFireDeath = 0;
     const float countdown = ZombieBurningTime() * 0.9f;
     mCharCountdown = countdown == 0.0f ? 10000.0f : countdown;

@@ -234,7 +234,6 @@ public:
     float mKnockBackTime = 0.0f;
     float mPenTime = 0.0f;
     cZombieBrain mBrain;
-    cPoolHandle<cEntity> mTarget;
     cPoolHandle<cFire> mFire;
     cPlayer* mpIgniter = nullptr;
     float mSpeed = 0.0f;
@@ -246,8 +245,6 @@ public:
     cAttachedEffects mEffects;
     int32_t mBodyBones[BODY_BONE_COUNT] = {};
     int32_t mBodyBoneCount = 0;
-    VRDX::PVector3 mGoal = VRDX::PVector3(0.0f);
-    uint8_t mGoalFlag = 0;
     uint8_t mFireDeath = 0;
     cPoolHandle<cGib> mGib;
     float mCharCountdown = 0.0f;

@@ -39,7 +39,7 @@ PVector3 cZombieState::FirstPlayerPoint() const {
     return first != nullptr ? first->GetPosition() : fallback != nullptr ? *fallback : PVector3(0.0f);
 }
 
-bool cZombieState::IsTargetValid() const { return mpZombie->mTarget.IsValid(); }
+bool cZombieState::IsTargetValid() const { return mpZombie->state.target.IsValid(); }
 
 bool cZombieState::IsGameOverShown() {
     const uint8_t* gameOver = cEntity::GetBinding().gameOverShown;
@@ -49,29 +49,31 @@ bool cZombieState::IsGameOverShown() {
 void cZombieState::ChooseTarget() {
     cZombie& zombie = *mpZombie;
     const cZombieBinding* binding = zombie.GetManagerBinding();
-    if (binding != nullptr && binding->roles.props != nullptr && zombie.state.kind != ZOMBIE_SUPER &&
-        zombie.state.kind != ZOMBIE_CRAZY && zombie.state.kind != ZOMBIE_RUSHER && binding->roles.props->HasDefendedObject()) {
-        const cPoolHandle<cProp> defended = binding->roles.props->GetDefendedObject();
+    const cPropsState* props =
+        binding != nullptr && binding->roles.props != nullptr ? binding->roles.props->GetPropsState() : nullptr;
+    if (props != nullptr && zombie.state.kind != ZOMBIE_SUPER && zombie.state.kind != ZOMBIE_CRAZY &&
+        zombie.state.kind != ZOMBIE_RUSHER && props->defendedPresent != 0) {
+        const cPoolHandle<cProp> defended = props->defended;
         const cPropState* state = binding->roles.props->GetPropState(defended);
         cEntity* entity = state != nullptr ? state->entity : nullptr;
         const cPoolHandle<cEntity> target(entity, defended.serial, defended.index);
         const bool versus =
             binding->game != nullptr && binding->game->GetPlayersMode() == cZombieGameLink::PLAYERS_MODE_VERSUS;
         if (target.IsValid() && !versus) {
-            zombie.mTarget = target;
+            zombie.state.target = target;
             return;
         }
     }
     if (mpPlayers != nullptr) {
-        zombie.mTarget = mpPlayers->FindNearestPlayer(zombie.GetPosition());
+        zombie.state.target = mpPlayers->FindNearestPlayer(zombie.GetPosition());
     } else {
-        zombie.mTarget.Clear();
+        zombie.state.target.Clear();
     }
 }
 
 float cZombieState::PursuitDistance(float lead, PVector3* direction) const {
     const cZombie& zombie = *mpZombie;
-    const cEntity& target = *zombie.mTarget.Get();
+    const cEntity& target = *zombie.state.target.Get();
     const PVector3 position = zombie.GetPosition();
     const PVector3 predicted = target.GetPosition() + target.GetMotion() * lead;
     const PVector3 d1 = predicted - position;
@@ -94,7 +96,7 @@ float cZombieState::PursuitDistance(float lead, PVector3* direction) const {
 
 bool cZombieState::DefendedObjectTest(float distance, float range) const {
     const cZombie& zombie = *mpZombie;
-    if (!zombie.mTarget.IsValid() || zombie.mTarget.Get()->GetKindFlags() != cEntity::KIND_PROP ||
+    if (!zombie.state.target.IsValid() || zombie.state.target.Get()->GetKindFlags() != cEntity::KIND_PROP ||
         !(distance < range + 2.0f)) {
         return false;
     }
@@ -102,11 +104,11 @@ bool cZombieState::DefendedObjectTest(float distance, float range) const {
     if (binding == nullptr || binding->roles.props == nullptr) {
         return false;
     }
-    const cPropState* prop = binding->roles.props->AsProp(zombie.mTarget.Get());
+    const cPropState* prop = binding->roles.props->AsProp(zombie.state.target.Get());
     if (prop == nullptr || prop->type != PROP_TYPE_DEFENDED) {
         return false;
     }
-    return zombie.IsInAttackRange(zombie.mTarget);
+    return zombie.IsInAttackRange(zombie.state.target);
 }
 
 // ---------------------------------------------------------------------------------------------------------

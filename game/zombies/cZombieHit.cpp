@@ -182,7 +182,7 @@ struct cHit {
             Achievement(HIT_ACHIEVEMENT_EXTINCTION);
         }
     }
-    PVector3 GibVelocity() const { return PVector3(-5.0f * zombie.mGoal.x, 2.0f, -5.0f * zombie.mGoal.z); }
+    PVector3 GibVelocity() const { return PVector3(-5.0f * zombie.state.goal.x, 2.0f, -5.0f * zombie.state.goal.z); }
     void Gibs(const PVector3& velocity) {
         if (roles != nullptr && roles->gibs != nullptr) {
             zombie.mGib = roles->gibs->GibSpawn(position, velocity);
@@ -197,8 +197,8 @@ struct cHit {
         const PVector3 v = PVector3(bone.x, bone.y, bone.z) - position;
         const float length = v.length();
         if (length > HIT_TINY_LENGTH) {
-            zombie.mGoal = v * (1.0f / length);
-            zombie.mGoalFlag = 1;
+            zombie.state.goal = v * (1.0f / length);
+            zombie.state.goalFlag = 1;
         }
     }
     // The holder's current weapon-use state bends its loop sound, while the weapon still lives.
@@ -283,7 +283,7 @@ int32_t HitWeaponDeath(cHit& hit, int32_t type, const PVector3& d) {
         hit.Effect(HIT_BLOOD_SPURT, 1.0f, 0.5f, 10.0f, zombie.DrawBodyBone(), &d);
         hit.Effect(HIT_BLOOD_SPLAT, 0.5f, 0.05f, 10.0f, HIT_BONE_CHEST);
         hit.Combo(HIT_COMBO_MACHINEGUN);
-        zombie.mGoalFlag = 0;
+        zombie.state.goalFlag = 0;
         return HIT_DEATH_HEADLESS;
     case WeaponType::TYPE_GATLINGUN: {
         hit.Combo(HIT_COMBO_GATLINGUN);
@@ -384,7 +384,7 @@ bool HitKill(cHit& hit, bool noReward, bool byFire) {
     // 3. The trekker's rampage pick-up.
     if (zombie.state.kind == ZOMBIE_TREK) {
         if (hit.roles != nullptr && hit.roles->pickups != nullptr) {
-            (void)hit.roles->pickups->SpawnPickup(hit.position, HIT_PICKUP_RAMPAGE, -zombie.mGoal);
+            (void)hit.roles->pickups->SpawnPickup(hit.position, HIT_PICKUP_RAMPAGE, -zombie.state.goal);
         }
         hit.Achievement(HIT_ACHIEVEMENT_RED_SHIRT);
     }

@@ -34,22 +34,9 @@ cZombie* cZombieSeam::AsZombie(cEntity* entity) {
     return slot >= 0 ? &pool.Record(slot) : nullptr;
 }
 
-void cZombieSeam::SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) {
-    if (zombie != nullptr) {
-        zombie->mTarget = target;
-    }
-}
-
 void cZombieSeam::SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) {
     if (zombie != nullptr) {
         zombie->mBrain.HandleMessage(message, parameter);
-    }
-}
-
-void cZombieSeam::SetGoalPosition(cZombie* zombie, const PVector3& goal) {
-    if (zombie != nullptr) {
-        zombie->mGoal = goal;
-        zombie->mGoalFlag = 1;
     }
 }
 
@@ -87,10 +74,6 @@ void cZombieSeam::PlayKickedSound(cZombie* zombie) {
         zombie->PlayKickedSound();
     }
 }
-
-float cZombieSeam::GetDanceDuration() { return tweak::fTimeDance.GetFloat(); }
-
-bool cZombieSeam::IsRiotStopEnabled() { return tweak::kbRiotStopEnabled.GetBool(); }
 
 // ----- The dance switch.
 

@@ -47,28 +47,22 @@ public:
 
     cZombie* AsZombie(cEntity* entity) override;
     cZombieRecordState* GetZombieState(cZombie* zombie) override;
-    void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override;
     void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) override;
-    void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override;
 
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override;
     bool IsSweptThrough(const cZombie* zombie) override;
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
 
-    // The players' neighbour query (cZombieSeamNeighbours.cpp).
-    float GetFearRange() override;
-    float GetFireHateDistance() override;
+    // The settings (cZombieSeamNeighbours.cpp).
+    cZombieTuning GetTuning() override;
 
     // Fighting (cZombieSeamFighting.cpp).
     int32_t GetBrainState(const cZombie* zombie) override;
-    int32_t GetPoolIndex(const cZombie* zombie) override;
     cModelInstance* GetZombieModel(const cZombie* zombie) override;
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
 
     // The kick and weapon contact.
     void PlayKickedSound(cZombie* zombie) override;
-    float GetDanceDuration() override;
-    bool IsRiotStopEnabled() override;
 
     // The dance switch.
     void DanceAllForButton() override;

@@ -17,10 +17,6 @@ int32_t cZombieSeam::GetBrainState(const cZombie* zombie) {
     return state == cZombieStateIds::FLEE ? ZOMBIE_BRAIN_FLEE : ZOMBIE_BRAIN_OTHER;
 }
 
-int32_t cZombieSeam::GetPoolIndex(const cZombie* zombie) {
-    return mpManager != nullptr ? mpManager->GetPool().SlotOf(zombie) : -1;
-}
-
 cModelInstance* cZombieSeam::GetZombieModel(const cZombie* zombie) {
     return zombie != nullptr ? zombie->GetModelInstance() : nullptr;
 }

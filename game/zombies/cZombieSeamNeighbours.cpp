@@ -1,8 +1,13 @@
-// The zombies' tuning the players' neighbour query reads through the zombies role.
+// The zombies' settings the players' neighbour query and weapon contact read through the zombies role.
 
 #include "game/zombies/cZombieSeam.h"
 #include "game/zombies/cZombieTweakables.h"
 
-float cZombieSeam::GetFearRange() { return tweak::fZombieFearRange.GetFloat(); }
-
-float cZombieSeam::GetFireHateDistance() { return tweak::fZombieFireHateDistance.GetFloat(); }
+cZombieTuning cZombieSeam::GetTuning() {
+    cZombieTuning tuning;
+    tuning.fearRange = tweak::fZombieFearRange.GetFloat();
+    tuning.fireHateDistance = tweak::fZombieFireHateDistance.GetFloat();
+    tuning.danceDuration = tweak::fTimeDance.GetFloat();
+    tuning.riotStopEnabled = tweak::kbRiotStopEnabled.GetBool();
+    return tuning;
+}

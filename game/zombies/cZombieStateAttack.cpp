@@ -69,7 +69,7 @@ void cZombieStateAttack::Enter(cState*, uintptr_t) {
         mAttackAnim = ATTACK_SUPER_CLIP;
         return;
     }
-    if (IsTargetValid() && zombie.mTarget.Get()->GetKindFlags() == cEntity::KIND_PROP) {
+    if (IsTargetValid() && zombie.state.target.Get()->GetKindFlags() == cEntity::KIND_PROP) {
         // Props and the defended object: both hands.
         mAttackAnim = ATTACK_PROP_CLIP;
         mEffectSlot = AttackStartEffect(zombie, ATTACK_LEFT_HAND_BONE);
@@ -136,7 +136,7 @@ void cZombieStateAttack::Swing(float dt) {
     if (!(mSwingTimer < 0.0f) || !IsTargetValid()) {
         return;
     }
-    cEntity& target = *zombie.mTarget.Get();
+    cEntity& target = *zombie.state.target.Get();
     const float range = tweak::fZombieAttackRange.GetFloat();
     if (!mInRange && !((target.GetPosition() - zombie.GetPosition()).length() < range)) {
         return;                                 // stepped away: this swing misses

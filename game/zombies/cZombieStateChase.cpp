@@ -69,7 +69,7 @@ void cZombieStatePursue::Update(float dt) {
         ChangeState(cZombieStateIds::ROAM, 0, false);
         return;
     }
-    const cEntity& target = *zombie.mTarget.Get();
+    const cEntity& target = *zombie.state.target.Get();
     PVector3 towardsPredicted;
     const float distance = PursuitDistance(PURSUIT_LEAD, &towardsPredicted);
     const float range = tweak::fZombieAttackRange.GetFloat();
@@ -119,7 +119,7 @@ void cZombieStateSlowPursue::Update(float dt) {
         ChangeState(cZombieStateIds::ROAM, 0, false);
         return;
     }
-    const PVector3 goal = zombie.mTarget.Get()->GetPosition();
+    const PVector3 goal = zombie.state.target.Get()->GetPosition();
     const PVector3 offset = goal - zombie.GetPosition();
     const float squared = offset.lengthSquared();
     float distance = 0.0f;
@@ -158,7 +158,7 @@ void cZombieStateLurch::Update(float dt) {
         ChangeState(cZombieStateIds::ROAM, 0, false);
         return;
     }
-    const PVector3 goal = zombie.mTarget.Get()->GetPosition();
+    const PVector3 goal = zombie.state.target.Get()->GetPosition();
     mPhaseTimer -= dt;
     if (!(mPhaseTimer > 0.0f)) {
         // The phase first (coast 1/2, lunge 1/4, detour 1/4), a detour's point, the phase's length last.

@@ -82,7 +82,7 @@ void cZombieStateDeath::Enter(cState*, uintptr_t param) {
     slide.y = 0.0f;
     mSlideDirection = slide.lengthSquared() > DEATH_SMALL_SQUARED ? normalize(slide) : slide;
 
-    zombie.TurnTowards(zombie.mGoalFlag != 0 ? zombie.mGoal : facing, 0.0f);
+    zombie.TurnTowards(zombie.state.goalFlag != 0 ? zombie.state.goal : facing, 0.0f);
     model.SetMoving(false);
     zombie.state.dead = 1;
 

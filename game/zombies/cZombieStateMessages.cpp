@@ -124,8 +124,8 @@ void cZombieStateRoam::HandleMessage(uint32_t message, uintptr_t param) {
         return;
     case Msg::MSG_TARGET_FOUND:
         // The sender wrote the target first; the shy kinds leave a player alone.
-        if ((kind == ZOMBIE_SCAREDYCAT || kind == ZOMBIE_CRAZY) && mpZombie->mTarget.IsValid() &&
-            mpZombie->mTarget.Get()->GetKindFlags() == cEntity::KIND_PLAYER) {
+        if ((kind == ZOMBIE_SCAREDYCAT || kind == ZOMBIE_CRAZY) && mpZombie->state.target.IsValid() &&
+            mpZombie->state.target.Get()->GetKindFlags() == cEntity::KIND_PLAYER) {
             return;
         }
         ChangeState(mChaseState, 0, false);

@@ -77,7 +77,7 @@ void cZombieStateRoam::Update(float dt) {
     cZombie& zombie = *mpZombie;
     if (IsGameOverShown()) {
         zombie.mWander = 1;
-        zombie.Steer(zombie.mTarget, dt);
+        zombie.Steer(zombie.state.target, dt);
         return;
     }
     if (zombie.state.kind == ZOMBIE_TREK) {
@@ -108,7 +108,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
     cZombie& zombie = *mpZombie;
     // The target this update works with: a dead player's place is taken by the nearest live one (the zombie's
     // target handle stays).
-    const cEntity* target = zombie.mTarget.IsValid() ? zombie.mTarget.Get() : nullptr;
+    const cEntity* target = zombie.state.target.IsValid() ? zombie.state.target.Get() : nullptr;
     if (target != nullptr && target->IsKind(cEntity::KIND_PLAYER) && mpPlayers != nullptr &&
         static_cast<const cPlayer*>(target)->IsOutOfPlay()) {
         const cPoolHandle<cPlayer> nearest = mpPlayers->FindNearestPlayer(zombie.GetPosition());
@@ -116,7 +116,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
     }
     if (target == nullptr) {
         if (zombie.mWander != 0) {
-            zombie.Steer(zombie.mTarget, dt);
+            zombie.Steer(zombie.state.target, dt);
         } else {
             ChooseTarget();
         }
@@ -147,7 +147,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
             ChangeState(cZombieStateIds::SUPER_ATTACK, 0, false);
             return;
         }
-        zombie.Steer(zombie.mTarget, dt);
+        zombie.Steer(zombie.state.target, dt);
         return;
     }
     case ZOMBIE_CRAZY:
@@ -163,7 +163,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
             ChangeState(cZombieStateIds::FLEE, 0, false);
         }
         // Steered once more in this update, also after a change.
-        zombie.Steer(zombie.mTarget, dt);
+        zombie.Steer(zombie.state.target, dt);
         return;
     }
     case ZOMBIE_EXPLODER: {
@@ -176,7 +176,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
         const PVector3 toPlayer = RoamGuarded(nearest.Get()->GetPosition() - position);
         if (toPlayer.lengthSquared() < range2 && zombie.IsWithinCone(toPlayer, VISION_CONE, self) &&
             mRoamTime >= minIdle) {
-            zombie.mTarget = nearest;
+            zombie.state.target = nearest;
             ChangeState(mChaseState, 0, false);
             return;
         }
@@ -186,15 +186,15 @@ void cZombieStateRoam::UpdateByKind(float dt) {
             ChangeState(mChaseState, 0, false);
             return;
         }
-        zombie.Steer(zombie.mTarget, dt);
+        zombie.Steer(zombie.state.target, dt);
         return;
     }
     case ZOMBIE_NOXIOUS:
-        zombie.Steer(zombie.mTarget, dt);
+        zombie.Steer(zombie.state.target, dt);
         return;
     default: {
         if (zombie.state.burning != 0) {
-            zombie.mTarget = mpPlayers != nullptr ? mpPlayers->FindNearestPlayer(position) : cPoolHandle<cPlayer>();
+            zombie.state.target = mpPlayers != nullptr ? mpPlayers->FindNearestPlayer(position) : cPoolHandle<cPlayer>();
             ChangeState(mChaseState, 0, false);
             return;
         }
@@ -203,7 +203,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
             ChangeState(mChaseState, 0, false);
             return;
         }
-        zombie.Steer(zombie.mTarget, dt);
+        zombie.Steer(zombie.state.target, dt);
         return;
     }
     }

@@ -29,7 +29,7 @@ void cZombieStateRusherDash::Update(float dt) {
         ChangeState(cZombieStateIds::ROAM, 0, false);
         return;
     }
-    const PVector3 towards = zombie.mTarget.Get()->GetPosition() - zombie.GetPosition();
+    const PVector3 towards = zombie.state.target.Get()->GetPosition() - zombie.GetPosition();
     if (!(towards.lengthSquared() < SMALL_LENGTH_SQUARED)) {
         zombie.TurnTowards(normalize(towards), 0.0f);
     }

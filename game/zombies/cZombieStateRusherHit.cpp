@@ -20,7 +20,7 @@ void cZombieStateRusherHit::Enter(cState*, uintptr_t) {
         factor = zombie.mBurningFactor;
     }
     if (IsTargetValid()) {
-        cEntity& target = *zombie.mTarget.Get();
+        cEntity& target = *zombie.state.target.Get();
         if ((target.GetKindFlags() & cEntity::KIND_PLAYER) != 0) {
             const cZombie::cServices* services = zombie.GetServices();
             cZombieGameLink* game =
@@ -43,7 +43,7 @@ void cZombieStateRusherHit::Update(float) {
         ChangeState(cZombieStateIds::ROAM, 0, false);
         return;
     }
-    PVector3 towards = zombie.mTarget.Get()->GetPosition() - zombie.GetPosition();
+    PVector3 towards = zombie.state.target.Get()->GetPosition() - zombie.GetPosition();
     if (towards.lengthSquared() < SMALL_LENGTH_SQUARED) {
         towards.x = 1.0f;
     } else {

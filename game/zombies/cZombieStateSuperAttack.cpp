@@ -103,7 +103,7 @@ void cZombieStateSuperAttack::Update(float dt) {
         return;
     }
     if (IsTargetValid()) {
-        const PVector3 towards = UnitOrZero(zombie.mTarget.Get()->GetPosition() - zombie.GetPosition());
+        const PVector3 towards = UnitOrZero(zombie.state.target.Get()->GetPosition() - zombie.GetPosition());
         if (towards.lengthSquared() > 0.0f) {
             zombie.TurnTowards(towards, 0.0f);
         }

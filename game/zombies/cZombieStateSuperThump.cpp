@@ -91,7 +91,7 @@ void cZombieStateSuperThump::Update(float dt) {
             }
         }
     }
-    const PVector3 towards = zombie.mTarget.Get()->GetPosition() - zombie.GetPosition();
+    const PVector3 towards = zombie.state.target.Get()->GetPosition() - zombie.GetPosition();
     const float distance = towards.length() > SMALL_LENGTH ? towards.length() : 0.0f;
     const cModelInstance* body = zombie.GetModelInstance();
     const bool swinging = body != nullptr && body->IsAnimPlaying(mThumpAnim);

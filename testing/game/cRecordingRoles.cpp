@@ -9,13 +9,13 @@ cRecordingRoster::cRecordingRoster(cCallLog& log) : cRecordingObject(log) {
         // The tokens know their player: the inventory, character and model calls find the player by them.
         mInventories[i].index = i;
         mCharacters[i].index = i;
-        mWeaponStates[i].index = i;
+        players[i].inventory = (cWeaponInventory*)&mInventories[i];
+        players[i].character = (cPlayerCharacter*)&mCharacters[i];
         mModels[i].index = i;
         const std::string n = std::to_string(i);
         mLog.Label(&players[i], "player" + n);
         mLog.Label(&mInventories[i], "inventory" + n);
         mLog.Label(&mCharacters[i], "character" + n);
-        mLog.Label(&mWeaponStates[i], "weaponState" + n);
         mLog.Label(&mModels[i], "model" + n);
     }
 }
@@ -201,7 +201,6 @@ cRecordingRoles::cRecordingRoles(cCallLog& log)
     : roster(log), characterModels(log), weapons(log), projectiles(log), zombies(log), props(log), pickups(log),
       fires(log), gibs(log), decals(log), effects(log), postEffects(log), weather(log),
       collision(log), textStyles(log), imageSets(log), hud(log), fader(log), systems(log) {
-    weapons.roster = &roster;
 }
 
 cRoles cRecordingRoles::Roles() {
@@ -236,35 +235,6 @@ cWorldSystems cRecordingSystems::Systems() {
 }
 
 // ----- HUD panels.
-
-namespace {
-
-// A reading handed on when it names a weapon (a type of 0 or more).
-bool AnswerReading(const cWeaponReading& reading, cWeaponReading& weapon) {
-    if (reading.type < 0) {
-        return false;
-    }
-    weapon = reading;
-    return true;
-}
-
-} // namespace
-
-bool cRecordingWeapons::GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) {
-    if (roster == nullptr || player == nullptr || inventoryClass < 0 || inventoryClass > 1) {
-        return false;
-    }
-    const int slot = roster->SlotOf(player);
-    return slot >= 0 && slot < 2 && AnswerReading(bestWeapons[slot][inventoryClass], weapon);
-}
-
-bool cRecordingWeapons::GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) {
-    if (roster == nullptr || player == nullptr) {
-        return false;
-    }
-    const int slot = roster->SlotOf(player);
-    return slot >= 0 && slot < 2 && AnswerReading(heldWeapons[slot], weapon);
-}
 
 bool cRecordingWeapons::GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) {
     if (slot < 0 || slot >= WEAPON_SLOTS || looseWeapons[slot].type < 0) {

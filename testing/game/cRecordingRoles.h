@@ -174,15 +174,20 @@ public:
         VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
     };
 
-    // A player record: its plain state (entity: its body, or the entity MakePlayer names) and what the roster's
-    // operations answer of it.
+    // A player record: its plain state (entity: its body, or the entity MakePlayer names; inventory and
+    // character: the roster's tokens "inventory<i>" and "character<i>") and what the roster's operations answer
+    // of it.
     struct Player : cPlayerState {
         Player() { entity = &body; }
         Player(const Player&) = delete;
         Player& operator=(const Player&) = delete;
-        // Back to a new record's values (entity: its body again).
+        // Back to a new record's values (entity: its body again; its tokens kept).
         void Clear() {
+            cWeaponInventory* const tokenInventory = inventory;
+            cPlayerCharacter* const tokenCharacter = character;
             static_cast<cPlayerState&>(*this) = cPlayerState();
+            inventory = tokenInventory;
+            character = tokenCharacter;
             entity = &body;
             live = false;
             weaponCharge = -1.0f;
@@ -207,15 +212,6 @@ public:
     cPlayerState* GetPlayerState(cPlayer* player) override { return player != nullptr ? &Of(player) : nullptr; }
     void ResetForLevel(cPlayer* player) override { VRDX_RECORD(player); }
     void ClearLevelCounters(cPlayer* player) override { VRDX_RECORD(player); }
-    cWeaponInventory* GetInventory(cPlayer* player) override {
-        return (cWeaponInventory*)&mInventories[IndexOf(player)];
-    }
-    cWeaponUseState* GetWeaponUseState(cPlayer* player) override {
-        return (cWeaponUseState*)&mWeaponStates[IndexOf(player)];
-    }
-    cPlayerCharacter* GetCharacter(cPlayer* player) override {
-        return (cPlayerCharacter*)&mCharacters[IndexOf(player)];
-    }
     float GetWeaponCharge(const cPlayer* player) override { return Of(player).weaponCharge; }
     cPlayer* AsPlayer(cEntity* entity) override;
 
@@ -235,8 +231,6 @@ public:
     // ----- HUD panels.
     float GetBatCharge() override { return batCharge; }
 
-    // The slot (0 or 1) of one of the records GetPlayer hands out.
-    int SlotOf(const cPlayer* player) const { return IndexOf(player); }
     // ----- HUD combos: the score and the per-kind counts kept in the player's fields; the screen point logged as
     // (x,y,0), "null" without one.
     void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) override {
@@ -256,6 +250,7 @@ public:
     void AddAmmo(cPlayer* player, int32_t amount) override { VRDX_RECORD(player, amount); }
     // ----- HUD screens.
     void SetLoopStopped(cPlayer* player, bool stopped) override { VRDX_RECORD(player, stopped); }
+    void StopWeaponUse(cPlayer* player) override { VRDX_RECORD(player); }
 
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers
@@ -266,7 +261,6 @@ private:
 
     cRecordingToken mInventories[2];
     cRecordingToken mCharacters[2];
-    cRecordingToken mWeaponStates[2];
     cRecordingToken mModels[2];
 };
 
@@ -338,13 +332,15 @@ public:
 
 class cRecordingWeapons final : public cWeaponsRole, cRecordingObject {
 public:
-    // What the weapons keep of player i's inventory (the roster's "inventory<i>").
+    // What the weapons keep of player i's inventory (the roster's "inventory<i>"): what ReadInventory answers
+    // (a dynamite maximum of 10, the best weapon shown, no weapons) and the sticks set.
     struct Inventory {
-        int32_t dynamiteKind = 0;
+        Inventory() {
+            reading.dynamiteMax = 10;
+            reading.bestShown = true;
+        }
+        cInventoryReading reading;
         int32_t dynamiteSticks = 0;
-        int32_t dynamiteMax = 10;               // what GetDynamiteMax answers
-        int32_t currentType = -1;               // what GetCurrentWeaponType answers
-        bool bestShown = true;                  // what IsBestWeaponShown answers
     };
 
     explicit cRecordingWeapons(cCallLog& log)
@@ -352,14 +348,17 @@ public:
 
     void ClearCharges(cWeaponInventory* inventory) override { VRDX_RECORD(inventory); }
     void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) override {
-        Of(inventory).dynamiteKind = kind, VRDX_RECORD(inventory, kind);
+        Of(inventory).reading.dynamiteKind = kind, VRDX_RECORD(inventory, kind);
     }
     void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) override {
         Of(inventory).dynamiteSticks = count, VRDX_RECORD(inventory, count);
     }
-    void Stop(cWeaponUseState* state) override { VRDX_RECORD(state); }
     void ResetDynamiteHolder(cPlayer* player) override { VRDX_RECORD(player); }
     void GiveStartWeapons(cPlayer* player) override { VRDX_RECORD(player); }
+    // The empty reading for null.
+    void ReadInventory(cWeaponInventory* inventory, cInventoryReading& reading) override {
+        reading = inventory != nullptr ? Of(inventory).reading : cInventoryReading();
+    }
 
     void FinishExplosions() override { VRDX_RECORD(); }
     void SetWeaponSetChoice(int32_t choice) override { weaponSetChoice = choice, VRDX_RECORD(choice); }
@@ -370,11 +369,8 @@ public:
                         float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) override {
         VRDX_RECORD(position, damage, duration, radius, fireRadius, chain, sparesPlayers, owner);
     }
-    void ResetBlastRadius(int32_t player) override { VRDX_RECORD(player); }
-    float GetBlastRadius(int32_t player) override { return blastRadius[player & 1]; }
-    // ----- HUD panels: answered from the fields below (a type of -1: none).
-    bool GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) override;
-    bool GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) override;
+    cWeaponsState* GetWeaponsState() override { return &state; }
+    // ----- HUD panels: answered from looseWeapons (a type of -1: none).
     bool GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) override;
 
     // A weapon lying in the level, for GetLooseWeapon.
@@ -382,25 +378,12 @@ public:
         int32_t type = -1;                      // -1: the slot is free (or the weapon held)
         VRDX::PVector3 position = VRDX::PVector3(0.0f);
     };
-    // The readings are those of the player's slot in the roster (cRecordingRoles binds it; none without one).
-    const cRecordingRoster* roster = nullptr;
-    cWeaponReading bestWeapons[2][2];           // [player slot][inventory class]
-    cWeaponReading heldWeapons[2];
     LooseWeapon looseWeapons[WEAPON_SLOTS];
-
-    // Pick-ups.
-    int32_t GetDynamiteKind(cWeaponInventory* inventory) override { return Of(inventory).dynamiteKind; }
-    int32_t GetDynamiteMax(cWeaponInventory* inventory) override { return Of(inventory).dynamiteMax; }
-    int32_t GetCurrentWeaponType(cWeaponInventory* inventory) override { return Of(inventory).currentType; }
-    bool IsBestWeaponShown(cWeaponInventory* inventory) override { return Of(inventory).bestShown; }
-    void SetBlastRadius(int32_t player, float radius) override {
-        blastRadius[player & 1] = radius, VRDX_RECORD(player, radius);
-    }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
     cWeapon* createdWeapon = nullptr;           // what CreateWeapon answers
-    float blastRadius[2] = {2.0f, 2.0f};        // what GetBlastRadius answers
+    cWeaponsState state{.blastRadius = {2.0f, 2.0f}};
 
 private:
     Inventory& Of(const cWeaponInventory* inventory) {
@@ -428,9 +411,6 @@ public:
     // A zombie record as the game core sees it: its plain state and what the role's operations answer of it.
     struct Zombie : cZombieRecordState {
         cEntity* entity = nullptr;
-        cPoolHandle<cEntity> alertTarget;
-        VRDX::PVector3 goal = VRDX::PVector3(0.0f);
-        bool hasGoal = false;
         bool sweptThrough = false;
         bool spawning = false;                              // in its spawn state: no turn target
         VRDX::PVector3 position = VRDX::PVector3(0.0f);    // the body's
@@ -451,15 +431,12 @@ public:
     void KillAll() override { VRDX_RECORD(); }
 
     cZombie* AsZombie(cEntity* entity) override;
-    cZombieRecordState* GetZombieState(cZombie* zombie) override { return zombie != nullptr ? &Of(zombie) : nullptr; }
-    void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override {
-        Of(zombie).alertTarget = target, VRDX_RECORD(zombie, target);
+    // Zombie i is slot i of the pool.
+    cZombieRecordState* GetZombieState(cZombie* zombie) override {
+        return zombie != nullptr ? (Of(zombie).poolIndex = int32_t(&Of(zombie) - zombies), &Of(zombie)) : nullptr;
     }
     void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) override {
         VRDX_RECORD(zombie, message, parameter);
-    }
-    void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override {
-        Of(zombie).goal = goal, Of(zombie).hasGoal = true, VRDX_RECORD(zombie, goal);
     }
 
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override { return Of(zombie).position; }
@@ -467,23 +444,16 @@ public:
     // The zombies made (MakeZombie) that are neither dead nor spawning.
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
 
-    float GetFearRange() override { return fearRange; }
-    float GetFireHateDistance() override { return fireHateDistance; }
-    float fearRange = 8.0f;                     // the defaults of the zombies' tuning
-    float fireHateDistance = 20.0f;
+    cZombieTuning GetTuning() override { return tuning; }
+    // The defaults of the zombies' settings.
+    cZombieTuning tuning{.fearRange = 8.0f, .fireHateDistance = 20.0f, .danceDuration = 20.0f, .riotStopEnabled = false};
 
     int32_t GetBrainState(const cZombie* zombie) override { return Of(zombie).brainState; }
-    // Zombie i answers slot i.
-    int32_t GetPoolIndex(const cZombie* zombie) override { return int32_t(&Of(zombie) - zombies); }
     cModelInstance* GetZombieModel(const cZombie* zombie) override { return Of(zombie).model; }
     // The entities of the zombies made (MakeZombie), in index order.
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
 
     void PlayKickedSound(cZombie* zombie) override { VRDX_RECORD(zombie); }
-    float GetDanceDuration() override { return danceDuration; }
-    bool IsRiotStopEnabled() override { return riotStop; }
-    float danceDuration = 20.0f;
-    bool riotStop = false;
 
     void DanceAllForButton() override { VRDX_RECORD(); }
 
@@ -514,8 +484,8 @@ public:
                                  int32_t flag) override;
     bool IsPropAlive(const cPoolHandle<cProp>& prop) override;
     cPropState* GetPropState(const cPoolHandle<cProp>& prop) override;
-    bool HasDefendedObject() override { return defendedObject.record != nullptr; }
-    cPoolHandle<cProp> GetDefendedObject() override { return defendedObject; }
+    // The manager's state is the test's (the explosions' pools null: none).
+    cPropsState* GetPropsState() override { return &state; }
     void RunPropLevelStartWalk() override { VRDX_RECORD(); }
     void StopActiveSwitchEffect() override { VRDX_RECORD(); }
 
@@ -525,53 +495,23 @@ public:
     void SetPropTransform(cPropState* prop, const VRDX::PMatrix4& transform) override {
         VRDX_RECORD(prop, transform);
     }
-    void PlayKickSound(cPropState* prop) override { VRDX_RECORD(prop); }
+    void KickProp(cPropState* prop) override { VRDX_RECORD(prop); }
     // Pops until a live prop comes out, which is destroyed ("DetonateOldest prop2", or "null" for none).
     void DetonateOldest(cPropHandleRing& ring) override;
-    cModelItem* GetUfoModel() override { return ufoModel; }
     void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
                                 bool noBlast) override {
         VRDX_RECORD(position, chain, sparePlayers, owner, noBlast);
     }
 
-    // The explosions' pools are the test's (null: none); a slot answers the entity of a spawned prop that was
-    // made an entity (MakeProp) and is not destroyed.
-    cModelPool* GetExplosionModels(int32_t pool) override {
-        return pool >= 0 && pool < 3 ? explosionModels[pool] : nullptr;
-    }
-    cEffectPool* GetExplosionEffects(int32_t pool) override {
-        return pool >= 0 && pool < 2 ? explosionEffects[pool] : nullptr;
-    }
+    // A slot answers the entity of a spawned prop that was made an entity (MakeProp) and is not destroyed.
     cEntity* GetPropSlot(int32_t slot) override;
-    void RestartKickAnimation(cPropState* prop) override { VRDX_RECORD(prop); }
-    // ----- HUD panels.
-    cPoolHandle<cProp> GetRenewable() override { return renewable; }
-    cPoolHandle<cProp> GetSwitch() override { return switchProp; }
-    bool IsSwitchPresent() override { return switchPresent; }
-
-    // The UFO's transform while ufoModel is set.
-    bool GetUfoTransform(VRDX::PMatrix4& transform) override {
-        return ufoModel != nullptr ? (transform = ufoTransform, true) : false;
-    }
-    VRDX::PMatrix4 ufoTransform = VRDX::PMatrix4::identity();
-
-    // Pick-ups.
-    int32_t GetRemoteCount() override { return remoteCount; }
-    void AddPropHealth(cPropState* prop, float amount) override { VRDX_RECORD(prop, amount); }
 
     // Makes entity count as prop i.
     void MakeProp(int i, cEntity* entity) { props[i].state.entity = entity; }
 
     Prop props[PROPS];
-    cModelItem* ufoModel = nullptr;
-    cModelPool* explosionModels[3] = {};
-    cEffectPool* explosionEffects[2] = {};
+    cPropsState state;
     int32_t propsSpawned = 0;
-    cPoolHandle<cProp> defendedObject;
-    cPoolHandle<cProp> renewable;               // what GetRenewable answers
-    cPoolHandle<cProp> switchProp;              // what GetSwitch answers
-    bool switchPresent = false;                 // what IsSwitchPresent answers
-    int32_t remoteCount = 0;                    // what GetRemoteCount answers
 
 private:
     static Prop& Of(cProp* prop) { return *(Prop*)prop; }

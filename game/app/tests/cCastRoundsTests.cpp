@@ -325,7 +325,7 @@ TEST_F(cCastRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePo
 // Roaming or in a chase state and not yet at its target: a zombie that should be on the move (one that has
 // reached its player stands and swings, and one behind it waits its turn).
 bool IsOnTheMove(const cZombie& zombie) {
-    const cEntity* target = zombie.mTarget.IsValid() ? zombie.mTarget.Get() : nullptr;
+    const cEntity* target = zombie.state.target.IsValid() ? zombie.state.target.Get() : nullptr;
     if (zombie.IsSpawning() || (target != nullptr && (target->GetPosition() - zombie.GetPosition()).length() < 3.0f)) {
         return false;
     }
@@ -391,7 +391,7 @@ TEST_F(cCastRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTh
                 }
                 before[slot] = at;
                 beforeSerials[slot] = handle.serial;
-                const cEntity* target = zombie.mTarget.IsValid() ? zombie.mTarget.Get() : nullptr;
+                const cEntity* target = zombie.state.target.IsValid() ? zombie.state.target.Get() : nullptr;
                 if (zombie.mBrain.IsIn(cZombieStateIds::PURSUE) && target != nullptr &&
                     target->GetKindFlags() == cEntity::KIND_PLAYER) {
                     const float distance = (target->GetPosition() - at).length();

@@ -336,7 +336,7 @@ TEST_F(cGameCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChaseTh
     zombie.SetPosition(player->GetPosition() + PVector3(1.5f, 0.0f, 0.0f));
     zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);   // risen: a rising zombie answers only a kill
     player->AlertZombies();
-    EXPECT_EQ(zombie.mTarget.Get(), player);
+    EXPECT_EQ(zombie.state.target.Get(), player);
     EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE));
 
     // A roaming zombie takes the nearest live player as its target and pursues it once it sees it (within 6.0,
@@ -347,10 +347,10 @@ TEST_F(cGameCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChaseTh
             cPlayer* each = cast.players.GetPlayer(i);
             zombie.SetPosition(each->GetPosition() + PVector3(away, 0.0f, 0.0f));
         }
-        zombie.mTarget.Clear();
+        zombie.state.target.Clear();
         zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
         ASSERT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
-        EXPECT_TRUE(zombie.mTarget.IsValid()) << "the nearest live player";
+        EXPECT_TRUE(zombie.state.target.IsValid()) << "the nearest live player";
         for (int frame = 0; frame < 12 && !zombie.mBrain.IsIn(cZombieStateIds::PURSUE); ++frame) {
             zombie.mBrain.Update(DT);
         }

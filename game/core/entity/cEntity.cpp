@@ -131,7 +131,7 @@ void cEntity::AlertZombies() {
         list->ForEachLive([&](cEntity* entity) {
             cZombie* zombie = entity->IsKind(KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
             if (zombie != nullptr) {
-                zombies->SetAlertTarget(zombie, mSelf);
+                zombies->GetZombieState(zombie)->target = mSelf;
                 zombies->SendBrainMessage(zombie, cAIMessages::MSG_TARGET_FOUND, 0);
             }
             return true;

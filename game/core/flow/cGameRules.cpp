@@ -280,7 +280,7 @@ void cGameRules::StartLevel() {
         roster.GetPlayerState(player)->frozen = true;
         roster.GetPlayerState(player)->dynamite = (float)tweak::iStartDynamite.GetInt();
         roster.ClearLevelCounters(player);
-        weapons.SetDynamiteCount(roster.GetInventory(player), tweak::iStartDynamite.GetInt());
+        weapons.SetDynamiteCount(roster.GetPlayerState(player)->inventory, tweak::iStartDynamite.GetInt());
         PlacePlayer(i, player);
     }
 
@@ -472,7 +472,8 @@ void cGameRules::UpdateRules(float dt) {
     }
 
     cPropsRole& props = *mBinding.roles.props;
-    const bool defenceAlive = !props.HasDefendedObject() || props.IsPropAlive(props.GetDefendedObject());
+    const cPropsState* manager = props.GetPropsState();
+    const bool defenceAlive = manager == nullptr || manager->defendedPresent == 0 || props.IsPropAlive(manager->defended);
 
     for (int i = 0; i < 2; i++) {
         cPlayer* player = roster.GetPlayer(i);
@@ -498,14 +499,15 @@ void cGameRules::CheckGameOver(int index, bool defenceAlive) {
     cRosterRole& roster = *mBinding.roles.roster;
     const cGameSettings& settings = *mBinding.settings;
     cPlayer* player = roster.GetPlayer(index);
+    cPlayerCharacter* character = player != nullptr ? roster.GetPlayerState(player)->character : nullptr;
 
     if (mTimeBudget < 0.0f) {
-        roster.DieTimeOut(roster.GetCharacter(player));
+        roster.DieTimeOut(character);
         SetPhase(PHASE_ENDED);
         mGameOverReason = GAME_OVER_TIME;
         mBinding.context->PlaySound("GameOverTimed");
     } else if (settings.gameMode == GAME_MODE_DEFENCE && !defenceAlive) {
-        roster.DieDefenceLost(roster.GetCharacter(player));
+        roster.DieDefenceLost(character);
         SetPhase(PHASE_ENDED);
         mGameOverReason = GAME_OVER_DEFENCE;
         mBinding.context->PlaySound(tweak::bIsDefenseObjectKickable.GetBool() ? "GameOverTeddy" : "GameOverDefence");
@@ -530,7 +532,7 @@ void cGameRules::CheckGameOver(int index, bool defenceAlive) {
 void cGameRules::UpdateDeadPlayer(int index, cPlayer* player, float dt) {
     cRosterRole& roster = *mBinding.roles.roster;
     cWeaponsRole& weapons = *mBinding.roles.weapons;
-    weapons.SetDynamiteKind(roster.GetInventory(player), 0);
+    weapons.SetDynamiteKind(roster.GetPlayerState(player)->inventory, 0);
     mRespawnTimers[index] += dt;
     cPlayerState& state = *roster.GetPlayerState(player);
     state.invulnerable = true;
@@ -538,7 +540,7 @@ void cGameRules::UpdateDeadPlayer(int index, cPlayer* player, float dt) {
     const bool staysDead = mBinding.settings->playersMode == PLAYERS_MODE_VERSUS && state.lives == 0;
     if (!staysDead && mRespawnTimers[index] > tweak::kfPlayerRespawnTimer.GetFloat()) {
         mBinding.context->SetDisintegrateAmount(player, 0.0f);
-        roster.Respawn(roster.GetCharacter(player));
+        roster.Respawn(roster.GetPlayerState(player)->character);
     }
     if (mRespawnTimers[index] > RESPAWN_WRAP_SECONDS) {
         mRespawnTimers[index] = 0.0f;
@@ -580,9 +582,9 @@ void cGameRules::LevelFinished(int32_t previousPhase) {
             continue;
         }
         if (!IsTutorial()) {
-            roster.Die(roster.GetCharacter(player), 0);
+            roster.Die(roster.GetPlayerState(player)->character, 0);
         } else {
-            characterModels.PlayAnimOnce(roster.GetModel(roster.GetCharacter(player)), ANIM_TUTORIAL_END, 1.0f, 0.2f,
+            characterModels.PlayAnimOnce(roster.GetModel(roster.GetPlayerState(player)->character), ANIM_TUTORIAL_END, 1.0f, 0.2f,
                                          0.0f, 0.01f);
             context.ResetPlayerAnimationValue(player);
         }
@@ -590,7 +592,7 @@ void cGameRules::LevelFinished(int32_t previousPhase) {
         if (previousPhase != PHASE_INTRO) {
             roster.GetPlayerState(player)->invulnerable = true;
         }
-        cWeaponInventory* inventory = roster.GetInventory(player);
+        cWeaponInventory* inventory = roster.GetPlayerState(player)->inventory;
         weapons.ClearCharges(inventory);
         roster.GetPlayerState(player)->levelOver = true;
         weapons.SetDynamiteKind(inventory, 0);
@@ -614,9 +616,7 @@ void cGameRules::ShowGameOver() {
     mBinding.roles.zombies->StopAll();
     for (int i = 0; i < 2; i++) {
         if (cPlayer* player = mBinding.roles.roster->GetPlayer(i)) {
-            if (cWeaponUseState* state = mBinding.roles.roster->GetWeaponUseState(player)) {
-                mBinding.roles.weapons->Stop(state);
-            }
+            mBinding.roles.roster->StopWeaponUse(player);
         }
     }
 }
@@ -694,7 +694,7 @@ void cGameRules::Restart() {
         cPlayerState& state = *roster.GetPlayerState(player);
         state.frozen = true;
         state.invulnerable = true;
-        cWeaponInventory* inventory = roster.GetInventory(player);
+        cWeaponInventory* inventory = roster.GetPlayerState(player)->inventory;
         weapons.ClearCharges(inventory);
         weapons.SetDynamiteKind(inventory, 0);
     }

@@ -80,7 +80,7 @@ void cGameContext::LaunchGibletBursts(int32_t count, float x, float y, float z) 
 void cGameContext::SetDisintegrateAmount(cPlayer* player, float amount) {
     cRosterRole* roster = mGame.GetRoles().roster;
     if (roster != nullptr && player != nullptr) {
-        roster->SetDisintegrateAmount(roster->GetCharacter(player), amount);
+        roster->SetDisintegrateAmount(roster->GetPlayerState(player)->character, amount);
     }
 }
 

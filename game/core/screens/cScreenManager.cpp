@@ -323,7 +323,7 @@ void cScreenManager::FreezePlayers() {
         }
         roster.GetPlayerState(player)->frozen = true;
         roster.GetPlayerState(player)->invulnerable = true;
-        cWeaponInventory* inventory = roster.GetInventory(player);
+        cWeaponInventory* inventory = roster.GetPlayerState(player)->inventory;
         if (inventory != nullptr) {
             weapons.ClearCharges(inventory);
         }

@@ -19,7 +19,6 @@ class cPlayer;
 class cPlayerCharacter;
 class cWeapon;
 class cWeaponInventory;
-class cWeaponUseState;
 class cModelInstance;
 class cModelItem;
 class cPooledModel;
@@ -59,14 +58,11 @@ public:
     // The player record of an entity met in a cell list (null for any other entity).
     virtual cPlayer* AsPlayer(cEntity* entity) = 0;
 
-    // Player record. Its values (lives, score, health, the flags...) are its plain state, read and written
-    // directly; null for null.
+    // Player record. Its values (lives, score, health, the flags..., its inventory and character) are its plain
+    // state, read and written directly; null for null.
     virtual cPlayerState* GetPlayerState(cPlayer* player) = 0;
     virtual void ResetForLevel(cPlayer* player) = 0;
     virtual void ClearLevelCounters(cPlayer* player) = 0;  // the nine per-level counters
-    virtual cWeaponInventory* GetInventory(cPlayer* player) = 0;
-    virtual cWeaponUseState* GetWeaponUseState(cPlayer* player) = 0;   // the current one, or null
-    virtual cPlayerCharacter* GetCharacter(cPlayer* player) = 0;
     // The current weapon's charge; negative without a weapon or when it is unlimited.
     virtual float GetWeaponCharge(const cPlayer* player) = 0;
 
@@ -84,14 +80,14 @@ public:
     virtual void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) = 0;
 
     // ----- HUD panels: the bats' charge glow, one value (0..1) for both players. The kind of dynamite the player
-    // throws is the weapons role's GetDynamiteKind over GetInventory.
+    // throws is in the weapons role's ReadInventory of his inventory.
     virtual float GetBatCharge() = 0;
     // ----- HUD combos: score added to a player (with a point of the 640 x 480 screen: a score pop-up flies from
     // there to the score panel; flag: the HUD applies its multiplier).
     virtual void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) = 0;
     // ----- Player light: where the bone that holds the player's current weapon stands in the world (the
-    // player's own position without a body or bone); the weapon's type is the weapons role's
-    // GetCurrentWeaponType over GetInventory.
+    // player's own position without a body or bone); the weapon's type is in the weapons role's ReadInventory
+    // of his inventory.
     virtual VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) = 0;
     // ----- Pick-ups: the speed-up timers, the rampage (power-up) effect for a duration, ammunition for the
     // current weapon (nothing without a usable one).
@@ -100,6 +96,8 @@ public:
     virtual void AddAmmo(cPlayer* player, int32_t amount) = 0;
     // ----- HUD screens: the continuous weapon's loop sounds stopped while the game is paused, restarted after.
     virtual void SetLoopStopped(cPlayer* player, bool stopped) = 0;
+    // ----- The stop of play: the weapon use's loop sounds silenced and forgotten (no pause starts them again).
+    virtual void StopWeaponUse(cPlayer* player) = 0;
 
     virtual ~cRosterRole() = default;
 };
@@ -132,25 +130,38 @@ public:
     virtual ~cCharacterModelsRole() = default;
 };
 
-// ----- HUD panels: what the weapons panel shows of one weapon: its type (cWeaponTypeInfo's numbers), its charge
-// (-1 unlimited) and the most charge its type carries (the weapon data's maximum).
+// ----- HUD panels: what the weapons panel shows of one weapon: its type (cWeaponTypeInfo's numbers; -1 none), its
+// charge (-1 unlimited) and the most charge its type carries (the weapon data's maximum).
 struct cWeaponReading {
     int32_t type = -1;
     float charge = 0.0f;
     int32_t fullCharge = 0;
 };
 
-// The weapon manager, the weapon inventories and the weapon-use states.
+// What the pick-ups, the HUD panels and the player light read of a weapon inventory, filled at once: its dynamite
+// kind (0 fuse, 1 mine, 2 remote) and the maximum charge of its dynamite (0 when it holds none), whether the best
+// primary or the best secondary weapon is the one shown, the best weapon of inventory class 0 and 1 (the first
+// entry when none of the class is usable) and the weapon in the hand.
+struct cInventoryReading {
+    int32_t dynamiteKind = 0;
+    int32_t dynamiteMax = 0;
+    bool bestShown = false;
+    cWeaponReading best[2];
+    cWeaponReading held;
+};
+
+// The weapon manager and the weapon inventories.
 class cWeaponsRole {
 public:
-    // Weapon inventory and weapon-use state.
+    // Weapon inventory.
     virtual void ClearCharges(cWeaponInventory* inventory) = 0;
     virtual void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) = 0;
     virtual void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) = 0;
-    virtual void Stop(cWeaponUseState* state) = 0;
     // A player's spawn: its inventory emptied around a new hand dynamite; then its start weapons.
     virtual void ResetDynamiteHolder(cPlayer* player) = 0;
     virtual void GiveStartWeapons(cPlayer* player) = 0;
+    // The inventory's reading (the empty reading for null).
+    virtual void ReadInventory(cWeaponInventory* inventory, cInventoryReading& reading) = 0;
 
     // Weapon manager.
     virtual void FinishExplosions() = 0;
@@ -163,27 +174,14 @@ public:
     virtual void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius,
                                 float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) = 0;
 
-    // ----- A player's blast radius (slot 0 or 1) back to its start (fStartBlastRadius): its death.
-    virtual void ResetBlastRadius(int32_t player) = 0;
-    // ----- A player's blast radius (slot 0 or 1): the reach the blast rings of his dynamite show.
-    virtual float GetBlastRadius(int32_t player) = 0;
+    // ----- The weapon manager's plain state (the players' blast radii), read and written directly; null without
+    // a manager.
+    virtual cWeaponsState* GetWeaponsState() = 0;
 
-    // ----- HUD panels: the player's best weapon of inventory class 0 or 1 and the weapon in the hand (false:
-    // none); a weapon record of the pool (slot 0 to WEAPON_SLOTS - 1) that is live and held by nobody, with its
-    // type and position (false for any other slot).
+    // ----- HUD panels: a weapon record of the pool (slot 0 to WEAPON_SLOTS - 1) that is live and held by nobody,
+    // with its type and position (false for any other slot).
     static constexpr int32_t WEAPON_SLOTS = 48;
-    virtual bool GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) = 0;
-    virtual bool GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) = 0;
     virtual bool GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) = 0;
-    // ----- Pick-ups, HUD panels and the player light: the inventory's dynamite kind (0 fuse, 1 mine, 2 remote)
-    // and the maximum charge of its dynamite (0 when it holds none), the type of the weapon in the hand (-1
-    // none), whether the best primary or the best secondary weapon is the one shown; a player's blast radius
-    // (slot 0 or 1) set.
-    virtual int32_t GetDynamiteKind(cWeaponInventory* inventory) = 0;
-    virtual int32_t GetDynamiteMax(cWeaponInventory* inventory) = 0;
-    virtual int32_t GetCurrentWeaponType(cWeaponInventory* inventory) = 0;
-    virtual bool IsBestWeaponShown(cWeaponInventory* inventory) = 0;
-    virtual void SetBlastRadius(int32_t player, float radius) = 0;
 
     virtual ~cWeaponsRole() = default;
 };

@@ -3,8 +3,14 @@
 #include <cstdint>
 
 #include "engine/scene/math/PVector3.h"
+#include "heaps/cPoolHandle.h"
 
 class cEntity;
+class cPlayerCharacter;
+class cProp;
+class cWeaponInventory;
+class cModelPool;
+class cEffectPool;
 
 /*
 ===============================================================================
@@ -20,6 +26,10 @@ class cEntity;
     subsystems read and write the fields directly; what the record does
     with them (a fire's update, a prop's explosion, a player's death, a
     zombie's brain) stays with the record.
+
+    The managers whose own few values the others read likewise hold
+    them in a plain struct (cPropsState, cWeaponsState), handed out by
+    their role.
 
     entity is the record itself as an entity, set when the pool hands the
     record out: its position, handle and cell membership.
@@ -57,15 +67,54 @@ struct cPropState {
     uint8_t switchArmed = 0;
 };
 
+// The prop manager: the props the others look for (the defended object, present only where the level defends
+// one; the renewable explosive; the level switch, with whether the level has one), the remote explosives in
+// play and the explosions' pools (its fireballs and rings are ready once IsDone, its debris and effect pools
+// once IsCreated). The explosions' pool numbers: models EXPLOSION_FIREBALLS, EXPLOSION_RINGS and
+// EXPLOSION_DEBRIS, effects EXPLOSION_TENDRILS and EXPLOSION_TRAILS.
+struct cPropsState {
+    static constexpr int32_t EXPLOSION_FIREBALLS = 0;
+    static constexpr int32_t EXPLOSION_RINGS = 1;
+    static constexpr int32_t EXPLOSION_DEBRIS = 2;
+    static constexpr int32_t EXPLOSION_MODEL_POOLS = 3;
+    static constexpr int32_t EXPLOSION_TENDRILS = 0;
+    static constexpr int32_t EXPLOSION_TRAILS = 1;
+    static constexpr int32_t EXPLOSION_EFFECT_POOLS = 2;
+
+    cPoolHandle<cProp> defended;
+    cPoolHandle<cProp> renewable;
+    cPoolHandle<cProp> switchProp;
+    uint8_t defendedPresent = 0;
+    uint8_t switchPresent = 0;
+    int32_t remoteCount = 0;
+    cModelPool* explosionModels[EXPLOSION_MODEL_POOLS] = {};
+    cEffectPool* explosionEffects[EXPLOSION_EFFECT_POOLS] = {};
+};
+
+// The weapon manager: each player's blast radius (slot 0 or 1), the reach the blast rings of his dynamite show
+// and its explosions take; back to its start (fStartBlastRadius) at his death. BlastRadiusOf answers 0 for any
+// other slot (2: no player).
+struct cWeaponsState {
+    static constexpr int32_t PLAYERS = 2;
+
+    float blastRadius[PLAYERS] = {};
+
+    float BlastRadiusOf(int32_t slot) const { return slot == 0 || slot == 1 ? blastRadius[slot] : 0.0f; }
+};
+
 // A player: the values the rules, the HUD, the pick-ups and the neighbour queries read and write. frozen locks the
 // controls, invulnerable is the protected flag, dead out of play, streak the score multiplier, levelOver the
 // disabled input; the power-up's time left and full time count while powerUp is on; comboCounts are the nine
 // per-level counters (the HUD's per-kind combo counts); touchedByZombie is set when a zombie's disease cloud hit
-// the player this frame (cleared at the start of its update). entity's position and aim point are the player's.
+// the player this frame (cleared at the start of its update). entity's position and aim point are the player's;
+// inventory and character are his weapon inventory and his body, what the weapons role and the roster's character
+// operations take (set with entity).
 struct cPlayerState {
     static constexpr int32_t COMBO_KINDS = 9;
 
     cEntity* entity = nullptr;
+    cWeaponInventory* inventory = nullptr;
+    cPlayerCharacter* character = nullptr;
     uint64_t score = 0;
     int32_t streak = 0;
     int32_t lives = 0;
@@ -86,7 +135,9 @@ struct cPlayerState {
 // A zombie: whether it is dead, its kind as the level scripts number it (0 NORMAL ... 5 SUPER ... 9 TREK),
 // whether it is diseased or burning, the seconds of dancing left (the dance state counts them down; -1.0 ends
 // it), the blast flag (set when the explosion that hits it spares players), the chain value a kill's score
-// multiplies by and the player slot an explosion that kills it credits (0, 1; 2 none).
+// multiplies by and the player slot an explosion that kills it credits (0, 1; 2 none); whom it goes for (target:
+// an alert sets it), the direction a push sends it (goal, while goalFlag is set: an explosion's, a dying player's)
+// and its slot in the zombie pool (the melee swing's hit mask).
 struct cZombieRecordState {
     static constexpr int32_t NO_ATTACKER = 2;
 
@@ -98,6 +149,10 @@ struct cZombieRecordState {
     uint8_t blast = 0;
     int32_t chainValue = 0;
     int32_t attackerIndex = NO_ATTACKER;
+    cPoolHandle<cEntity> target;
+    VRDX::PVector3 goal = VRDX::PVector3(0.0f);
+    uint8_t goalFlag = 0;
+    int32_t poolIndex = -1;
 };
 
 // The post-processing chain's controls, written by the colour filter, the menus, explosions and the play screens

@@ -22,13 +22,10 @@ class cDecal;
 class cPickup;
 class cPlayer;
 class cZombie;
-class cModelItem;
 class cEffectInstance;
 struct cAttachedEffects;
 struct cPropHandleRing;
 class cCameraSystem;
-class cModelPool;
-class cEffectPool;
 
 /*
 ===============================================================================
@@ -44,7 +41,8 @@ class cEffectPool;
     Props, fires, giblets, pick-ups and decals stay opaque records: a prop
     handle is valid only through IsPropAlive, a fire handle through
     GetLiveFire. Their fields are their plain states (cFireState,
-    cPropState), read and written directly; what the records do stays
+    cPropState; the prop manager's cPropsState), read and written
+    directly; what the records do stays
     behind the operations below. Positions and transforms are the engine's vector and
     matrix types. The entities' attached effects (cAttachedEffects) and
     the players' ring of thrown explosives (cPropHandleRing) are plain
@@ -65,8 +63,9 @@ public:
     // The plain state of a handle's prop, read and written directly; null for the null handle. Whether the
     // handle still holds the same prop is IsPropAlive's question.
     virtual cPropState* GetPropState(const cPoolHandle<cProp>& prop) = 0;
-    virtual bool HasDefendedObject() = 0;
-    virtual cPoolHandle<cProp> GetDefendedObject() = 0;
+    // The prop manager's plain state (the defended object, the renewable explosive, the switch, the remote
+    // explosives in play, the explosions' pools), read directly; null where no manager answers.
+    virtual cPropsState* GetPropsState() = 0;
     virtual void RunPropLevelStartWalk() = 0;       // the level-counter walk with the walk flag set
     virtual void StopActiveSwitchEffect() = 0;
 
@@ -76,47 +75,21 @@ public:
                                                const VRDX::PVector3& velocity) = 0;
     // The prop of an entity met in a cell list as its plain state (null for any other entity).
     virtual cPropState* AsProp(cEntity* entity) = 0;
-    // The world transform, passed on to the prop's model; the prop type's kick sound.
+    // The world transform, passed on to the prop's model.
     virtual void SetPropTransform(cPropState* prop, const VRDX::PMatrix4& transform) = 0;
-    virtual void PlayKickSound(cPropState* prop) = 0;
+    // ----- The kick: the prop type's kick sound; a prop with an animated model of its own plays its kick
+    // animation again from the start (nothing more for one without).
+    virtual void KickProp(cPropState* prop) = 0;
     // Pops the ring until a live prop comes out and hits that one with 1000 damage.
     virtual void DetonateOldest(cPropHandleRing& ring) = 0;
-    // The UFO switch effect's model while that arena effect runs, else null (its transform through the model).
-    virtual cModelItem* GetUfoModel() = 0;
     // The dynamite blast through the weapon manager's explosion slots; noBlast: radius 0, the owner's own.
     virtual void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers,
                                         int32_t owner, bool noBlast) = 0;
 
-    // The explosions' pools and the props they hit. The prop manager's load makes the pools (null before, and
-    // where nothing made them): models EXPLOSION_FIREBALLS, EXPLOSION_RINGS and EXPLOSION_DEBRIS, effects
-    // EXPLOSION_TENDRILS and EXPLOSION_TRAILS. GetPropSlot answers the entity of the live prop in a slot of the
-    // prop pool (0 to PROP_SLOTS - 1); null for a free slot and any other number.
+    // The props an explosion hits: the entity of the live prop in a slot of the prop pool (0 to
+    // PROP_SLOTS - 1); null for a free slot and any other number.
     static constexpr int32_t PROP_SLOTS = 128;
-    static constexpr int32_t EXPLOSION_FIREBALLS = 0;
-    static constexpr int32_t EXPLOSION_RINGS = 1;
-    static constexpr int32_t EXPLOSION_DEBRIS = 2;
-    static constexpr int32_t EXPLOSION_TENDRILS = 0;
-    static constexpr int32_t EXPLOSION_TRAILS = 1;
-    virtual cModelPool* GetExplosionModels(int32_t pool) = 0;
-    virtual cEffectPool* GetExplosionEffects(int32_t pool) = 0;
     virtual cEntity* GetPropSlot(int32_t slot) = 0;
-
-    // ----- The kick: a prop with an animated model of its own plays its kick animation again from the start
-    // (nothing for one without).
-    virtual void RestartKickAnimation(cPropState* prop) = 0;
-
-    // ----- The UFO switch effect: its transform (the flying saucer's position in its translation) while that
-    // arena effect runs; false, the transform untouched, while it does not.
-    virtual bool GetUfoTransform(VRDX::PMatrix4& transform) = 0;
-    // ----- HUD panels: the prop manager's renewable explosive and switch (null handles when none), whether the
-    // level has a switch.
-    virtual cPoolHandle<cProp> GetRenewable() = 0;
-    virtual cPoolHandle<cProp> GetSwitch() = 0;
-    virtual bool IsSwitchPresent() = 0;
-    // ----- Pick-ups: the remote explosives in play; health added to a prop (capped at its maximum, nothing for
-    // a prop without health).
-    virtual int32_t GetRemoteCount() = 0;
-    virtual void AddPropHealth(cPropState* prop, float amount) = 0;
 
     virtual ~cPropsRole() = default;
 };

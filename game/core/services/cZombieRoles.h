@@ -19,6 +19,17 @@ struct cZombieTarget {
     VRDX::PVector3 position;
 };
 
+// The zombies' own settings the players' neighbour query and a shot read, as they stand: within fearRange zombies
+// flee a player who holds fire; a fireHateDistance of -1 or less turns provoking off; a dance-gun shot makes a
+// zombie dance for danceDuration seconds; with riotStopEnabled a riot zombie that blocks a shot still reacts as if
+// hit.
+struct cZombieTuning {
+    float fearRange = 0.0f;
+    float fireHateDistance = -1.0f;
+    float danceDuration = 0.0f;
+    bool riotStopEnabled = false;
+};
+
 // The brain states the game core tells apart (GetBrainState); every other state answers ZOMBIE_BRAIN_OTHER.
 enum eZombieBrainState : int32_t {
     ZOMBIE_BRAIN_OTHER = 0,
@@ -60,12 +71,10 @@ public:
 
     // Zombie records.
     virtual cZombie* AsZombie(cEntity* entity) = 0;
-    // The record's plain state (dead, kind, diseased, burning, dance time, blast flag, chain value, attacker),
-    // read and written directly; null for null.
+    // The record's plain state (dead, kind, diseased, burning, dance time, blast flag, chain value, attacker, the
+    // target an alert sets, the goal of a push, its pool slot), read and written directly; null for null.
     virtual cZombieRecordState* GetZombieState(cZombie* zombie) = 0;
-    virtual void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) = 0;
     virtual void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) = 0;
-    virtual void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) = 0;
 
     // What players and the collision queries read of a zombie met in a cell list: the body's position, from its
     // model (the super zombie's own model for that kind).
@@ -77,16 +86,13 @@ public:
     // capacity of them); answers how many were written.
     virtual int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) = 0;
 
-    // ----- The players' neighbour query: the zombies' tuning it reads. Within the fear range zombies flee a
-    // player who holds fire; a fire-hate distance of -1 or less turns provoking off.
-    virtual float GetFearRange() = 0;
-    virtual float GetFireHateDistance() = 0;
+    // ----- The players' neighbour query and weapon contact: the zombies' settings as they stand now (read
+    // afresh on each call).
+    virtual cZombieTuning GetTuning() = 0;
 
     // ----- Fighting: what melee, weapon contact, explosions, the players' neighbour query and the drop-in kill
     // read of a zombie beyond its state. Reads of null answer 0 or -1.
     virtual int32_t GetBrainState(const cZombie* zombie) = 0;     // an eZombieBrainState
-    // The record's slot in the zombie pool (the melee swing's hit mask); -1 for null.
-    virtual int32_t GetPoolIndex(const cZombie* zombie) = 0;
     // The main model instance of the zombie's kind (the super zombie's own for that kind); null without one.
     virtual cModelInstance* GetZombieModel(const cZombie* zombie) = 0;
     // Every record of the pool in use (dying ones too), as entities in slot order, into entities (at most
@@ -95,10 +101,6 @@ public:
 
     // ----- The kick: a kicked zombie's complaint ("ZombieKicked").
     virtual void PlayKickedSound(cZombie* zombie) = 0;
-    // ----- Weapon contact: the zombies' own settings a shot reads: how long a dance-gun shot makes a zombie
-    // dance (fTimeDance), and whether a riot zombie that blocks a shot still reacts as if hit (kbRiotStopEnabled).
-    virtual float GetDanceDuration() = 0;
-    virtual bool IsRiotStopEnabled() = 0;
 
     // ----- The dance switch: every live zombie that is not dead dances for fMovieLevelDanceButtonLength.
     virtual void DanceAllForButton() = 0;

@@ -509,7 +509,9 @@ void cPlayerCharacter::DropInKill() {
                 const PVector3 d(mPosition.x - at.x, 0.0f, mPosition.z - at.z);
                 const float length = d.length();
                 if (length > DEATH_TINY_LENGTH) {
-                    zombies->SetGoalPosition(zombie, d * (1.0f / length));
+                    cZombieRecordState& state = *zombies->GetZombieState(zombie);
+                    state.goal = d * (1.0f / length);
+                    state.goalFlag = 1;
                 }
                 (void)entity->OnHit(DROP_IN_KILL_DAMAGE, nullptr, 0, true, false, 0, 0);
                 return true;

@@ -145,7 +145,7 @@ protected:
         }
         roles.zombies.zombies[0] = cRecordingZombies::Zombie();
         roles.zombies.zombies[1] = cRecordingZombies::Zombie();
-        roles.props.defendedObject = cPoolHandle<cProp>();
+        roles.props.state = cPropsState();
         game = cDamageGame();
         gameOverShown = 0;
         SetUp();
@@ -275,6 +275,7 @@ TEST_F(cPlayerDamageTest, AFatalHitEndsTheLifeAndWhatTheLifeHeld) {
         player->ResetForLevel();
         player->SetMultiplier(7);
         player->SetSpeedMultiplier(1.5f);
+        roles.weapons.state = cWeaponsState{.blastRadius = {9.0f, 9.0f}};
         game.told.clear();
         Hit(20.0f);
         EXPECT_EQ(player->GetLives(), 2);
@@ -282,7 +283,9 @@ TEST_F(cPlayerDamageTest, AFatalHitEndsTheLifeAndWhatTheLifeHeld) {
         EXPECT_EQ(player->GetMultiplierFloat(), 0.0f);
         EXPECT_EQ(player->GetSpeedMultiplier(), 1.0f);
         EXPECT_EQ(Lines(log, "ReleaseByKind"), c.released);
-        EXPECT_EQ(Lines(log, "ResetBlastRadius"), "ResetBlastRadius " + std::to_string(c.index));
+        // His blast radius back to its start, the other player's kept.
+        EXPECT_EQ(roles.weapons.state.blastRadius[c.index], tweak::fStartBlastRadius.GetFloat());
+        EXPECT_EQ(roles.weapons.state.blastRadius[1 - c.index], 9.0f);
         // No hurt sound and no flinch: the death takes over.
         EXPECT_EQ(game.told, "message 14 0;rumble " + std::to_string(c.index) + " 0.75 0.5;");
         EXPECT_EQ(player->GetBody().GetActionState(), cPlayerCharacter::STATE_NORMAL);
@@ -533,7 +536,7 @@ TEST_F(cPlayerDamageTest, NeighbourQueryTellsEachZombieToFleeTurnOrChase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
-        roles.zombies.fearRange = 3.0f;
+        roles.zombies.tuning.fearRange = 3.0f;
         game.playersMode = c.playersMode;
         if (c.hand == PLANK || c.hand == LIT_PLANK) {
             cWeapon& plank = Hold(cWeaponTypeInfo::TYPE_PLANK);
@@ -547,7 +550,8 @@ TEST_F(cPlayerDamageTest, NeighbourQueryTellsEachZombieToFleeTurnOrChase) {
             player->GetBody().SetActionState(cPlayerCharacter::STATE_DYING);
         }
         if (c.defended) {
-            roles.props.defendedObject = cPoolHandle<cProp>::Make((cProp*)&light, 1);
+            roles.props.state.defended = cPoolHandle<cProp>::Make((cProp*)&light, 1);
+            roles.props.state.defendedPresent = 1;
         }
         PlaceZombie(0, player->GetPosition() + c.zombie);
         cRecordingZombies::Zombie& zombie = roles.zombies.zombies[0];
@@ -560,12 +564,13 @@ TEST_F(cPlayerDamageTest, NeighbourQueryTellsEachZombieToFleeTurnOrChase) {
         const std::string sent = Lines(log, "SendBrainMessage");
         EXPECT_EQ(sent, *c.sent == 0 ? "" : std::string("SendBrainMessage zombie0 ") + c.sent + " 0");
         // The target is set first, and only for a zombie that is sent a message.
-        EXPECT_EQ(zombie.alertTarget == player->GetHandle(), *c.sent != 0);
+        EXPECT_EQ(zombie.target == player->GetHandle(), *c.sent != 0);
     }
 }
 
 TEST_F(cPlayerDamageTest, NeighbourQuerySkipsCellsOffTheGridAndStopsAtGameOver) {
-    roles.props.defendedObject = cPoolHandle<cProp>::Make((cProp*)&light, 1);
+    roles.props.state.defended = cPoolHandle<cProp>::Make((cProp*)&light, 1);
+    roles.props.state.defendedPresent = 1;
     // The player in the first column; a zombie at the end of the row above, where a step left from the
     // player's row would wrap to; and one beside the player, sent message 5 every frame.
     player->SetPosition(PVector3(1.0f, 0.0f, 9.0f));

@@ -304,12 +304,17 @@ TEST_F(cPlayerInputTest, ASwitchRequestCancelsABusyWeaponAndLetsGoOfTheButtons) 
 // the bone that holds it stands (the translation of the holder's weapon bone).
 TEST_F(cPlayerInputTest, TheCurrentWeaponTypeAndItsBoneAreAnswered) {
     cWeaponSeam weapons;
-    EXPECT_EQ(weapons.GetCurrentWeaponType(players.GetInventory(player)), -1);
-    EXPECT_EQ(weapons.GetCurrentWeaponType(players.GetInventory(nullptr)), -1);
+    const auto held = [&](cPlayer* of) {
+        cInventoryReading reading;
+        weapons.ReadInventory(of != nullptr ? players.GetPlayerState(of)->inventory : nullptr, reading);
+        return reading.held.type;
+    };
+    EXPECT_EQ(held(player), -1);
+    EXPECT_EQ(held(nullptr), -1);
     Hold(cWeaponTypeInfo::TYPE_FLAMETHROWER);
     Frame();
     ASSERT_NE(player->GetCurrentWeapon(), nullptr);
-    EXPECT_EQ(weapons.GetCurrentWeaponType(players.GetInventory(player)), cWeaponTypeInfo::TYPE_FLAMETHROWER);
+    EXPECT_EQ(held(player), cWeaponTypeInfo::TYPE_FLAMETHROWER);
     const PVector3 bone = players.GetWeaponBonePosition(player);
     const PVector4 expected = weapon.GetHolderBoneMatrix().col[3];
     EXPECT_EQ(bone.x, expected.x);

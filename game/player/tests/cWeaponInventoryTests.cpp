@@ -358,20 +358,22 @@ TEST_F(cWeaponInventoryTest, TheBestOfAClassIsTheLastUsableNonDefaultOrElseTheFi
 TEST_F(cWeaponInventoryTest, TheHudReadsTheWeaponsThroughTheSeams) {
     cPlayer& player = Spawn(0, PVector3(5.0f, 0.0f, 5.0f), {{"SHOTGUN", -1}, {"PLANK", -1}, {"GATLINGUN", 80}});
     cWeaponInventory& inventory = player.GetInventory();
-    cWeaponReading reading;
-    ASSERT_TRUE(seam.GetBestWeapon(&player, 0, reading));
-    EXPECT_EQ(reading.type, Types::TYPE_GATLINGUN);
-    EXPECT_FLOAT_EQ(reading.charge, 80.0f);
-    EXPECT_EQ(reading.fullCharge, 100) << "the record's maximum";
-    ASSERT_TRUE(seam.GetBestWeapon(&player, 1, reading));
-    EXPECT_EQ(reading.type, Types::TYPE_PLANK);
-    EXPECT_FALSE(seam.GetBestWeapon(&player, 2, reading)) << "only classes 0 and 1";
-    EXPECT_FALSE(seam.GetHeldWeapon(&player, reading)) << "nothing shown until enabled";
+    cInventoryReading reading;
+    seam.ReadInventory(&inventory, reading);
+    EXPECT_EQ(reading.best[0].type, Types::TYPE_GATLINGUN);
+    EXPECT_FLOAT_EQ(reading.best[0].charge, 80.0f);
+    EXPECT_EQ(reading.best[0].fullCharge, 100) << "the record's maximum";
+    EXPECT_EQ(reading.best[1].type, Types::TYPE_PLANK);
+    EXPECT_EQ(reading.held.type, -1) << "nothing shown until enabled";
+    EXPECT_FALSE(reading.bestShown);
     inventory.SetPending(1);
     inventory.SetEnabled(true);
-    ASSERT_TRUE(seam.GetHeldWeapon(&player, reading));
-    EXPECT_EQ(reading.type, Types::TYPE_PLANK);
-    EXPECT_FALSE(seam.GetBestWeapon(nullptr, 0, reading));
+    seam.ReadInventory(&inventory, reading);
+    EXPECT_EQ(reading.held.type, Types::TYPE_PLANK);
+    EXPECT_TRUE(reading.bestShown) << "the best secondary is the one shown";
+    seam.ReadInventory(nullptr, reading);
+    EXPECT_EQ(reading.best[0].type, -1) << "null reads empty";
+    EXPECT_EQ(reading.held.type, -1);
 
     // Only a live weapon that nobody holds is loose.
     cWeapon& lying = Make("CHAINSAW", 10, PVector3(3.0f, 0.0f, 7.0f));
@@ -393,7 +395,8 @@ TEST_F(cWeaponInventoryTest, TheHudReadsTheWeaponsThroughTheSeams) {
     // The roster's share, and the dynamite kind through the weapons over the roster's inventory.
     EXPECT_EQ(players.GetPlayerState(&player)->entity, &player) << "the aim point is the player's own";
     inventory.SetDynamiteKind(2);
-    EXPECT_EQ(seam.GetDynamiteKind(players.GetInventory(&player)), 2);
+    seam.ReadInventory(players.GetPlayerState(&player)->inventory, reading);
+    EXPECT_EQ(reading.dynamiteKind, 2);
     players.SetChargeGlow(0.4f);
     EXPECT_FLOAT_EQ(players.GetBatCharge(), 0.4f);
 }

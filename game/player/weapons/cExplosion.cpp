@@ -77,12 +77,24 @@ private:
 
 cModelPool* cExplosion::ModelPool(int32_t pool) const {
     cPropsRole* props = mpManager != nullptr ? mpManager->GetBinding().roles.props : nullptr;
-    return props != nullptr ? props->GetExplosionModels(pool) : nullptr;
+    const cPropsState* state = props != nullptr ? props->GetPropsState() : nullptr;
+    cModelPool* models = state != nullptr && pool >= 0 && pool < cPropsState::EXPLOSION_MODEL_POOLS
+                             ? state->explosionModels[pool]
+                             : nullptr;
+    // The streamed pools only once their job is done; the debris as soon as it is made.
+    if (models == nullptr) {
+        return nullptr;
+    }
+    return (pool == cPropsState::EXPLOSION_DEBRIS ? models->IsCreated() : models->IsDone()) ? models : nullptr;
 }
 
 cEffectPool* cExplosion::EffectPool(int32_t pool) const {
     cPropsRole* props = mpManager != nullptr ? mpManager->GetBinding().roles.props : nullptr;
-    return props != nullptr ? props->GetExplosionEffects(pool) : nullptr;
+    const cPropsState* state = props != nullptr ? props->GetPropsState() : nullptr;
+    cEffectPool* effects = state != nullptr && pool >= 0 && pool < cPropsState::EXPLOSION_EFFECT_POOLS
+                               ? state->explosionEffects[pool]
+                               : nullptr;
+    return effects != nullptr && effects->IsCreated() ? effects : nullptr;
 }
 
 // The next model of a streamed pool with its animation, placed at the position with the pool's base transform
@@ -128,13 +140,13 @@ void cExplosion::ReturnModel(int32_t pool, cModelItem*& model) {
 
 void cExplosion::ReturnDebris(cDebris& piece) {
     for (int32_t e = 0; e < 2; ++e) {
-        cEffectPool* effects = EffectPool(e == 0 ? cPropsRole::EXPLOSION_TENDRILS : cPropsRole::EXPLOSION_TRAILS);
+        cEffectPool* effects = EffectPool(e == 0 ? cPropsState::EXPLOSION_TENDRILS : cPropsState::EXPLOSION_TRAILS);
         if (piece.effects[e] != nullptr && effects != nullptr) {
             effects->Release(piece.effects[e]);
         }
         piece.effects[e] = nullptr;
     }
-    ReturnModel(cPropsRole::EXPLOSION_DEBRIS, piece.model);
+    ReturnModel(cPropsState::EXPLOSION_DEBRIS, piece.model);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -163,9 +175,9 @@ void cExplosion::Start(const PVector3& position, float damage, float duration, f
         roles.decals->AddScorchMark(position, SCORCH_LIFETIME, SCORCH_FADE);
     }
     mHurt[0] = mHurt[1] = 0;
-    cStreamedModel* fireball = TakeStreamed(cPropsRole::EXPLOSION_FIREBALLS, FIREBALL_SIZE);
+    cStreamedModel* fireball = TakeStreamed(cPropsState::EXPLOSION_FIREBALLS, FIREBALL_SIZE);
     mpFireball = fireball;
-    cStreamedModel* ring = TakeStreamed(cPropsRole::EXPLOSION_RINGS, RING_SIZE);
+    cStreamedModel* ring = TakeStreamed(cPropsState::EXPLOSION_RINGS, RING_SIZE);
     mpRing = ring;
     if (ring != nullptr) {
         // The ring plays once over the blast phase: speed 1 / duration from the clip time it stands at.
@@ -188,9 +200,9 @@ void cExplosion::Start(const PVector3& position, float damage, float duration, f
 }
 
 void cExplosion::StartDebris() {
-    cEffectPool* tendrils = EffectPool(cPropsRole::EXPLOSION_TENDRILS);
-    cEffectPool* trails = EffectPool(cPropsRole::EXPLOSION_TRAILS);
-    cModelPool* models = ModelPool(cPropsRole::EXPLOSION_DEBRIS);
+    cEffectPool* tendrils = EffectPool(cPropsState::EXPLOSION_TENDRILS);
+    cEffectPool* trails = EffectPool(cPropsState::EXPLOSION_TRAILS);
+    cModelPool* models = ModelPool(cPropsState::EXPLOSION_DEBRIS);
     const cWeaponBinding& binding = mpManager->GetBinding();
     const PMatrix4 place = ExplosionPlacement(mPosition);
     for (cDebris& piece : mDebris) {
@@ -239,8 +251,8 @@ void cExplosion::Finish() {
         }
         mElapsed = mLifetime;
     }
-    ReturnModel(cPropsRole::EXPLOSION_RINGS, mpRing);
-    ReturnModel(cPropsRole::EXPLOSION_FIREBALLS, mpFireball);
+    ReturnModel(cPropsState::EXPLOSION_RINGS, mpRing);
+    ReturnModel(cPropsState::EXPLOSION_FIREBALLS, mpFireball);
 }
 
 void cExplosion::Reset() {
@@ -273,7 +285,7 @@ void cExplosion::Update(float dt) {
         HitPlayers();
         mDuration -= dt;
         if (mDuration <= 0.0f) {
-            ReturnModel(cPropsRole::EXPLOSION_RINGS, mpRing);
+            ReturnModel(cPropsState::EXPLOSION_RINGS, mpRing);
         }
     }
     if (mpRing != nullptr) {
@@ -282,7 +294,7 @@ void cExplosion::Update(float dt) {
     if (mpFireball != nullptr) {
         mpFireball->SetFadeOutAmount(mElapsed);
         if (!(static_cast<cStreamedModel*>(mpFireball)->GetNetwork().clipLength > mElapsed)) {
-            ReturnModel(cPropsRole::EXPLOSION_FIREBALLS, mpFireball);
+            ReturnModel(cPropsState::EXPLOSION_FIREBALLS, mpFireball);
         }
     }
     if (!(mElapsed > mLifetime)) {
@@ -294,8 +306,8 @@ void cExplosion::Update(float dt) {
         for (cDebris& piece : mDebris) {
             ReturnDebris(piece);
         }
-        ReturnModel(cPropsRole::EXPLOSION_RINGS, mpRing);
-        ReturnModel(cPropsRole::EXPLOSION_FIREBALLS, mpFireball);
+        ReturnModel(cPropsState::EXPLOSION_RINGS, mpRing);
+        ReturnModel(cPropsState::EXPLOSION_FIREBALLS, mpFireball);
     }
 }
 
@@ -324,7 +336,7 @@ void cExplosion::UpdateDebris(float dt) {
             // Low and slow: it lies where it fell.
             SetExplosionEmission(piece.effects[0], 0.0f);
             SetExplosionEmission(piece.effects[1], 0.0f);
-            ReturnModel(cPropsRole::EXPLOSION_DEBRIS, piece.model);
+            ReturnModel(cPropsState::EXPLOSION_DEBRIS, piece.model);
         }
         const PMatrix4 place = ExplosionPlacement(piece.position);
         for (cEffectInstance* effect : piece.effects) {
@@ -387,7 +399,8 @@ void cExplosion::HitZombies() {
         }
         PVector3 goal(mPosition.x - at.x, 0.0f, mPosition.z - at.z);
         if (goal.lengthSquared() > EXPLOSION_GOAL_MIN_SQUARED) {
-            zombies->SetGoalPosition(zombie, normalize(goal));
+            state->goal = normalize(goal);
+            state->goalFlag = 1;
         }
         state->chainValue = mChain + 1;
         state->attackerIndex = OWNER_NONE;

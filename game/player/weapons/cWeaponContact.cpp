@@ -136,7 +136,7 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
             if (cWeaponGameLink* game = Game()) {
                 game->PlaySfx("RiotBlock");
             }
-            if (zombieKind == CONTACT_ZOMBIE_RIOT && zombies->IsRiotStopEnabled()) {
+            if (zombieKind == CONTACT_ZOMBIE_RIOT && zombies->GetTuning().riotStopEnabled) {
                 // The message's parameter is read during the call.
                 zombies->SendBrainMessage(zombie, cAIMessages::MSG_HIT, (uintptr_t)&mType);
             }
@@ -169,7 +169,7 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
             return true;
         }
         if (cZombieRecordState& state = *zombies->GetZombieState(zombie); !state.diseased) {
-            state.danceTime = zombies->GetDanceDuration();
+            state.danceTime = zombies->GetTuning().danceDuration;
             zombies->SendBrainMessage(zombie, cAIMessages::MSG_DANCE, 0);
         }
         // The wave goes on through the crowd.

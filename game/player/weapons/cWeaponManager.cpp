@@ -228,12 +228,8 @@ int32_t cWeaponManager::PickFromWeaponSet() const {
 
 void cWeaponManager::SetBlastRadius(int32_t player, float radius) {
     if (player == 0 || player == 1) {
-        mBlastRadius[player] = radius;
+        mState.blastRadius[player] = radius;
     }
-}
-
-float cWeaponManager::GetBlastRadius(int32_t player) const {
-    return player == 0 || player == 1 ? mBlastRadius[player] : 0.0f;
 }
 
 void cWeaponManager::ResetBlastRadius(int32_t player) { SetBlastRadius(player, tweak::fStartBlastRadius.GetFloat()); }

@@ -7,6 +7,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cWorldSystem.h"
 #include "game/core/spawn/cRosterSpawnGround.h"
@@ -247,10 +248,12 @@ public:
     int32_t PickFromWeaponSet() const;
     int32_t GetSetPlace(int32_t set, int32_t place) const { return mWeaponSets[set][place]; }
 
-    // Blast radius per player slot (0 or 1).
+    // Blast radius per player slot (0 or 1; any other slot reads 0 and is not written), in the manager's plain
+    // state (cWeaponsState) that the others read and write.
     void SetBlastRadius(int32_t player, float radius);
-    float GetBlastRadius(int32_t player) const;
+    float GetBlastRadius(int32_t player) const { return mState.BlastRadiusOf(player); }
     void ResetBlastRadius(int32_t player);
+    cWeaponsState& GetState() { return mState; }
 
     // What the weapons take from the manager.
     cPool& GetPool() { return mWeapons; }
@@ -295,7 +298,7 @@ private:
     cRosterSpawnGround mGround;                 // player 1 and the level's origin, bound at each load
 
     cPool mWeapons;
-    float mBlastRadius[2] = {};
+    cWeaponsState mState;
     cExplosion mExplosions[EXPLOSION_COUNT];
     uint8_t* mpDataBuffer = nullptr;            // DATA_SIZE bytes of the "WeaponData" heap
     cWeaponSpawnPoint mSpawnPoints[SPAWN_POINT_COUNT];

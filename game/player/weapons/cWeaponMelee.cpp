@@ -147,7 +147,7 @@ void cWeapon::MeleeHit(cEntity* entity, const cPoolHandle<cEntity>& handle) {
         return;
     }
     // 2. Once a bat swing.
-    const int32_t slot = zombies->GetPoolIndex(zombie);
+    const int32_t slot = zombies->GetZombieState(zombie)->poolIndex;
     if (IsSwingHit(slot)) {
         return;
     }

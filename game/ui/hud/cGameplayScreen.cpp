@@ -436,7 +436,9 @@ void cGameplayScreen::Update(float dt) {
         // 7.
         cWeaponsRole* weapons = mpBinding != nullptr ? mpBinding->score.roles.weapons : nullptr;
         if (first != nullptr && weapons != nullptr) {
-            mDynamite.SetKind(weapons->GetDynamiteKind(roster->GetInventory(first)));
+            cInventoryReading inventory;
+            weapons->ReadInventory(roster->GetPlayerState(first)->inventory, inventory);
+            mDynamite.SetKind(inventory.dynamiteKind);
         }
         // 8.
         mCenterText.Update(dt);
@@ -809,7 +811,9 @@ void cCoopGameplayScreen::Update(float dt) {
     mDynamite2.Update(dt);
     cWeaponsRole* weapons = mpBinding != nullptr ? mpBinding->score.roles.weapons : nullptr;
     if (cPlayer* second = Player(1); second != nullptr && weapons != nullptr) {
-        mDynamite2.SetKind(weapons->GetDynamiteKind(mpBinding->score.roles.roster->GetInventory(second)));
+        cInventoryReading inventory;
+        weapons->ReadInventory(mpBinding->score.roles.roster->GetPlayerState(second)->inventory, inventory);
+        mDynamite2.SetKind(inventory.dynamiteKind);
     }
     cPostEffectsRole* post = mpBinding != nullptr ? mpBinding->score.roles.postEffects : nullptr;
     if (mGameOver != 0 && post != nullptr && !post->GetControls().sepiaChosen) {

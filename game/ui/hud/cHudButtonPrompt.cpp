@@ -53,10 +53,11 @@ void cHudButtonPrompt::Show() {
 
 void cHudButtonPrompt::ArmSwitch(bool armed) {
     cPropsRole* props = mpContext != nullptr ? mpContext->props : nullptr;
-    if (props == nullptr) {
+    const cPropsState* manager = props != nullptr ? props->GetPropsState() : nullptr;
+    if (manager == nullptr) {
         return;
     }
-    const cPoolHandle<cProp> button = props->GetSwitch();
+    const cPoolHandle<cProp> button = manager->switchProp;
     if (props->IsPropAlive(button)) {
         props->GetPropState(button)->switchArmed = armed ? 1 : 0;
     }
@@ -73,7 +74,8 @@ void cHudButtonPrompt::Advance() {
 
 void cHudButtonPrompt::Reset() {
     cPropsRole* props = mpContext != nullptr ? mpContext->props : nullptr;
-    if (!tweak::kbHUDButtonEnabled.GetBool() || props == nullptr || !props->IsSwitchPresent()) {
+    const cPropsState* manager = props != nullptr ? props->GetPropsState() : nullptr;
+    if (!tweak::kbHUDButtonEnabled.GetBool() || manager == nullptr || manager->switchPresent == 0) {
         return;
     }
     mCount = 0;

@@ -56,7 +56,8 @@ void cHudDefencePanel::ChoosePortrait(int32_t row) {
 
 void cHudDefencePanel::Update(float dt) {
     cPropsRole* props = mpContext != nullptr ? mpContext->props : nullptr;
-    const cPoolHandle<cProp> defended = props != nullptr ? props->GetDefendedObject() : cPoolHandle<cProp>();
+    const cPropsState* manager = props != nullptr ? props->GetPropsState() : nullptr;
+    const cPoolHandle<cProp> defended = manager != nullptr ? manager->defended : cPoolHandle<cProp>();
     const bool exists = props != nullptr && props->IsPropAlive(defended);
     const cPropState* state = exists ? props->GetPropState(defended) : nullptr;
     float health = 1.0f;
@@ -104,8 +105,8 @@ void cHudDefencePanel::Update(float dt) {
 
 bool cHudDefencePanel::IsShown() const {
     cPropsRole* props = mpContext != nullptr ? mpContext->props : nullptr;
-    return props != nullptr && mpContext->GameMode() == GAME_MODE_DEFENCE &&
-           props->IsPropAlive(props->GetDefendedObject());
+    const cPropsState* manager = props != nullptr ? props->GetPropsState() : nullptr;
+    return manager != nullptr && mpContext->GameMode() == GAME_MODE_DEFENCE && props->IsPropAlive(manager->defended);
 }
 
 void cHudDefencePanel::Render() {

@@ -80,16 +80,17 @@ void cHudWeaponFinder::MakeBlips(const PVector2& centre) {
         AddBlip(mWeaponBlips[mWeaponBlipCount++], centre, target, HudPanels::WeaponIconRow(type));
     }
     cPropsRole* props = mpContext->props;
-    if (props == nullptr) {
+    const cPropsState* manager = props != nullptr ? props->GetPropsState() : nullptr;
+    if (manager == nullptr) {
         return;
     }
     struct cObjective {
         cPoolHandle<cProp> prop;
         int32_t row;
     };
-    cObjective objectives[OBJECTIVE_BLIPS] = {{cPoolHandle<cProp>(), -1}, {props->GetRenewable(), FINDER_RENEWABLE}};
+    cObjective objectives[OBJECTIVE_BLIPS] = {{cPoolHandle<cProp>(), -1}, {manager->renewable, FINDER_RENEWABLE}};
     if (mpContext->GameMode() == GAME_MODE_DEFENCE) {
-        objectives[0].prop = props->GetDefendedObject();
+        objectives[0].prop = manager->defended;
     }
     for (cObjective& objective : objectives) {
         if (mObjectiveBlipCount >= OBJECTIVE_BLIPS || !props->IsPropAlive(objective.prop)) {

@@ -107,14 +107,15 @@ void cHudWeaponsPanel::Update(float dt) {
     cRosterRole* roster = mpContext != nullptr ? mpContext->roster : nullptr;
     cWeaponsRole* weapons = mpContext != nullptr ? mpContext->weapons : nullptr;
     cPlayer* player = roster != nullptr ? roster->GetPlayer(mPlayer) : nullptr;
-    cWeaponReading best[2];
-    cWeaponReading held;
+    cInventoryReading inventory;
     const cWeaponReading* first = nullptr;
     const cWeaponReading* second = nullptr;
     if (player != nullptr && weapons != nullptr) {
-        first = weapons->GetBestWeapon(player, 0, best[0]) ? &best[0] : nullptr;
-        second = weapons->GetBestWeapon(player, 1, best[1]) ? &best[1] : nullptr;
-        if (weapons->GetHeldWeapon(player, held)) {
+        weapons->ReadInventory(roster->GetPlayerState(player)->inventory, inventory);
+        const cWeaponReading& held = inventory.held;
+        first = inventory.best[0].type >= 0 ? &inventory.best[0] : nullptr;
+        second = inventory.best[1].type >= 0 ? &inventory.best[1] : nullptr;
+        if (held.type >= 0) {
             if (first != nullptr && second != nullptr && held.type != first->type && held.type != second->type) {
                 first = &held;
             }

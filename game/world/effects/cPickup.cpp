@@ -336,7 +336,11 @@ bool cPickup::AddDynamite(cPlayer* player, cWeaponInventory* inventory, bool ste
     cPlayerState& state = *roles.roster->GetPlayerState(player);
     const float total = state.dynamite + mpConfig->ammoValue;
     const int32_t sticks = (int32_t)total;
-    const int32_t capacity = roles.weapons != nullptr ? roles.weapons->GetDynamiteMax(inventory) : 0;
+    cInventoryReading reading;
+    if (roles.weapons != nullptr) {
+        roles.weapons->ReadInventory(inventory, reading);
+    }
+    const int32_t capacity = reading.dynamiteMax;
     if (sticks > capacity) {
         return stepped;                         // no room: a step up of the kind still counts
     }
@@ -351,7 +355,7 @@ bool cPickup::Apply(cPlayer* player, int32_t slot, bool& took) {
     const cRoles& roles = mpManager->GetBinding().roles;
     cRosterRole& roster = *roles.roster;
     cWeaponsRole* weapons = roles.weapons;
-    cWeaponInventory* inventory = roster.GetInventory(player);
+    cWeaponInventory* inventory = roster.GetPlayerState(player)->inventory;
     const cPickupDropConfig& config = *mpConfig;
     took = true;
     switch (mKind) {
@@ -374,7 +378,11 @@ bool cPickup::Apply(cPlayer* player, int32_t slot, bool& took) {
         return true;
     }
     case PICKUP_AMMO: {
-        const int32_t type = weapons != nullptr ? weapons->GetCurrentWeaponType(inventory) : -1;
+        cInventoryReading reading;
+        if (weapons != nullptr) {
+            weapons->ReadInventory(inventory, reading);
+        }
+        const int32_t type = reading.held.type;
         if (type < 0 || type >= cPickupDropConfig::WEAPON_TYPES) {
             took = false;                       // nothing in the hand: taken without effect
             return true;
@@ -396,18 +404,26 @@ bool cPickup::Apply(cPlayer* player, int32_t slot, bool& took) {
     }
     case PICKUP_DEFENCE_HEALTH: {
         cPropsRole* props = roles.props;
-        const cPoolHandle<cProp> defence = props != nullptr ? props->GetDefendedObject() : cPoolHandle<cProp>();
+        const cPropsState* manager = props != nullptr ? props->GetPropsState() : nullptr;
+        const cPoolHandle<cProp> defence = manager != nullptr ? manager->defended : cPoolHandle<cProp>();
         if (props == nullptr || !props->IsPropAlive(defence)) {
             took = false;
             return true;
         }
-        props->AddPropHealth(props->GetPropState(defence), (float)config.healthValue);
+        // Health is raised only while there is some, capped at the full health.
+        cPropState& defended = *props->GetPropState(defence);
+        if (defended.health > 0.0f) {
+            const float health = defended.health + (float)config.healthValue;
+            defended.health = health > defended.maxHealth ? defended.maxHealth : health;
+        }
         return true;
     }
     case PICKUP_DYN_UPGRADE: {
         bool stepped = false;
         if (weapons != nullptr) {
-            const int32_t next = weapons->GetDynamiteKind(inventory) + 1;
+            cInventoryReading reading;
+            weapons->ReadInventory(inventory, reading);
+            const int32_t next = reading.dynamiteKind + 1;
             if (next <= DYNAMITE_KIND_MAX) {
                 weapons->SetDynamiteKind(inventory, next);
                 stepped = true;
@@ -416,10 +432,11 @@ bool cPickup::Apply(cPlayer* player, int32_t slot, bool& took) {
         return AddDynamite(player, inventory, stepped);
     }
     case PICKUP_EXPLOSION_RADIUS:
-        if (weapons != nullptr) {
-            const float radius = weapons->GetBlastRadius(slot) + config.blastRadiusValue;
+        if (cWeaponsState* blasts = weapons != nullptr ? weapons->GetWeaponsState() : nullptr;
+            blasts != nullptr && (slot == 0 || slot == 1)) {
+            const float radius = blasts->blastRadius[slot] + config.blastRadiusValue;
             const float ceiling = tweak::fMaxBlastRadius.GetFloat();
-            weapons->SetBlastRadius(slot, radius < ceiling ? radius : ceiling);
+            blasts->blastRadius[slot] = radius < ceiling ? radius : ceiling;
         }
         return true;
     default:

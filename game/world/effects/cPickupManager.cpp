@@ -189,9 +189,9 @@ void cPickupManager::Reset() {
 
 int32_t cPickupManager::ChooseDrop(bool fireKill) const {
     cPropsRole* props = mBinding.roles.props;
+    const cPropsState* manager = props != nullptr ? props->GetPropsState() : nullptr;
     // The defended object's health drops only while there is one (and never in versus play, which has none).
-    const bool defence =
-        props != nullptr && props->HasDefendedObject() && props->IsPropAlive(props->GetDefendedObject());
+    const bool defence = manager != nullptr && manager->defendedPresent != 0 && props->IsPropAlive(manager->defended);
     const int32_t mode = fireKill ? PICKUP_DROP_FIRE_KILLS : PICKUP_DROP_NORMAL_KILLS;
     const int32_t kills = fireKill ? mFireKills : mNormalKills;
     int32_t best = -1;
@@ -311,13 +311,17 @@ void cPickupManager::AgeCollectEffects(float dt) {
 int32_t cPickupManager::CountRemoteDynamite(int32_t slot) {
     cRosterRole& roster = *mBinding.roles.roster;
     cWeaponsRole* weapons = mBinding.roles.weapons;
-    int32_t count = mBinding.roles.props != nullptr ? mBinding.roles.props->GetRemoteCount() : 0;
+    const cPropsState* props = mBinding.roles.props != nullptr ? mBinding.roles.props->GetPropsState() : nullptr;
+    int32_t count = props != nullptr ? props->remoteCount : 0;
     if (const cPlayerState* player = roster.GetPlayerState(roster.GetPlayer(slot))) {
         count += (int32_t)player->dynamite;
     }
     cPlayer* other = roster.GetPlayer(1 - slot);
-    if (other != nullptr && weapons != nullptr &&
-        weapons->GetDynamiteKind(roster.GetInventory(other)) == kPickupRemoteDynamite) {
+    cInventoryReading inventory;
+    if (other != nullptr && weapons != nullptr) {
+        weapons->ReadInventory(roster.GetPlayerState(other)->inventory, inventory);
+    }
+    if (other != nullptr && weapons != nullptr && inventory.dynamiteKind == kPickupRemoteDynamite) {
         count += (int32_t)roster.GetPlayerState(other)->dynamite;
     }
     return count;
@@ -326,20 +330,22 @@ int32_t cPickupManager::CountRemoteDynamite(int32_t slot) {
 void cPickupManager::CollectNear(cPickup& pickup, cPlayer* player, int32_t slot) {
     cRosterRole& roster = *mBinding.roles.roster;
     cWeaponsRole* weapons = mBinding.roles.weapons;
-    cWeaponInventory* inventory = roster.GetInventory(player);
+    cInventoryReading inventory;
+    if (weapons != nullptr) {
+        weapons->ReadInventory(roster.GetPlayerState(player)->inventory, inventory);
+    }
     const PMatrix4 at = pickup.GetWorldMatrix();
     const int32_t kind = pickup.GetKind();
     if (kind == PICKUP_AMMO) {
-        const int32_t type = weapons != nullptr ? weapons->GetCurrentWeaponType(inventory) : -1;
-        if (PickupRefusesAmmo(type)) {
+        if (PickupRefusesAmmo(inventory.held.type)) {
             PlaySfx("PickUpBlocked");
-        } else if (weapons != nullptr && weapons->IsBestWeaponShown(inventory) && pickup.Collect(player, slot)) {
+        } else if (weapons != nullptr && inventory.bestShown && pickup.Collect(player, slot)) {
             SpawnCollectEffect(at, kind);
         }
         return;
     }
-    if (kind == PICKUP_DYNAMITE && weapons != nullptr &&
-        weapons->GetDynamiteKind(inventory) == kPickupRemoteDynamite && CountRemoteDynamite(slot) >= REMOTE_LIMIT) {
+    if (kind == PICKUP_DYNAMITE && weapons != nullptr && inventory.dynamiteKind == kPickupRemoteDynamite &&
+        CountRemoteDynamite(slot) >= REMOTE_LIMIT) {
         PlaySfx("PickUpBlocked");
         return;
     }

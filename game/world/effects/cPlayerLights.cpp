@@ -86,8 +86,11 @@ bool cPlayerLights::FollowsWeapon(PVector3* bone) const {
     if (first == nullptr || inPlay != 1 || mode != 0) {
         return false;
     }
-    const int32_t type =
-        mBinding.weapons != nullptr ? mBinding.weapons->GetCurrentWeaponType(roster->GetInventory(first)) : -1;
+    cInventoryReading inventory;
+    if (mBinding.weapons != nullptr) {
+        mBinding.weapons->ReadInventory(roster->GetPlayerState(first)->inventory, inventory);
+    }
+    const int32_t type = inventory.held.type;
     if (type != WEAPON_PLANK && type != WEAPON_FLAMETHROWER) {
         return false;
     }

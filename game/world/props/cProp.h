@@ -61,8 +61,6 @@ public:
     bool Init(uint32_t packedId, const void* pool, const VRDX::PVector3& position, cPropManager* manager);
     // The set-up by type described above; true.
     bool SetupByType(const cPoolHandle<cProp>& self, int32_t type);
-    // Health above 0: raised by the amount, capped at the maximum.
-    void AddHealth(float amount);
     // The entity matrix from the transform, passed to the model (types 10 and 12 hold none).
     void SetTransform(const VRDX::PMatrix4& transform);
     // The yaw kept and the matrix a turn about y at the prop's position.

@@ -355,7 +355,7 @@ void cProp::AttractZombies() {
         list->ForEachLive([&](cEntity* entity) {
             cZombie* zombie = entity->IsKind(KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
             if (zombie != nullptr && (entity->GetPosition() - at).lengthSquared() < reach * reach) {
-                zombies->SetAlertTarget(zombie, self);
+                zombies->GetZombieState(zombie)->target = self;
                 zombies->SendBrainMessage(zombie, cAIMessages::MSG_TARGET_FOUND, 0);
             }
             return true;

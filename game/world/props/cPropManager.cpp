@@ -22,14 +22,6 @@ bool cProp::Init(uint32_t packedId, const void* pool, const PVector3& position, 
     return true;
 }
 
-void cProp::AddHealth(float amount) {
-    if (state.health > 0.0f) {
-        state.health += amount;
-        if (state.health > state.maxHealth) {
-            state.health = state.maxHealth;
-        }
-    }
-}
 
 void cProp::SetTransform(const PMatrix4& transform) {
     SetMatrix(transform);
@@ -62,6 +54,11 @@ cPropManager::cPropManager() : cSpawnManager(SCRIPT_RECORD_PROP), mProps(cPoolHo
     for (cPropSpawnPoint& point : mSpawnPoints) {
         point.SetManager(this);
     }
+    mState.explosionModels[cPropsState::EXPLOSION_FIREBALLS] = &mModelPools[POOL_EXPLOSION];
+    mState.explosionModels[cPropsState::EXPLOSION_RINGS] = &mModelPools[POOL_EXPLOSION_RING];
+    mState.explosionModels[cPropsState::EXPLOSION_DEBRIS] = &mModelPools[POOL_DEBRIS];
+    mState.explosionEffects[cPropsState::EXPLOSION_TENDRILS] = &mEffectPools[EFFECT_TENDRILS];
+    mState.explosionEffects[cPropsState::EXPLOSION_TRAILS] = &mEffectPools[EFFECT_TRAILS];
 }
 
 void cPropManager::Bind(const cPropBinding& binding) {
@@ -129,7 +126,7 @@ bool cPropManager::ReleaseProp(cProp& prop) {
         RemoveBait(prop);
     }
     if (type == PROP_RENEWABLE_EXPLOSIVE) {
-        mRenewable = cPoolHandle<cProp>();
+        mState.renewable = cPoolHandle<cProp>();
     }
     if (type != PROP_NOXIOUS_GAS) {
         prop.ReleaseVisuals();
@@ -154,7 +151,7 @@ bool cPropManager::ReleaseProp(cProp& prop) {
         }
     }
     if (type == PROP_REMOTE_DYNAMITE) {
-        --mRemoteCount;
+        --mState.remoteCount;
     }
     return true;
 }
@@ -196,6 +193,6 @@ void cPropManager::InstallSpawnPoints(const cScriptNode* root) {
             mSpawnPoints[object.spawnPoint].Assign(&object);
         }
     }
-    mDefencePresent = 0;
-    mSwitchPresent = 0;
+    mState.defendedPresent = 0;
+    mState.switchPresent = 0;
 }

@@ -201,13 +201,15 @@ public:
     cPropSpawnPoint& GetSpawnPoint(int32_t i) { return mSpawnPoints[i]; }
     cModelPool& GetModelPool(int32_t pool) { return mModelPools[pool]; }
     cEffectPool& GetEffectPool(int32_t pool) { return mEffectPools[pool]; }
-    cPoolHandle<cProp> GetDefence() const { return mDefence; }
-    cPoolHandle<cProp> GetSwitch() const { return mSwitch; }
-    cPoolHandle<cProp> GetRenewable() const { return mRenewable; }
-    void SetRenewable(const cPoolHandle<cProp>& prop) { mRenewable = prop; }
-    bool IsDefencePresent() const { return mDefencePresent != 0; }
-    bool IsSwitchPresent() const { return mSwitchPresent != 0; }
-    int32_t GetRemoteCount() const { return mRemoteCount; }
+    // The manager's plain state, what the others read (cPropsState): its explosions' pools are the manager's own.
+    cPropsState& GetState() { return mState; }
+    cPoolHandle<cProp> GetDefence() const { return mState.defended; }
+    cPoolHandle<cProp> GetSwitch() const { return mState.switchProp; }
+    cPoolHandle<cProp> GetRenewable() const { return mState.renewable; }
+    void SetRenewable(const cPoolHandle<cProp>& prop) { mState.renewable = prop; }
+    bool IsDefencePresent() const { return mState.defendedPresent != 0; }
+    bool IsSwitchPresent() const { return mState.switchPresent != 0; }
+    int32_t GetRemoteCount() const { return mState.remoteCount; }
     int32_t GetBaitCount() const { return mBaitCount; }
     cPoolHandle<cProp> GetBait(int32_t i) const { return i >= 0 && i < mBaitCount ? mBait[i] : cPoolHandle<cProp>(); }
 
@@ -232,12 +234,7 @@ private:
 
     cPool mProps;
     cPropSpawnPoint mSpawnPoints[SPAWN_POINT_COUNT];
-    uint8_t mDefencePresent = 0;
-    cPoolHandle<cProp> mDefence;
-    cPoolHandle<cProp> mSwitch;
-    cPoolHandle<cProp> mRenewable;
-    uint8_t mSwitchPresent = 0;
-    int32_t mRemoteCount = 0;
+    cPropsState mState;
     cPoolHandle<cProp> mBait[BAIT_SLOTS];
     int32_t mBaitCount = 0;
     cSwitchEffects mSwitchEffects;

@@ -363,7 +363,8 @@ void cProp::PlaceModels(float dt) {
     // prop as the fuse burns.
     if (IsDynamitePropType(state.type) && mpExtra != nullptr && mpExtra2 != nullptr) {
         cWeaponsRole* weapons = mpManager->GetBinding().roles.weapons;
-        const float reach = weapons != nullptr ? weapons->GetBlastRadius(state.owner) : 0.0f;
+        const cWeaponsState* blasts = weapons != nullptr ? weapons->GetWeaponsState() : nullptr;
+        const float reach = blasts != nullptr ? blasts->BlastRadiusOf(state.owner) : 0.0f;
         const PVector3 ring(at.x, PROP_RING_HEIGHT, at.z);
         const float turn = 360.0f - f * 360.0f;
         PropPlace(mpExtra, PropAt(ring, turn, std::min(reach * f + 0.3f, reach)));

@@ -20,9 +20,7 @@ cPoolHandle<cProp> cPropSeam::SpawnPropMoving(int32_t type, const PVector3& posi
 
 bool cPropSeam::IsPropAlive(const cPoolHandle<cProp>& prop) { return prop.IsValid() && !prop.Get()->IsDestroyed(); }
 
-bool cPropSeam::HasDefendedObject() { return mManager.IsDefencePresent(); }
-
-cPoolHandle<cProp> cPropSeam::GetDefendedObject() { return mManager.GetDefence(); }
+cPropsState* cPropSeam::GetPropsState() { return &mManager.GetState(); }
 
 void cPropSeam::RunPropLevelStartWalk() { mManager.RunLevelStartWalk(); }
 
@@ -45,43 +43,16 @@ void cPropSeam::SetPropTransform(cPropState* prop, const PMatrix4& transform) {
     RecordOf(prop)->SetTransform(transform);
 }
 
-void cPropSeam::PlayKickSound(cPropState* prop) { RecordOf(prop)->PlayKickSound(); }
+void cPropSeam::KickProp(cPropState* prop) {
+    RecordOf(prop)->PlayKickSound();
+    RestartKickAnimation(prop);
+}
 
 void cPropSeam::DetonateOldest(cPropHandleRing& ring) { mManager.DetonateOldest(ring); }
 
 void cPropSeam::SpawnDynamiteExplosion(const PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
                                        bool noBlast) {
     mManager.SpawnDynamiteExplosion(position, chain, sparePlayers, owner, noBlast);
-}
-
-cModelPool* cPropSeam::GetExplosionModels(int32_t pool) {
-    // The streamed pools only once their job is done; the debris as soon as it is made.
-    switch (pool) {
-    case EXPLOSION_FIREBALLS: {
-        cModelPool& models = mManager.GetModelPool(cPropManager::POOL_EXPLOSION);
-        return models.IsDone() ? &models : nullptr;
-    }
-    case EXPLOSION_RINGS: {
-        cModelPool& models = mManager.GetModelPool(cPropManager::POOL_EXPLOSION_RING);
-        return models.IsDone() ? &models : nullptr;
-    }
-    case EXPLOSION_DEBRIS: {
-        cModelPool& models = mManager.GetModelPool(cPropManager::POOL_DEBRIS);
-        return models.IsCreated() ? &models : nullptr;
-    }
-    default: return nullptr;
-    }
-}
-
-cEffectPool* cPropSeam::GetExplosionEffects(int32_t pool) {
-    const int32_t own = pool == EXPLOSION_TENDRILS ? cPropManager::EFFECT_TENDRILS
-                        : pool == EXPLOSION_TRAILS ? cPropManager::EFFECT_TRAILS
-                                                   : -1;
-    if (own < 0) {
-        return nullptr;
-    }
-    cEffectPool& effects = mManager.GetEffectPool(own);
-    return effects.IsCreated() ? &effects : nullptr;
 }
 
 cEntity* cPropSeam::GetPropSlot(int32_t slot) {
@@ -94,18 +65,6 @@ cEntity* cPropSeam::GetPropSlot(int32_t slot) {
 // ----- Switches.
 
 void cPropSeam::StopActiveSwitchEffect() { mManager.StopActiveSwitchEffect(); }
-
-cModelItem* cPropSeam::GetUfoModel() { return mManager.GetUfoModel(); }
-
-bool cPropSeam::GetUfoTransform(PMatrix4& transform) { return mManager.GetUfoTransform(transform); }
-
-// ----- What the HUD panels read.
-
-cPoolHandle<cProp> cPropSeam::GetRenewable() { return mManager.GetRenewable(); }
-
-cPoolHandle<cProp> cPropSeam::GetSwitch() { return mManager.GetSwitch(); }
-
-bool cPropSeam::IsSwitchPresent() { return mManager.IsSwitchPresent(); }
 
 // ----- The teddy's kick.
 
@@ -125,14 +84,4 @@ void cPropSeam::RestartKickAnimation(cPropState* state) {
     models->FadeOutAnim(model, SEAM_TEDDY_KICK_CLIP, 0.0f);
     models->SyncAnimTime(model, SEAM_TEDDY_KICK_RATE, 0);
     models->PlayAnimOnce(model, SEAM_TEDDY_KICK_CLIP, 1.0f, 0.0f, 0.0f, 0.0f);
-}
-
-// ----- Pick-ups.
-
-int32_t cPropSeam::GetRemoteCount() { return mManager.GetRemoteCount(); }
-
-void cPropSeam::AddPropHealth(cPropState* prop, float amount) {
-    if (prop != nullptr) {
-        RecordOf(prop)->AddHealth(amount);
-    }
 }

@@ -13,11 +13,11 @@ class cPropManager;
 
     The props role (cPropsRole) answered from the prop manager: spawning
     (a caller's velocity turns the new prop, its own setter keeps one),
-    the handles and the props' states (cPropState) the players, weapons,
-    zombies and HUD read and write, the ring detonation, the dynamite blast, the explosions' pools
-    and the blast's visit of the PROP_SLOTS prop slots. The world objects
-    hold one over their manager (cWorldObjects::Answer); tests bind one
-    to a manager of their own.
+    the handles and the props' states (cPropState) and the manager's
+    (cPropsState) the players, weapons, zombies and HUD read and write,
+    the ring detonation, the dynamite blast and the blast's visit of the
+    PROP_SLOTS prop slots. The world objects hold one over their manager
+    (cWorldObjects::Answer); tests bind one to a manager of their own.
 
         cPropSeam seam(manager);
         roles.props = &seam;
@@ -35,34 +35,22 @@ public:
                                  int32_t flag) override;
     bool IsPropAlive(const cPoolHandle<cProp>& prop) override;
     cPropState* GetPropState(const cPoolHandle<cProp>& prop) override;
-    bool HasDefendedObject() override;
-    cPoolHandle<cProp> GetDefendedObject() override;
+    cPropsState* GetPropsState() override;
     void RunPropLevelStartWalk() override;
     void StopActiveSwitchEffect() override;
     cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
                                        const VRDX::PVector3& velocity) override;
     cPropState* AsProp(cEntity* entity) override;
     void SetPropTransform(cPropState* prop, const VRDX::PMatrix4& transform) override;
-    void PlayKickSound(cPropState* prop) override;
+    // The kick sound; the teddy's own model plays its kick clip (1) again from the start, network 0 slowed to
+    // 0.75.
+    void KickProp(cPropState* prop) override;
     void DetonateOldest(cPropHandleRing& ring) override;
-    cModelItem* GetUfoModel() override;
     void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
                                 bool noBlast) override;
-    cModelPool* GetExplosionModels(int32_t pool) override;
-    cEffectPool* GetExplosionEffects(int32_t pool) override;
     cEntity* GetPropSlot(int32_t slot) override;
-    // The UFO switch effect's transform.
-    bool GetUfoTransform(VRDX::PMatrix4& transform) override;
-    // What the HUD panels read and the button prompt writes.
-    cPoolHandle<cProp> GetRenewable() override;
-    cPoolHandle<cProp> GetSwitch() override;
-    bool IsSwitchPresent() override;
-    // The teddy's own model plays its kick clip (1) again from the start, network 0 slowed to 0.75.
-    void RestartKickAnimation(cPropState* prop) override;
-    // Pick-ups.
-    int32_t GetRemoteCount() override;
-    void AddPropHealth(cPropState* prop, float amount) override;
 
 private:
+    void RestartKickAnimation(cPropState* prop);
     cPropManager& mManager;
 };

@@ -35,12 +35,12 @@ cPoolHandle<cProp> cPropManager::SpawnProp(int32_t type, const PVector3& positio
     (void)prop->SetupByType(handle, type);
     prop->SetPosition(position);
     if (IsDefendedPropType(type)) {
-        mDefence = handle;
+        mState.defended = handle;
         const int32_t mode = mBinding.game != nullptr ? mBinding.game->GetPlayersMode() : 0;
-        mDefencePresent = mode != cPropGameLink::PLAYERS_MODE_VERSUS ? 1 : 0;
+        mState.defendedPresent = mode != cPropGameLink::PLAYERS_MODE_VERSUS ? 1 : 0;
     } else if (IsSwitchPropType(type)) {
-        mSwitch = handle;
-        mSwitchPresent = 1;
+        mState.switchProp = handle;
+        mState.switchPresent = 1;
     }
     if (velocity.x != 0.0f || velocity.y != 0.0f || velocity.z != 0.0f) {
         // Facing the flight: the third axis along it, the first a quarter turn about y, neither normalised.
@@ -50,7 +50,7 @@ cPoolHandle<cProp> cPropManager::SpawnProp(int32_t type, const PVector3& positio
         prop->SetTransform(facing);
     }
     if (type == PROP_REMOTE_DYNAMITE) {
-        ++mRemoteCount;
+        ++mState.remoteCount;
     }
     return handle;
 }

@@ -312,7 +312,7 @@ TEST_F(cZombieBrainTest, RoamAnswersFiveAndTenByTargetAndKind) {
         SCOPED_TRACE(std::to_string(c.kind) + (c.playerTarget ? " player" : " prop"));
         Fresh();
         cZombie* zombie = InState(c.kind, Ids::ROAM);
-        zombie->mTarget = c.playerTarget ? players[0].GetHandle() : prop.GetHandle();
+        zombie->state.target = c.playerTarget ? players[0].GetHandle() : prop.GetHandle();
         zombie->mBrain.HandleMessage(cAIMessages::MSG_TARGET_FOUND, 0);
         EXPECT_EQ(BrainStateName(zombie->mBrain.GetCurrentStateId()), BrainStateName(c.after));
     }

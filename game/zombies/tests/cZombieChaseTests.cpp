@@ -100,13 +100,13 @@ protected:
     void Target(cZombie* zombie, const PVector3& offset, float heading = 0.0f,
                 const PVector3& velocity = PVector3(0.0f)) {
         PlaceTarget(players[0], centre + offset, heading, velocity);
-        zombie->mTarget = players[0].GetHandle();
+        zombie->state.target = players[0].GetHandle();
     }
     // The prop of the type at the offset, made the zombie's target.
     void TargetProp(cZombie* zombie, const PVector3& offset, int32_t type) {
         prop.Place(centre + offset);
         roles.props.props[0].state.type = type;
-        zombie->mTarget = prop.GetHandle();
+        zombie->state.target = prop.GetHandle();
     }
     template <typename T> T& State(cZombie* zombie, uint64_t id) {
         return *static_cast<T*>(zombie->mBrain.FindState(id));
@@ -287,7 +287,7 @@ TEST_F(cZombieChaseTest, AReleasedTargetSendsTheZombieToRoam) {
         cZombie* zombie = Chaser(ZOMBIE_NORMAL, state);
         Target(zombie, PVector3(0.0f, 0.0f, 3.0f));
         players[0].Place(centre + PVector3(0.0f, 0.0f, 3.0f)); // a new life for the record
-        ASSERT_FALSE(zombie->mTarget.IsValid());
+        ASSERT_FALSE(zombie->state.target.IsValid());
         zombie->mBrain.Update(0.1f);
         EXPECT_STREQ(StateName(zombie->mBrain.GetCurrentStateId()), "Roam");
     }
@@ -430,10 +430,10 @@ protected:
         if (propTarget) {
             prop.Place(at + offset);
             roles.props.props[0].state.type = 3;
-            zombie->mTarget = prop.GetHandle();
+            zombie->state.target = prop.GetHandle();
         } else {
             PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
-            zombie->mTarget = players[0].GetHandle();
+            zombie->state.target = players[0].GetHandle();
         }
         return zombie;
     }
@@ -780,7 +780,7 @@ TEST_F(cZombieRusherTest, TheDashTurnsOnTheSpotForItsClipThenRuns) {
         Next();
         zombie = Rusher(state, PVector3(0.0f, 0.0f, 1.0f));
         players[0].Place(at); // a new life for the record
-        ASSERT_FALSE(zombie->mTarget.IsValid());
+        ASSERT_FALSE(zombie->state.target.IsValid());
         (void)Frame(zombie);
         EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
     }
@@ -861,10 +861,10 @@ protected:
         zombie->GetModel().Bind(&models);
         zombie->GetModel().SetInstance(&body);
         PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
-        zombie->mTarget = players[0].GetHandle();
+        zombie->state.target = players[0].GetHandle();
         zombie->mBrain.Start(zombie, zombie->GetSelf());
         zombie->mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
-        zombie->mTarget = players[0].GetHandle();   // Roam's Enter chose the nearest real player
+        zombie->state.target = players[0].GetHandle();   // Roam's Enter chose the nearest real player
         log.Clear();
         return zombie;
     }

@@ -353,8 +353,8 @@ TEST_F(cZombieDeathTest, TheSuperZombieRoarsBlowsUpAndBurstsIntoPieces) {
         props.limit = limit;
         cameras.GetFollow().AddShake(-cameras.GetFollow().GetShake());
         cZombie* zombie = Make(ZOMBIE_SUPER, 0.0f, 0.17f);
-        zombie->mGoal = PVector3(1.0f, 0.0f, 0.0f);                // it turns to face +x as it dies
-        zombie->mGoalFlag = 1;
+        zombie->state.goal = PVector3(1.0f, 0.0f, 0.0f);                // it turns to face +x as it dies
+        zombie->state.goalFlag = 1;
         Kill(zombie, 7);
         log.Clear();
         int roarFrame = 0;

@@ -118,7 +118,7 @@ protected:
     // A zombie of the kind at the centre with health 10, its brain roaming (or rising).
     cZombie* Zombie(int32_t kind, bool rising = false) {
         cZombie* zombie = Make(kind, centre, "Z");
-        zombie->mGoal = PVector3(0.6f, 0.0f, 0.8f);
+        zombie->state.goal = PVector3(0.6f, 0.0f, 0.8f);
         log.Label(&zombie->mEffects, "fx");
         zombie->mBrain.Start(zombie, zombie->GetSelf());
         if (!rising) {
@@ -517,7 +517,7 @@ TEST_F(cZombieHitTest, AWeaponWithoutAHolderAndAnExploderWithoutAnOwnerHitSafely
     EXPECT_TRUE(log.Starting("StartRumble").empty());
     EXPECT_EQ(log.Starting("OnZombieKilled"), (std::vector<std::string>{"OnZombieKilled (24,0,24) 0 (0,0,0)"}));
     EXPECT_EQ(zombie->mpKillerModel, nullptr);
-    EXPECT_EQ(zombie->mGoalFlag, 0) << "no weapon bone to turn to";
+    EXPECT_EQ(zombie->state.goalFlag, 0) << "no weapon bone to turn to";
 
     const struct {
         int32_t index;

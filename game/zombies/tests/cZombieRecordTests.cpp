@@ -332,7 +332,7 @@ TEST_F(cZombieRecordTest, TheSeamsMessagesReachTheBrain) {
     zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
     cHitEntity bait(log, cEntity::KIND_PROP);
     bait.SetPosition(PVector3(1.0f, 0.0f, 5.0f));
-    seam.SetAlertTarget(&zombie, bait.GetHandle());
+    seam.GetZombieState(&zombie)->target = bait.GetHandle();
     seam.SendBrainMessage(&zombie, cAIMessages::MSG_TARGET_FOUND, 0);
     EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE));
     bait.Release();
@@ -352,9 +352,10 @@ TEST_F(cZombieRecordTest, TheSeamFindsRecordsByAddressAndAnswersTheirWords) {
     EXPECT_EQ(seam.AsZombie(reinterpret_cast<cEntity*>(reinterpret_cast<char*>(&first) + 8)), nullptr);
     EXPECT_EQ(seam.AsZombie(reinterpret_cast<cEntity*>(&manager.GetPool().Record(99) + 1)), nullptr);
 
-    seam.SetGoalPosition(&first, PVector3(0.0f, 0.0f, -1.0f));
-    EXPECT_EQ(first.mGoal.z, -1.0f);
-    EXPECT_EQ(first.mGoalFlag, 1);
+    // A record's state knows its slot (the melee swing's hit mask).
+    EXPECT_EQ(seam.GetZombieState(&first)->poolIndex, manager.GetPool().SlotOf(&first));
+    EXPECT_EQ(seam.GetZombieState(&second)->poolIndex, manager.GetPool().SlotOf(&second));
+    EXPECT_NE(seam.GetZombieState(&first)->poolIndex, seam.GetZombieState(&second)->poolIndex);
     // Turn targets: live zombies neither dead nor spawning, at their model's position.
     cZombieTarget targets[4];
     EXPECT_EQ(seam.GetTurnTargets(targets, 4), 2);

@@ -162,7 +162,7 @@ TEST_F(cZombieRoamTest, RoamChoosesItsNextStateByKindSightConeAndIdleTime) {
         Player(c.offset, c.playerHeading);
         gameOver = c.over ? 1 : 0;
         cZombie* zombie = InState(c.kind, Ids::ROAM);
-        EXPECT_TRUE(zombie->mTarget.IsValid()) << "Enter chose the nearest live player";
+        EXPECT_TRUE(zombie->state.target.IsValid()) << "Enter chose the nearest live player";
         zombie->SetMotion(c.moving ? PVector3(0.0f, 0.0f, 0.01f) : PVector3(0.0f));
         zombie->state.burning = c.burning ? 1 : 0;
         // One decision, taken before the update's own steering moves the zombie.
@@ -203,18 +203,18 @@ TEST_F(cZombieRoamTest, EnterSetsTheKindsSpeedAndDetectionRange) {
 TEST_F(cZombieRoamTest, ADeadTargetIsReplacedForTheUpdateAndNoPlayerMeansNoMove) {
     cPlayer* dead = Player(PVector3(0.0f, 0.0f, 20.0f), 0.0f, 0);
     cZombie* zombie = InState(ZOMBIE_NORMAL, Ids::ROAM);
-    const cPoolHandle<cEntity> deadTarget = zombie->mTarget;
+    const cPoolHandle<cEntity> deadTarget = zombie->state.target;
     ASSERT_EQ(deadTarget.Get(), dead);
     dead->SetOutOfPlay(true);
     Player(PVector3(0.0f, 0.0f, 4.0f), 0.0f, 1);
     Run(zombie, 3);
     EXPECT_TRUE(zombie->mBrain.IsIn(Ids::PURSUE)) << RoamStateName(zombie->mBrain.GetCurrentStateId());
-    EXPECT_EQ(zombie->mTarget.Get(), dead) << "the handle is not changed";
+    EXPECT_EQ(zombie->state.target.Get(), dead) << "the handle is not changed";
 
     Fresh();
     playerManager.GetPool().Clear();
     zombie = InState(ZOMBIE_NORMAL, Ids::ROAM);
-    EXPECT_FALSE(zombie->mTarget.IsValid());
+    EXPECT_FALSE(zombie->state.target.IsValid());
     Run(zombie, 10);
     EXPECT_TRUE(zombie->mBrain.IsIn(Ids::ROAM));
     EXPECT_FLOAT_EQ((zombie->GetPosition() - centre).lengthSquared(), 0.0f);
@@ -222,18 +222,18 @@ TEST_F(cZombieRoamTest, ADeadTargetIsReplacedForTheUpdateAndNoPlayerMeansNoMove)
     cPlayer* late = Player(PVector3(0.0f, 0.0f, 30.0f));
     ASSERT_EQ(playerManager.FindNearestPlayer(centre).Get(), late);
     Run(zombie, 1);
-    EXPECT_TRUE(zombie->mTarget.IsValid());
+    EXPECT_TRUE(zombie->state.target.IsValid());
 }
 
 // An exploder takes the nearest live player over its current target.
 TEST_F(cZombieRoamTest, AnExploderTakesTheNearestLivePlayer) {
     cPlayer* far = Player(PVector3(0.0f, 0.0f, 9.5f), 0.0f, 0);
     cZombie* zombie = InState(ZOMBIE_EXPLODER, Ids::ROAM);
-    ASSERT_EQ(zombie->mTarget.Get(), far);
+    ASSERT_EQ(zombie->state.target.Get(), far);
     cPlayer* near = Player(PVector3(0.0f, 0.0f, 3.0f), 0.0f, 1);
     Run(zombie, 3);
     EXPECT_TRUE(zombie->mBrain.IsIn(Ids::SLOW_PURSUE));
-    EXPECT_EQ(zombie->mTarget.Get(), near);
+    EXPECT_EQ(zombie->state.target.Get(), near);
 }
 
 // A super zombie thumps a target it stands on or faces within 45 degrees at 8.0 or less; otherwise its flame

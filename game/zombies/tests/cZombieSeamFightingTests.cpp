@@ -42,14 +42,13 @@ TEST_F(cZombieSeamFightingTest, TheBrainStateIsNamedForTheGameCore) {
     EXPECT_EQ(seam.GetBrainState(nullptr), ZOMBIE_BRAIN_OTHER);
 }
 
-// The slot of each record, and the records in use (dying ones too) in slot order, as far as the caller has room.
+// The slot of each record (its state's), and the records in use (dying ones too) in slot order, as far as the caller has room.
 TEST_F(cZombieSeamFightingTest, PoolSlotsAndTheRecordsInUse) {
     cZombie* first = Make(ZOMBIE_NORMAL, PVector3(2.0f, 0.0f, 2.0f), "first");
     cZombie* gone = Make(ZOMBIE_NORMAL, PVector3(3.0f, 0.0f, 2.0f), "gone");
     cZombie* third = Make(ZOMBIE_SUPER, PVector3(4.0f, 0.0f, 2.0f), "third");
-    EXPECT_EQ(seam.GetPoolIndex(first), 0);
-    EXPECT_EQ(seam.GetPoolIndex(third), 2);
-    EXPECT_EQ(seam.GetPoolIndex(nullptr), -1);
+    EXPECT_EQ(seam.GetZombieState(first)->poolIndex, 0);
+    EXPECT_EQ(seam.GetZombieState(third)->poolIndex, 2);
     zombies.GetPool().Free(gone->GetSelf().PackedId());
     third->state.dead = 1;
 
@@ -62,7 +61,6 @@ TEST_F(cZombieSeamFightingTest, PoolSlotsAndTheRecordsInUse) {
 
     cZombieSeam unbound;
     EXPECT_EQ(unbound.GetLiveZombies(entities, 4), 0);
-    EXPECT_EQ(unbound.GetPoolIndex(first), -1);
 }
 
 // The state handed out is the record's own: what the record's code writes is read there and the other way round;

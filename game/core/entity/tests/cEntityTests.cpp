@@ -287,10 +287,8 @@ TEST_F(cEntityTest, AlertZombiesReachesTheZombiesOfTheNineCells) {
     log.Label(&alerter, "alerter");
 
     alerter.AlertZombies();
-    const std::string target = join("alerter#", alerter.GetSerial());
-    EXPECT_EQ(log.calls,
-              (std::vector<std::string>{"SetAlertTarget zombie1 " + target, "SendBrainMessage zombie1 5 0"}));
-    EXPECT_EQ(roles.zombies.zombies[1].alertTarget, alerter.GetHandle());
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"SendBrainMessage zombie1 5 0"}));
+    EXPECT_EQ(roles.zombies.zombies[1].target, alerter.GetHandle());
 
     // Nothing while the game-over display runs.
     log.Clear();

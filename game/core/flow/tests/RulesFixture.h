@@ -162,7 +162,7 @@ struct RulesFixture : ::testing::Test {
         for (auto& player : roles.roster.players) {
             player.Clear();
         }
-        roles.props.defendedObject = cPoolHandle<cProp>();
+        roles.props.state = cPropsState();
         roles.props.propsSpawned = 0;
         context.ResetFields();
         settings = cGameSettings();

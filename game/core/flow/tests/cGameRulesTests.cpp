@@ -128,7 +128,8 @@ TEST_F(RulesTest, GameOverTable) {
         ASSERT_EQ(settings.playersMode, c.playersMode);
         if (c.gameMode == 2) {
             cRecordingProps& props = roles.props;
-            props.defendedObject = cPoolHandle<cProp>{(cProp*)&props.props[0], props.props[0].serial, 0};
+            props.state.defended = cPoolHandle<cProp>{(cProp*)&props.props[0], props.props[0].serial, 0};
+            props.state.defendedPresent = 1;
             props.props[0].destroyed = c.defenceLost;
         }
         roles.roster.players[0].lives = c.lives0;

@@ -37,9 +37,6 @@ public:
     cPlayerState* GetPlayerState(cPlayer*) override { return nullptr; }
     void ResetForLevel(cPlayer*) override {}
     void ClearLevelCounters(cPlayer*) override {}
-    cWeaponInventory* GetInventory(cPlayer*) override { return nullptr; }
-    cWeaponUseState* GetWeaponUseState(cPlayer*) override { return nullptr; }
-    cPlayerCharacter* GetCharacter(cPlayer*) override { return nullptr; }
     float GetWeaponCharge(const cPlayer*) override { return -1.0f; }
     cPlayer* AsPlayer(cEntity*) override { return nullptr; }
 
@@ -63,6 +60,7 @@ public:
     void AddAmmo(cPlayer*, int32_t) override {}
     // ----- HUD screens.
     void SetLoopStopped(cPlayer*, bool) override {}
+    void StopWeaponUse(cPlayer*) override {}
 };
 
 class cNullCharacterModels : public cCharacterModelsRole {
@@ -87,27 +85,17 @@ public:
     void ClearCharges(cWeaponInventory*) override {}
     void SetDynamiteKind(cWeaponInventory*, int32_t) override {}
     void SetDynamiteCount(cWeaponInventory*, int32_t) override {}
-    void Stop(cWeaponUseState*) override {}
     void ResetDynamiteHolder(cPlayer*) override {}
     void GiveStartWeapons(cPlayer*) override {}
+    void ReadInventory(cWeaponInventory*, cInventoryReading& reading) override { reading = cInventoryReading(); }
 
     void FinishExplosions() override {}
     void SetWeaponSetChoice(int32_t) override {}
     cWeapon* CreateWeapon(int32_t, const VRDX::PVector3&) override { return nullptr; }
     void SpawnExplosion(const VRDX::PVector3&, float, float, float, float, int32_t, bool, int32_t) override {}
-    void ResetBlastRadius(int32_t) override {}
-    float GetBlastRadius(int32_t) override { return 0.0f; }
+    cWeaponsState* GetWeaponsState() override { return nullptr; }
     // ----- HUD panels.
-    bool GetBestWeapon(cPlayer*, int32_t, cWeaponReading&) override { return false; }
-    bool GetHeldWeapon(cPlayer*, cWeaponReading&) override { return false; }
     bool GetLooseWeapon(int32_t, int32_t&, VRDX::PVector3&) override { return false; }
-
-    // Pick-ups.
-    int32_t GetDynamiteKind(cWeaponInventory*) override { return 0; }
-    int32_t GetDynamiteMax(cWeaponInventory*) override { return 0; }
-    int32_t GetCurrentWeaponType(cWeaponInventory*) override { return -1; }
-    bool IsBestWeaponShown(cWeaponInventory*) override { return false; }
-    void SetBlastRadius(int32_t, float) override {}
 };
 
 class cNullProjectiles : public cProjectilesRole {
@@ -125,25 +113,19 @@ public:
 
     cZombie* AsZombie(cEntity*) override { return nullptr; }
     cZombieRecordState* GetZombieState(cZombie*) override { return nullptr; }
-    void SetAlertTarget(cZombie*, const cPoolHandle<cEntity>&) override {}
     void SendBrainMessage(cZombie*, uint32_t, uintptr_t) override {}
-    void SetGoalPosition(cZombie*, const VRDX::PVector3&) override {}
 
     VRDX::PVector3 GetBodyPosition(const cZombie*) override { return VRDX::PVector3(0.0f); }
     bool IsSweptThrough(const cZombie*) override { return false; }
     int32_t GetTurnTargets(cZombieTarget*, int32_t) override { return 0; }
 
-    float GetFearRange() override { return 0.0f; }
-    float GetFireHateDistance() override { return -1.0f; }
+    cZombieTuning GetTuning() override { return cZombieTuning(); }
 
     int32_t GetBrainState(const cZombie*) override { return ZOMBIE_BRAIN_OTHER; }
-    int32_t GetPoolIndex(const cZombie*) override { return -1; }
     cModelInstance* GetZombieModel(const cZombie*) override { return nullptr; }
     int32_t GetLiveZombies(cEntity**, int32_t) override { return 0; }
 
     void PlayKickedSound(cZombie*) override {}
-    float GetDanceDuration() override { return 0.0f; }
-    bool IsRiotStopEnabled() override { return false; }
 
     void DanceAllForButton() override {}
 };
@@ -157,8 +139,7 @@ public:
     }
     bool IsPropAlive(const cPoolHandle<cProp>&) override { return false; }
     cPropState* GetPropState(const cPoolHandle<cProp>&) override { return nullptr; }
-    bool HasDefendedObject() override { return false; }
-    cPoolHandle<cProp> GetDefendedObject() override { return cPoolHandle<cProp>(); }
+    cPropsState* GetPropsState() override { return nullptr; }
     void RunPropLevelStartWalk() override {}
     void StopActiveSwitchEffect() override {}
 
@@ -167,25 +148,11 @@ public:
     }
     cPropState* AsProp(cEntity*) override { return nullptr; }
     void SetPropTransform(cPropState*, const VRDX::PMatrix4&) override {}
-    void PlayKickSound(cPropState*) override {}
+    void KickProp(cPropState*) override {}
     void DetonateOldest(cPropHandleRing&) override {}
-    cModelItem* GetUfoModel() override { return nullptr; }
     void SpawnDynamiteExplosion(const VRDX::PVector3&, int32_t, bool, int32_t, bool) override {}
 
-    cModelPool* GetExplosionModels(int32_t) override { return nullptr; }
-    cEffectPool* GetExplosionEffects(int32_t) override { return nullptr; }
     cEntity* GetPropSlot(int32_t) override { return nullptr; }
-    void RestartKickAnimation(cPropState*) override {}
-    // ----- HUD panels.
-    cPoolHandle<cProp> GetRenewable() override { return cPoolHandle<cProp>(); }
-    cPoolHandle<cProp> GetSwitch() override { return cPoolHandle<cProp>(); }
-    bool IsSwitchPresent() override { return false; }
-
-    bool GetUfoTransform(VRDX::PMatrix4&) override { return false; }
-
-    // Pick-ups.
-    int32_t GetRemoteCount() override { return 0; }
-    void AddPropHealth(cPropState*, float) override {}
 };
 
 class cNullPickups : public cPickupsRole {

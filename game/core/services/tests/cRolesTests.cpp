@@ -68,7 +68,7 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     EXPECT_TRUE(nulls.effects.ParticleLoad(nullptr));
     EXPECT_TRUE(nulls.weather.StartRain(nullptr));
     EXPECT_EQ(nulls.props.SpawnProp(4, origin, origin, 0).record, nullptr);
-    EXPECT_FALSE(nulls.props.HasDefendedObject());
+    EXPECT_EQ(nulls.weapons.GetWeaponsState(), nullptr);
     EXPECT_EQ(nulls.gibs.AllocGib().record, nullptr);
     EXPECT_EQ(nulls.fires.GetCellFire(3), nullptr);
     EXPECT_EQ(nulls.decals.AddShadowDecal(origin), nullptr);
@@ -90,7 +90,7 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     EXPECT_FALSE(nulls.zombies.IsSweptThrough(nullptr));
     EXPECT_EQ(nulls.props.SpawnPropMoving(2, origin, 0, origin).record, nullptr);
     EXPECT_EQ(nulls.props.AsProp(nullptr), nullptr);
-    EXPECT_EQ(nulls.props.GetUfoModel(), nullptr);
+    EXPECT_EQ(nulls.props.GetPropsState(), nullptr);
     EXPECT_EQ(nulls.pickups.SpawnPickup(origin, 5, origin).record, nullptr);
     EXPECT_FALSE(nulls.fires.IgniteCharacter(cPoolHandle<cEntity>(), 0));
     EXPECT_EQ(nulls.fires.GetLiveFire(cPoolHandle<cFire>()), nullptr);
@@ -176,9 +176,9 @@ TEST(cRecordingRolesTest, RecordsKeepWhatTheGameCoreWrites) {
     state->lives = 3;
     players.players[1].body.position = VRDX::PVector3(3.0f, 0.0f, 4.0f);
     EXPECT_EQ(Text(state->entity->GetPosition()), Text(VRDX::PVector3(3.0f, 0.0f, 4.0f)));
-    roles.weapons.SetDynamiteKind(players.GetInventory(player), 0);
-    roles.weapons.SetDynamiteCount(players.GetInventory(player), 4);
-    players.Die(players.GetCharacter(player), 0);
+    roles.weapons.SetDynamiteKind(state->inventory, 0);
+    roles.weapons.SetDynamiteCount(state->inventory, 4);
+    players.Die(state->character, 0);
     EXPECT_TRUE(players.players[1].frozen);
     EXPECT_EQ(players.players[1].lives, 3);
     EXPECT_EQ(roles.weapons.inventories[1].dynamiteSticks, 4);
@@ -238,7 +238,7 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
         {[&] { roles.props.SpawnPropMoving(3, a, 1, b); }, "SpawnPropMoving 3 (1,2,3) 1 (0,0.5,-1)"},
         {[&] { roles.props.SetPropTransform(roles.props.GetPropState(prop), VRDX::PMatrix4()); },
          "SetPropTransform prop0 matrix"},
-        {[&] { roles.props.PlayKickSound(roles.props.GetPropState(prop)); }, "PlayKickSound prop0"},
+        {[&] { roles.props.KickProp(roles.props.GetPropState(prop)); }, "KickProp prop0"},
         {[&] { roles.props.SpawnDynamiteExplosion(a, 3, true, 1, false); }, "SpawnDynamiteExplosion (1,2,3) 3 1 1 0"},
         {[&] { roles.pickups.OnZombieKilled(a, true, b); }, "OnZombieKilled (1,2,3) 1 (0,0.5,-1)"},
         {[&] { roles.pickups.SpawnPickup(a, 5, b); }, "SpawnPickup (1,2,3) 5 (0,0.5,-1)"},

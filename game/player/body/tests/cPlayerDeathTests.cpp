@@ -197,7 +197,7 @@ TEST_F(cDeathTest, EachWayInStopsTheStateAndOnlyDieFalls) {
         Body().SetActionState(c.before);
         Body().SetMovementAllowed(true);
         game.sounds.clear();
-        cPlayerCharacter* character = players.GetCharacter(player);
+        cPlayerCharacter* character = players.GetPlayerState(player)->character;
         switch (c.entry) {
             case DIE: players.Die(character, 0); break;
             case DIE_FINAL: players.Die(character, 1); break;
@@ -295,7 +295,7 @@ TEST_F(cDeathTest, ADeathByClipDisintegratesAndParksTheOwner) {
         EXPECT_EQ(Body().GetMoveHeading(), 0.0f);
         EXPECT_EQ(Body().GetLockedHeading(), 0.0f);
         // The rules' reset before the respawn, through the roster.
-        players.SetDisintegrateAmount(players.GetCharacter(player), 0.0f);
+        players.SetDisintegrateAmount(players.GetPlayerState(player)->character, 0.0f);
         EXPECT_EQ(ValueOf(disintegration, "fDisintegrateAmt"), 0.0f);
         for (int i = 0; i < 5; ++i) {
             Step();
@@ -345,7 +345,7 @@ TEST_F(cDeathTest, TheDropInFadesAndTheBodyComesBackInPlay) {
         game.sounds.clear();
         const int32_t renderCount = renderList.GetCount();
         seedRandom(SeedDrawing(variant));
-        players.Respawn(players.GetCharacter(player));
+        players.Respawn(players.GetPlayerState(player)->character);
         EXPECT_EQ(Body().GetActionState(), cPlayerCharacter::STATE_RESPAWNING);
         EXPECT_EQ(Body().GetRespawnVariant(), variant);
         EXPECT_TRUE(Playing(cPlayerCharacter::ANIM_DROP_IN));
@@ -364,7 +364,7 @@ TEST_F(cDeathTest, TheDropInFadesAndTheBodyComesBackInPlay) {
         EXPECT_EQ(spot.z, START);
         EXPECT_FLOAT_EQ(spot.y, cPlayerCharacter::DROP_IN_HEIGHT);
         PShaderInstance* fade = fades[variant][dropIn == players.GetDropInPool(variant)->GetItem(0) ? 0 : 1];
-        players.Respawn(players.GetCharacter(player));
+        players.Respawn(players.GetPlayerState(player)->character);
         EXPECT_EQ(players.GetDropInPool(variant)->GetFreeCount(), 1) << "a second respawn is ignored";
 
         // Frames of 1/16 s, so that the clock adds up exactly; the fade at clock t is applied on the frame that
@@ -439,12 +439,12 @@ TEST_F(cDeathTest, TheDropInKillsEveryZombieInTheCoveredCellsButASuperOne) {
     }
     Body().Die(false);
     ASSERT_NO_FATAL_FAILURE(RunDeath());
-    players.Respawn(players.GetCharacter(player));
+    players.Respawn(players.GetPlayerState(player)->character);
     for (int i = 0; i < COUNT; ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.name);
         EXPECT_EQ(zombies[i].hits, row.hit ? std::vector<std::string>{"1000 (nil) 0 1 0 0 0"} : std::vector<std::string>{});
-        EXPECT_EQ(roles.zombies.zombies[i].hasGoal, row.goal);
+        EXPECT_EQ(roles.zombies.zombies[i].goalFlag != 0, row.goal);
         if (row.goal) {
             const PVector3& goal = roles.zombies.zombies[i].goal;
             EXPECT_NEAR(goal.x, row.direction.x, 1e-5f);

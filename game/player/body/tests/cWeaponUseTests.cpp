@@ -20,7 +20,6 @@
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/tuning/cPlayerTweakables.h"
-#include "game/player/cWeaponSeam.h"
 #include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
@@ -536,8 +535,7 @@ TEST_F(cWeaponUseTest, TheLoopParameterRisesAndFallsAtItsRatesWithoutOvershootAn
     sounds.Clear();
     use.SetLoopStopped(true);
     use.SetLoopStopped(false);
-    cWeaponSeam seam;
-    seam.Stop(&use);
+    use.StopLoops();
     use.SetLoopStopped(false);
     EXPECT_EQ(sounds.told, (std::vector<std::string>{"stop", "start", "pitch 0.000000", "stop"}));
     EXPECT_FALSE(use.GetLoopSound().IsValid());

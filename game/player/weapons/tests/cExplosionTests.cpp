@@ -106,9 +106,9 @@ protected:
         }
         ASSERT_TRUE(made);
         ASSERT_TRUE(debris.Create(50, 69));
-        roles.props.explosionModels[cPropsRole::EXPLOSION_FIREBALLS] = &fireballs;
-        roles.props.explosionModels[cPropsRole::EXPLOSION_RINGS] = &rings;
-        roles.props.explosionModels[cPropsRole::EXPLOSION_DEBRIS] = &debris;
+        roles.props.state.explosionModels[cPropsState::EXPLOSION_FIREBALLS] = &fireballs;
+        roles.props.state.explosionModels[cPropsState::EXPLOSION_RINGS] = &rings;
+        roles.props.state.explosionModels[cPropsState::EXPLOSION_DEBRIS] = &debris;
 
         manager = std::make_unique<cWeaponManager>();
         cWeaponBinding binding = content.Binding();
@@ -252,7 +252,7 @@ TEST_F(cExplosionTest, TheFrontFollowsTheRingAndCatchesZombiesUntilItReachesTheR
     EXPECT_EQ(caught.chainValue, 4);
     EXPECT_EQ(caught.attackerIndex, 2);
     EXPECT_TRUE(caught.blast);
-    EXPECT_TRUE(caught.hasGoal);
+    EXPECT_EQ(caught.goalFlag, 1);
     EXPECT_NEAR(caught.goal.x, -1.0f, 1e-6f);
     EXPECT_EQ(caught.goal.y, 0.0f);
     // A spawning zombie takes the blast flag and nothing more.

@@ -241,7 +241,7 @@ TEST_F(cWeaponFightTest, ContactDecidesInOrderWhoIsHurtAndWhetherTheShotIsSpent)
     // With the riot stop a blocking riot zombie reacts as if hit, told the weapon's type.
     targets.clear();
     cHitTarget& riot = Zombie(0, RIOT, ahead);
-    roles.zombies.riotStop = true;
+    roles.zombies.tuning.riotStopEnabled = true;
     log.Clear();
     EXPECT_TRUE(gun.OnContact(Shot(cWeaponTypeInfo::SHOT_GUN, PVector3(0, 0, -1)).GetHandle(), riot.GetHandle()));
     ASSERT_EQ(Calls("SendBrainMessage").size(), 1u);
@@ -290,7 +290,7 @@ TEST_F(cWeaponFightTest, FlamesLightZombiesAndDealAPropTenWhateverTheWeaponDeals
 
 TEST_F(cWeaponFightTest, ADanceShotMakesEveryZombieOnItsPathDanceButTheDiseased) {
     cWeapon& dancer = Held("DANCEGUN");
-    roles.zombies.danceDuration = 12.5f;
+    roles.zombies.tuning.danceDuration = 12.5f;
     cHitTarget& first = Zombie(0, 0, PVector3(9.0f, 0.0f, 11.0f));
     cHitTarget& diseased = Zombie(1, 0, PVector3(9.0f, 0.0f, 12.0f));
     cHitTarget& superZombie = Zombie(2, SUPER, PVector3(9.0f, 0.0f, 13.0f));

@@ -228,9 +228,9 @@ TEST_F(HudPanelsTest, WeaponsPairTheHeldWeaponWithTheBestOfEachClass) {
     };
     for (const Case& c : cases) {
         cUIReleaseQueue::Get().Reset();
-        roles.weapons.bestWeapons[0][0] = c.a;
-        roles.weapons.bestWeapons[0][1] = c.b;
-        roles.weapons.heldWeapons[0] = c.c;
+        roles.weapons.inventories[0].reading.best[0] = c.a;
+        roles.weapons.inventories[0].reading.best[1] = c.b;
+        roles.weapons.inventories[0].reading.held = c.c;
         cHudWeaponsPanel panel;
         panel.Setup(&context, 0);
         panel.Update(0.0f);
@@ -271,8 +271,8 @@ TEST_F(HudPanelsTest, WeaponChargeFillsTheBarAndDisablesTheFullIcon) {
     cHudWeaponsPanel panel;
     panel.Setup(&context, 0);
     for (const Case& c : cases) {
-        roles.weapons.heldWeapons[0] = c.weapon;
-        roles.weapons.bestWeapons[0][0] = c.weapon;
+        roles.weapons.inventories[0].reading.held = c.weapon;
+        roles.weapons.inventories[0].reading.best[0] = c.weapon;
         panel.Update(0.0f);
         EXPECT_FLOAT_EQ(panel.GetPrimaryBar().GetFill(), c.fill) << c.weapon.type << " " << c.weapon.charge;
         EXPECT_FLOAT_EQ(panel.GetPrimaryBar().GetAlpha(), c.alpha) << c.weapon.type;
@@ -305,8 +305,8 @@ TEST_F(HudPanelsTest, TwoPlayerScreensMakeNoSecondaryWeaponWidgets) {
     EXPECT_EQ(StartColour(right.GetPrimaryBar()), ORANGE_START);
 
     // Each shows its player's weapon: the secondary class is read, but only the first of the pair is shown.
-    roles.weapons.bestWeapons[1][1] = {5, 2.0f, 4};
-    roles.weapons.heldWeapons[1] = {5, 2.0f, 4};
+    roles.weapons.inventories[1].reading.best[1] = {5, 2.0f, 4};
+    roles.weapons.inventories[1].reading.held = {5, 2.0f, 4};
     right.Update(0.0f);
     EXPECT_EQ(right.GetPrimaryImage().GetTexture(), TextureOf("chainsaw_icon.dds"));
     EXPECT_FALSE(right.GetSecondaryImage().IsCreated());
@@ -382,7 +382,7 @@ TEST_F(HudPanelsTest, TimerShowsInTimedSurvivalAndPenPlayAndStandsHigherInSurviv
 TEST_F(HudPanelsTest, DefenceBarColoursAndPortraitFollowTheDefendedHealth) {
     settings.gameMode = GAME_MODE_DEFENCE;
     const cPoolHandle<cProp> defended = Prop(4, 10.0f, 10.0f, PVector3(0.0f));
-    roles.props.defendedObject = defended;
+    roles.props.state.defended = defended;
     cRecordingProps::Prop& record = *(cRecordingProps::Prop*)defended.record;
     cHudDefencePanel panel;
     panel.Setup(&context);
@@ -414,15 +414,15 @@ TEST_F(HudPanelsTest, DefenceBarColoursAndPortraitFollowTheDefendedHealth) {
 
     // The teddy has one portrait; without a defended object the bar reads full and nothing is drawn.
     const cPoolHandle<cProp> teddy = Prop(9, 2.0f, 10.0f, PVector3(0.0f));
-    roles.props.defendedObject = teddy;
+    roles.props.state.defended = teddy;
     panel.Update(0.1f);
     EXPECT_EQ(panel.GetPortrait().GetTexture(), TextureOf("teddy_icon_1.dds"));
-    roles.props.defendedObject = cPoolHandle<cProp>();
+    roles.props.state.defended = cPoolHandle<cProp>();
     panel.Update(0.1f);
     EXPECT_FLOAT_EQ(panel.GetBar().GetFill(), 1.0f);
     EXPECT_FALSE(panel.IsShown());
     // A full health of 0 is no division by zero.
-    roles.props.defendedObject = Prop(4, 0.0f, 0.0f, PVector3(0.0f));
+    roles.props.state.defended = Prop(4, 0.0f, 0.0f, PVector3(0.0f));
     panel.Update(0.1f);
     EXPECT_FLOAT_EQ(panel.GetBar().GetFill(), 1.0f);
     settings.gameMode = GAME_MODE_FREE;
@@ -463,8 +463,8 @@ TEST_F(HudPanelsTest, FinderBlipsPointAtTheWeaponsAndLiveOneFrame) {
     roles.weapons.looseWeapons[3] = {3, PVector3(600.0f, 0.0f, 210.0f)};  // right of C
     roles.weapons.looseWeapons[7] = {7, PVector3(300.0f, 0.0f, 10.0f)};   // above C
     roles.weapons.looseWeapons[9] = {5, PVector3(300.0f, 0.0f, 210.0f)};  // exactly on C
-    roles.props.defendedObject = Prop(4, 10.0f, 10.0f, PVector3(0.0f, 0.0f, 210.0f));
-    roles.props.renewable = Prop(2, 1.0f, 1.0f, PVector3(300.0f, 0.0f, 400.0f));
+    roles.props.state.defended = Prop(4, 10.0f, 10.0f, PVector3(0.0f, 0.0f, 210.0f));
+    roles.props.state.renewable = Prop(2, 1.0f, 1.0f, PVector3(300.0f, 0.0f, 400.0f));
     cHudWeaponFinder finder;
     finder.Setup(&context, 0);
     const int32_t queued = cUIReleaseQueue::Get().GetCount();
@@ -622,8 +622,8 @@ TEST_F(HudPanelsTest, SplatsShareOnePreviousHealthAcrossScreens) {
 TEST_F(HudPanelsTest, ButtonPromptCountsToThreeAndArmsTheSwitchOnce) {
     tweak::kbHUDButtonEnabled.SetBool(true, false);
     const cPoolHandle<cProp> button = Prop(11, 0.0f, 0.0f, PVector3(0.0f));
-    roles.props.switchProp = button;
-    roles.props.switchPresent = true;
+    roles.props.state.switchProp = button;
+    roles.props.state.switchPresent = 1;
     log.Label(button.record, "switch");
     cHudButtonPrompt prompt;
     prompt.Init(&context);
@@ -659,7 +659,7 @@ TEST_F(HudPanelsTest, ButtonPromptResetWithoutASwitchOrWhileDisabledChangesNothi
     EXPECT_EQ(roles.props.props[0].state.switchArmed, 0) << "no switch to arm";
 
     tweak::kbHUDButtonEnabled.SetBool(false, false);
-    roles.props.switchPresent = true;
+    roles.props.state.switchPresent = 1;
     prompt.Advance();
     prompt.Reset();
     EXPECT_EQ(prompt.GetCount(), 2);

@@ -180,8 +180,9 @@ TEST_F(cPickupTest, KillsDropTheKindWithTheLargestThresholdThatDividesTheirCount
     for (const Case& c : cases) {
         cPickupManager pickups;
         Bind(pickups);
-        roles.props.defendedObject =
+        roles.props.state.defended =
             c.defence ? roles.props.SpawnPropMoving(9, PVector3(0.0f), 0, PVector3(0.0f)) : cPoolHandle<cProp>();
+        roles.props.state.defendedPresent = c.defence ? 1 : 0;
         std::map<int32_t, int32_t> seen;
         for (int32_t kill = 1; kill <= c.kills; ++kill) {
             pickups.OnZombieKilled(PVector3(4.0f, 0.0f, 6.0f), c.fire, PVector3(0.0f));
@@ -335,6 +336,18 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
         std::function<void(cRecordingRoles&)> setup;
         std::vector<std::string> calls;         // the effect's calls on the roles and the game, in order
         std::string player = "0 0 1";           // then the player's health, dynamite and speed factor
+        std::function<void(const cRecordingRoles&)> check = nullptr;  // what else the effect wrote
+    };
+    // A defended object of the health (of 100) given, and the health the pick-up leaves it.
+    const auto defended = [](float health) {
+        return [health](cRecordingRoles& r) {
+            r.props.state.defended = r.props.SpawnPropMoving(4, PVector3(0.0f), 0, PVector3(0.0f));
+            r.props.props[0].state.health = health;
+            r.props.props[0].state.maxHealth = 100.0f;
+        };
+    };
+    const auto defendedHealth = [](float health) {
+        return [health](const cRecordingRoles& r) { EXPECT_EQ(r.props.props[0].state.health, health); };
     };
     const PVector3 at(4.0f, 0.0f, 6.0f);
     const std::string hud = "SendScreenMessage 10 (4,0,6) 0 ";
@@ -346,23 +359,25 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
          {"SetDynamiteCount inventory0 3", hud + "text 293"}, "0 3.5 1"},
         {PICKUP_SPEED_UP, [](cRecordingRoles& r) { r.roster.players[0].speedMultiplier = 1.6f; },
          {"SetSpeedUpTime player0 10", hud + "text 624"}, "0 0 1.75"},
-        {PICKUP_AMMO, [](cRecordingRoles& r) { r.weapons.inventories[0].currentType = 6; },
+        {PICKUP_AMMO, [](cRecordingRoles& r) { r.weapons.inventories[0].reading.held.type = 6; },
          {"AddAmmo player0 50", hud + "text 687"}},
         {PICKUP_AMMO, nullptr, {}},                                          // nothing in the hand
         {PICKUP_RAMPAGE, nullptr, {"SetPowerUpEffect player0 1 20", hud + "text 922"}},
         {PICKUP_TIME_BONUS, nullptr, {"SendSessionMessage 7 10", hud + "+10 SECONDS"}},
         {PICKUP_DEFENCE_HEALTH, nullptr, {}},                                // no defended object
-        {PICKUP_DEFENCE_HEALTH,
-         [](cRecordingRoles& r) {
-             r.props.defendedObject = r.props.SpawnPropMoving(4, PVector3(0.0f), 0, PVector3(0.0f));
-         },
-         {"AddPropHealth prop 30", hud + "text 55"}},
+        {PICKUP_DEFENCE_HEALTH, defended(20.0f), {hud + "text 55"}, "0 0 1", defendedHealth(50.0f)},
+        {PICKUP_DEFENCE_HEALTH, defended(90.0f), {hud + "text 55"}, "0 0 1", defendedHealth(100.0f)},  // capped
+        {PICKUP_DEFENCE_HEALTH, defended(0.0f), {hud + "text 55"}, "0 0 1", defendedHealth(0.0f)},     // none left
         {PICKUP_DYN_UPGRADE, [](cRecordingRoles& r) { r.roster.players[0].dynamite = 10.0f; },
          {"SetDynamiteKind inventory0 1", hud + "text 51"}, "0 10 1"},       // a step up, no room for more
-        {PICKUP_DYN_UPGRADE, [](cRecordingRoles& r) { r.weapons.inventories[0].dynamiteKind = 1; },
+        {PICKUP_DYN_UPGRADE, [](cRecordingRoles& r) { r.weapons.inventories[0].reading.dynamiteKind = 1; },
          {"SetDynamiteKind inventory0 2", "SetDynamiteCount inventory0 1", hud + "text 51"}, "0 1 1"},
-        {PICKUP_EXPLOSION_RADIUS, [](cRecordingRoles& r) { r.weapons.blastRadius[0] = 14.5f; },
-         {"SetBlastRadius 0 15", hud + "text 629"}},
+        {PICKUP_EXPLOSION_RADIUS, [](cRecordingRoles& r) { r.weapons.state.blastRadius[0] = 14.5f; },
+         {hud + "text 629"}, "0 0 1",
+         [](const cRecordingRoles& r) {
+             EXPECT_EQ(r.weapons.state.blastRadius[0], 15.0f) << "raised to the ceiling";
+             EXPECT_EQ(r.weapons.state.blastRadius[1], 2.0f);
+         }},
     };
     for (const Case& c : cases) {
         cCallLog caseLog;
@@ -401,6 +416,10 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
         std::ostringstream state;
         state << player.health << ' ' << player.dynamite << ' ' << player.speedMultiplier;
         EXPECT_EQ(state.str(), c.player) << "kind " << c.kind;
+        if (c.check) {
+            SCOPED_TRACE("kind " + std::to_string(c.kind));
+            c.check(caseRoles);
+        }
         const std::vector<std::string> sounds = caseLog.Starting("PlaySfx");
         ASSERT_GE(sounds.size(), 2u);
         EXPECT_EQ(sounds[sounds.size() - 2], "PlaySfx PickUpPickUp") << "kind " << c.kind;
@@ -425,18 +444,18 @@ TEST_F(cPickupTest, ARefusedPickUpStaysAndSaysSoEveryFrameThePlayerStandsInIt) {
         {"an upgrade of remote dynamite with no room", PICKUP_DYN_UPGRADE,
          [&] {
              roles.roster.players[0].dynamite = 10.0f;
-             roles.weapons.inventories[0].dynamiteKind = 2;
+             roles.weapons.inventories[0].reading.dynamiteKind = 2;
          }},
-        {"ammunition for a pistol", PICKUP_AMMO, [&] { roles.weapons.inventories[0].currentType = 0; }},
+        {"ammunition for a pistol", PICKUP_AMMO, [&] { roles.weapons.inventories[0].reading.held.type = 0; }},
         {"remote dynamite at the limit of 25", PICKUP_DYNAMITE,
          [&] {
-             roles.weapons.inventories[0].dynamiteKind = 2;
-             roles.weapons.inventories[0].dynamiteMax = 30;
+             roles.weapons.inventories[0].reading.dynamiteKind = 2;
+             roles.weapons.inventories[0].reading.dynamiteMax = 30;
              roles.roster.players[0].dynamite = 5.0f;
-             roles.props.remoteCount = 14;
+             roles.props.state.remoteCount = 14;
              LivePlayer(1, PVector3(40.0f, 0.0f, 40.0f));
              roles.roster.players[1].dynamite = 6.0f;
-             roles.weapons.inventories[1].dynamiteKind = 2;
+             roles.weapons.inventories[1].reading.dynamiteKind = 2;
          }},
     };
     for (const Case& c : cases) {
@@ -444,7 +463,7 @@ TEST_F(cPickupTest, ARefusedPickUpStaysAndSaysSoEveryFrameThePlayerStandsInIt) {
         roles.roster.players[1].Clear();
         roles.weapons.inventories[0] = cRecordingWeapons::Inventory();
         roles.weapons.inventories[1] = cRecordingWeapons::Inventory();
-        roles.props.remoteCount = 0;
+        roles.props.state.remoteCount = 0;
         LivePlayer(0, at);
         c.setup();
         cPickup& pickup = Ready(c.kind, at);

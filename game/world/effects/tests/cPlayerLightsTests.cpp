@@ -126,7 +126,7 @@ TEST_F(cPlayerLightsTest, OffTheLightKeepsWhatTheLoadGaveIt) {
     ASSERT_TRUE(lights.Load(scene));
     ASSERT_NE(lights.GetLight(), nullptr);
     EXPECT_EQ(lights.GetLight()->getParent(), root);
-    roles.weapons.inventories[0].currentType = LIGHT_FLAMETHROWER;
+    roles.weapons.inventories[0].reading.held.type = LIGHT_FLAMETHROWER;
     ASSERT_NO_FATAL_FAILURE(Burn(2));
     const uint32_t stamp = fallOff->changeStamp;
     Frames(30);
@@ -159,7 +159,7 @@ TEST_F(cPlayerLightsTest, TheLightFadesOntoACarriedFlamethrowerAndBack) {
     EXPECT_FLOAT_EQ(fallOff->data[0], 53.0f);
     EXPECT_TRUE(SameVector(Position(), PVector3(30.0f, 1.0f, 30.0f)));
 
-    roles.weapons.inventories[0].currentType = LIGHT_FLAMETHROWER;
+    roles.weapons.inventories[0].reading.held.type = LIGHT_FLAMETHROWER;
     Frames(9);
     EXPECT_LT(lights.GetFade(), 0.5f);
     EXPECT_TRUE(SameVector(Position(), PVector3(30.0f, 1.0f, 30.0f)));
@@ -177,7 +177,7 @@ TEST_F(cPlayerLightsTest, TheLightFadesOntoACarriedFlamethrowerAndBack) {
     EXPECT_FLOAT_EQ(lights.GetFade(), 1.0f);
 
     // Dropped where it stood; the holder walks on.
-    roles.weapons.inventories[0].currentType = -1;
+    roles.weapons.inventories[0].reading.held.type = -1;
     roles.roster.players[0].weaponBone = PVector3(9.0f, 1.0f, 9.0f);
     Frames(9);
     EXPECT_GT(lights.GetFade(), 0.5f);
@@ -215,7 +215,7 @@ TEST_F(cPlayerLightsTest, OnlyTheOnePlayersPlankOrFlamethrowerIsFollowed) {
         SCOPED_TRACE(c.what);
         roles.roster.players[1].live = c.second;
         playersMode = c.mode;
-        roles.weapons.inventories[0].currentType = c.weapon;
+        roles.weapons.inventories[0].reading.held.type = c.weapon;
         Frames(60);
         EXPECT_EQ(lights.GetFade(), c.follows ? 1.0f : 0.0f);
         EXPECT_FLOAT_EQ(fallOff->data[0], c.follows ? 2.0f + 15.0f : 2.0f + 50.0f);
@@ -224,7 +224,7 @@ TEST_F(cPlayerLightsTest, OnlyTheOnePlayersPlankOrFlamethrowerIsFollowed) {
     // Slot 0 empty: the second player alone is not followed.
     roles.roster.players[0].live = false;
     roles.roster.players[1].live = true;
-    roles.weapons.inventories[1].currentType = LIGHT_FLAMETHROWER;
+    roles.weapons.inventories[1].reading.held.type = LIGHT_FLAMETHROWER;
     playersMode = 0;
     Frames(60);
     EXPECT_EQ(lights.GetFade(), 0.0f);

@@ -424,15 +424,17 @@ TEST_F(cDefendedCharacterTest, AKickedTeddyRestartsItsKickClipSlowedButOtherProp
     const cPoolHandle<cProp> teddy = manager.SpawnProp(PROP_KICKABLE_DEFENCE_OBJECT, PVector3(9.0f, 0.0f, 9.0f), 1,
                                                        PVector3(0.0f));
     ASSERT_NE(teddy.record, nullptr);
-    seam.RestartKickAnimation(&teddy.Get()->state);    // no model of its own: nothing
-    seam.RestartKickAnimation(&girl->state);
-    EXPECT_EQ(log.calls, std::vector<std::string>{});
+    log.Clear();
+    seam.KickProp(&teddy.Get()->state);                 // no model of its own: the sound alone
+    seam.KickProp(&girl->state);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"PlaySfx ZombieKicked", "PlaySfx ZombieKicked"}));
 
+    log.Clear();
     teddy.Get()->mpModel = &body;
-    seam.RestartKickAnimation(&teddy.Get()->state);
+    seam.KickProp(&teddy.Get()->state);
     teddy.Get()->mpModel = nullptr;
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"FadeOutAnim girl 1 0", "SyncAnimTime girl 0.75 0",
-                                                   "PlayAnimOnce girl 1 1 0 0 0"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"PlaySfx ZombieKicked", "FadeOutAnim girl 1 0",
+                                                   "SyncAnimTime girl 0.75 0", "PlayAnimOnce girl 1 1 0 0 0"}));
 }
 
 } // namespace

@@ -399,9 +399,10 @@ TEST_F(cPropBehaviourTest, BaitDefendedCharacterAndGibletsDrawTheZombiesWithinRe
         cProp& prop = Spawn(type, at);
         log.Clear();
         manager.Update(0.01f);
-        const std::string self = join("prop", type, "#", prop.GetSerial());
-        EXPECT_EQ(log.Starting("SetAlertTarget"), (std::vector<std::string>{join("SetAlertTarget zombie2 ", self),
-                                                                            join("SetAlertTarget zombie0 ", self)}));
+        for (int zombie : {0, 1, 2, 3}) {
+            EXPECT_EQ(roles.zombies.zombies[zombie].target == prop.GetHandle(), zombie == 0 || zombie == 2) << zombie;
+            roles.zombies.zombies[zombie].target = cPoolHandle<cEntity>();
+        }
         EXPECT_EQ(log.Starting("SendBrainMessage"),
                   (std::vector<std::string>{"SendBrainMessage zombie2 5 0", "SendBrainMessage zombie0 5 0"}));
 
@@ -409,7 +410,8 @@ TEST_F(cPropBehaviourTest, BaitDefendedCharacterAndGibletsDrawTheZombiesWithinRe
         gameOver = 1;
         Frames(3, 0.01f);
         gameOver = 0;
-        EXPECT_EQ(Count("SetAlertTarget"), 0u);
+        EXPECT_EQ(roles.zombies.zombies[0].target.record, nullptr);
+        EXPECT_EQ(roles.zombies.zombies[2].target.record, nullptr);
         EXPECT_EQ(Count("SendBrainMessage"), 0u);
         Free(prop);
     }

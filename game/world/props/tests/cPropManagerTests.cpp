@@ -356,43 +356,41 @@ TEST_F(PropManagerTest, TheSeamAnswersFromTheManagersRecords) {
 
     // A defended character whose death has played out is no longer alive for the callers.
     const cPoolHandle<cProp> defended = seam.SpawnProp(PROP_DEFENCE_OBJECT, PVector3(0.0f), PVector3(0.0f), 0);
-    EXPECT_TRUE(seam.HasDefendedObject());
-    EXPECT_TRUE(seam.IsPropAlive(seam.GetDefendedObject()));
+    EXPECT_EQ(seam.GetPropsState()->defendedPresent, 1);
+    EXPECT_TRUE(seam.IsPropAlive(seam.GetPropsState()->defended));
     defended.Get()->SetDestroyed(true);
     EXPECT_FALSE(seam.IsPropAlive(defended));
     EXPECT_FALSE(seam.IsPropAlive(carcass));
 
-    // No pool is there before a level's load.
-    EXPECT_EQ(seam.GetExplosionModels(cPropsRole::EXPLOSION_FIREBALLS), nullptr);
-    EXPECT_EQ(seam.GetExplosionModels(cPropsRole::EXPLOSION_DEBRIS), nullptr);
-    EXPECT_EQ(seam.GetExplosionEffects(cPropsRole::EXPLOSION_TRAILS), nullptr);
+    // The explosions' pools are the manager's own, none of them ready before a level's load.
+    const cPropsState& pools = *seam.GetPropsState();
+    EXPECT_EQ(pools.explosionModels[cPropsState::EXPLOSION_FIREBALLS], &manager.GetModelPool(cPropManager::POOL_EXPLOSION));
+    EXPECT_EQ(pools.explosionEffects[cPropsState::EXPLOSION_TRAILS], &manager.GetEffectPool(cPropManager::EFFECT_TRAILS));
+    EXPECT_FALSE(pools.explosionModels[cPropsState::EXPLOSION_FIREBALLS]->IsDone());
+    EXPECT_FALSE(pools.explosionModels[cPropsState::EXPLOSION_DEBRIS]->IsCreated());
+    EXPECT_FALSE(pools.explosionEffects[cPropsState::EXPLOSION_TRAILS]->IsCreated());
 }
 
 // What the HUD reads: the renewable explosive, the switch, health and place of a prop through its state.
 TEST_F(PropManagerTest, TheSeamAnswersTheHudsQuestions) {
     cPropSeam seam(manager);
-    EXPECT_FALSE(seam.IsSwitchPresent());
-    EXPECT_EQ(seam.GetSwitch().record, nullptr);
-    EXPECT_EQ(seam.GetRenewable().record, nullptr);
+    const cPropsState& props = *seam.GetPropsState();
+    EXPECT_EQ(props.switchPresent, 0);
+    EXPECT_EQ(props.switchProp.record, nullptr);
+    EXPECT_EQ(props.renewable.record, nullptr);
     const cPoolHandle<cProp> renewable =
         seam.SpawnProp(PROP_RENEWABLE_EXPLOSIVE, PVector3(4.0f, 0.0f, 6.0f), PVector3(0.0f), 0);
     const cPoolHandle<cProp> button = seam.SpawnProp(PROP_SWITCH_DANCE, PVector3(1.0f, 0.0f, 2.0f), PVector3(0.0f), 0);
     const cPoolHandle<cProp> defended = seam.SpawnProp(PROP_DEFENCE_OBJECT, PVector3(0.0f), PVector3(0.0f), 0);
-    EXPECT_EQ(seam.GetRenewable().record, renewable.record);
-    EXPECT_EQ(seam.GetSwitch().record, button.record);
-    EXPECT_TRUE(seam.IsSwitchPresent());
+    EXPECT_EQ(props.renewable.record, renewable.record);
+    EXPECT_EQ(props.switchProp.record, button.record);
+    EXPECT_EQ(props.switchPresent, 1);
     EXPECT_EQ(seam.GetPropState(button)->switchArmed, 0) << "a switch starts disarmed";
     defended.Get()->SetHealth(3.0f);
     const cPropState& character = *seam.GetPropState(defended);
     EXPECT_FLOAT_EQ(character.health, 3.0f);
     EXPECT_GT(character.maxHealth, 0.0f);
     EXPECT_EQ(F(seam.GetPropState(renewable)->entity->GetPosition()), F(4.0f, 0.0f, 6.0f));
-    // Health added is capped at the full health.
-    seam.AddPropHealth(seam.GetPropState(defended), 1.0f);
-    EXPECT_FLOAT_EQ(character.health, 4.0f);
-    seam.AddPropHealth(seam.GetPropState(defended), character.maxHealth);
-    EXPECT_FLOAT_EQ(character.health, character.maxHealth);
-    seam.AddPropHealth(nullptr, 5.0f);
 }
 
 } // namespace

@@ -494,13 +494,13 @@ TEST_F(cSwitchTest, TheUfoWandersForThreeQuartersOfItsLifeThenHeadsHome) {
     cProp& ufo = Armed(PROP_SWITCH_UFO, SWITCH_AT);
     Player(0, SWITCH_AT);
     PMatrix4 transform;
-    EXPECT_FALSE(seam.GetUfoTransform(transform));
+    EXPECT_FALSE(manager.GetUfoTransform(transform));
     manager.Update(0.5f);
     roles.roster.players[0].live = false;
     ASSERT_EQ(Effects().ufoActive, 1);
     EXPECT_EQ(log.Starting("PlaySound"), std::vector<std::string>{"PlaySound SwitchUFO"});
-    ASSERT_TRUE(seam.GetUfoTransform(transform));
-    EXPECT_EQ(seam.GetUfoModel(), &saucer);
+    ASSERT_TRUE(manager.GetUfoTransform(transform));
+    EXPECT_EQ(manager.GetUfoModel(), &saucer);
     EXPECT_EQ(Pool(cPropManager::POOL_UFO).GetFreeCount(), 0);
     // The first frame from (64, 0, 52), 1.75 along (0, 0, -1) turned by 1.2 to 1.6 eighths of pi.
     PVector3 at = Translation(ufo.mUfoTransform);
@@ -530,8 +530,8 @@ TEST_F(cSwitchTest, TheUfoWandersForThreeQuartersOfItsLifeThenHeadsHome) {
     // Past 40 s it has gone.
     EXPECT_EQ(Effects().ufoActive, 0);
     EXPECT_FLOAT_EQ(Effects().ufoTime, 40.5f);
-    EXPECT_FALSE(seam.GetUfoTransform(transform));
-    EXPECT_EQ(seam.GetUfoModel(), nullptr);
+    EXPECT_FALSE(manager.GetUfoTransform(transform));
+    EXPECT_EQ(manager.GetUfoModel(), nullptr);
     EXPECT_EQ(Pool(cPropManager::POOL_UFO).Pop(), &saucer) << "back in its pool";
 }
 

@@ -25,6 +25,9 @@ cUITextStyles::~cUITextStyles() {
     if (context.textEnvironment == this) {
         context.textEnvironment = nullptr;
     }
+    // The batch's render objects live in this run's database: deleted while it stands, forgotten once it
+    // is gone (a later run's database may take the same key).
+    context.batch.Release();
     ClearSharedTextStyles();
 }
 

@@ -65,7 +65,7 @@ struct cUIDrawContext {
     const cGlobalResources* resources = nullptr;
     cUITextEnvironment* textEnvironment = nullptr;  // what texts ask of the program (null: no swap, no atlas)
     void (*releaseShared)() = nullptr;              // run by Unbind before it forgets the database; kept
-    cUIDrawBatch batch;                             // its render objects released by Unbind
+    cUIDrawBatch batch;                             // its render objects released by Unbind and at a run's end
 
     static cUIDrawContext& Get();
 

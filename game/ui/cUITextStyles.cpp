@@ -90,41 +90,29 @@ void cUITextStyles::EnsureTransformStack() {
     cUITransformStack::Get();
 }
 
-void cUITextStyles::SetFont(int32_t style, int32_t font) {
-    if (cTextStyle* target = Style(style)) {
-        target->SetFont(Font(font));
+void cUITextStyles::DefineTextStyle(int32_t style, const cTextStyleState& state) {
+    cTextStyle* target = Style(style);
+    if (target == nullptr) {
+        return;
     }
-}
-
-void cUITextStyles::SetSize(int32_t style, float size) {
-    if (cTextStyle* target = Style(style)) {
-        target->SetSize(size);
+    if (state.copyOf != 0) {
+        if (const cTextStyle* source = Style(state.copyOf)) {
+            target->Assign(*source);
+            target->SetSize(state.size);
+        }
+        return;
     }
-}
-
-void cUITextStyles::SetOutlineWidth(int32_t style, float width) {
-    if (cTextStyle* target = Style(style)) {
-        target->SetOutlineWidth(width);
+    target->SetFont(Font(state.font));
+    target->SetSize(state.size);
+    if (!state.outlined) {
+        return;
     }
-}
-
-void cUITextStyles::SetOutlineColour(int32_t style, float r, float g, float b, float a) {
-    if (cTextStyle* target = Style(style)) {
-        target->SetOutlineColour(r, g, b, a);
-    }
-}
-
-void cUITextStyles::SetColour(int32_t style, int32_t index, float r, float g, float b, float a) {
-    if (cTextStyle* target = Style(style)) {
-        target->SetColour(index, r, g, b, a);
-    }
-}
-
-void cUITextStyles::CopyTextStyle(int32_t to, int32_t from) {
-    cTextStyle* target = Style(to);
-    const cTextStyle* source = Style(from);
-    if (target != nullptr && source != nullptr) {
-        target->Assign(*source);
+    target->SetOutlineWidth(state.outlineWidth);
+    const float* outline = state.outline;
+    target->SetOutlineColour(outline[0], outline[1], outline[2], outline[3]);
+    for (int32_t edge = 0; edge < 2; edge++) {
+        const float* colour = state.colour[edge];
+        target->SetColour(edge, colour[0], colour[1], colour[2], colour[3]);
     }
 }
 

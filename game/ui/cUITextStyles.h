@@ -36,7 +36,9 @@ class cTkInputFacts;
                               their pages from UI database slot 0
                               ("FONT.VRDX.GZ" beside them)
       DefineTextStyles        the second group of shared styles, at once
-      CopyTextStyle           Assign
+      DefineTextStyle         the record's fields through the style's
+                              setters, in its order (a copy: Assign,
+                              then the size)
 
     The program makes one, binds what it reads and hands it to the game
     as its cRoles::textStyles:
@@ -75,12 +77,7 @@ public:
     bool DefineTextStyles() override;
     void LoadUIFontsAndAtlases() override;
     void EnsureTransformStack() override;
-    void SetFont(int32_t style, int32_t font) override;
-    void SetSize(int32_t style, float size) override;
-    void SetOutlineWidth(int32_t style, float width) override;
-    void SetOutlineColour(int32_t style, float r, float g, float b, float a) override;
-    void SetColour(int32_t style, int32_t index, float r, float g, float b, float a) override;
-    void CopyTextStyle(int32_t to, int32_t from) override;
+    void DefineTextStyle(int32_t style, const cTextStyleState& state) override;
     void UpdateTextStyle(int32_t style, float dt) override;
 
     // cUITextEnvironment

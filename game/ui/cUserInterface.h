@@ -146,16 +146,9 @@ public:
     bool DefineTextStyles() override;
     void LoadUIFontsAndAtlases() override;
     void EnsureTransformStack() override;
-    void SetFont(int32_t style, int32_t font) override { mpStyles->SetFont(style, font); }
-    void SetSize(int32_t style, float size) override { mpStyles->SetSize(style, size); }
-    void SetOutlineWidth(int32_t style, float width) override { mpStyles->SetOutlineWidth(style, width); }
-    void SetOutlineColour(int32_t style, float r, float g, float b, float a) override {
-        mpStyles->SetOutlineColour(style, r, g, b, a);
+    void DefineTextStyle(int32_t style, const cTextStyleState& state) override {
+        mpStyles->DefineTextStyle(style, state);
     }
-    void SetColour(int32_t style, int32_t index, float r, float g, float b, float a) override {
-        mpStyles->SetColour(style, index, r, g, b, a);
-    }
-    void CopyTextStyle(int32_t to, int32_t from) override { mpStyles->CopyTextStyle(to, from); }
     void UpdateTextStyle(int32_t style, float dt) override { mpStyles->UpdateTextStyle(style, dt); }
 
     cUIResources& GetResources() { return mResources; }

@@ -816,17 +816,16 @@ public:
     void LoadUIFontsAndAtlases() override { VRDX_RECORD(); }
     void EnsureTransformStack() override { VRDX_RECORD(); }
 
-    void SetFont(int32_t style, int32_t font) override { VRDX_RECORD(style, font); }
-    void SetSize(int32_t style, float size) override { VRDX_RECORD(style, size); }
-    void SetOutlineWidth(int32_t style, float width) override { VRDX_RECORD(style, width); }
-    void SetOutlineColour(int32_t style, float r, float g, float b, float a) override {
-        VRDX_RECORD(style, r, g, b, a);
+    // Records the style's number and keeps its definition (styles 0 to 8) for the test to read.
+    void DefineTextStyle(int32_t style, const cTextStyleState& state) override {
+        VRDX_RECORD(style);
+        if (style >= 0 && style < 9) {
+            styles[style] = state;
+        }
     }
-    void SetColour(int32_t style, int32_t index, float r, float g, float b, float a) override {
-        VRDX_RECORD(style, index, r, g, b, a);
-    }
-    void CopyTextStyle(int32_t to, int32_t from) override { VRDX_RECORD(to, from); }
     void UpdateTextStyle(int32_t style, float dt) override { VRDX_RECORD(style, dt); }
+
+    cTextStyleState styles[9];
 };
 
 class cRecordingImageSets final : public cImageSetsRole, cRecordingObject {

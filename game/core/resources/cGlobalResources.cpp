@@ -41,33 +41,19 @@ constexpr int32_t FONT_B = 1;
 
 struct cStyleRow {
     int32_t style;
-    int32_t font;
-    float size;
-    float outlineWidth;
-    float outline[4];
-    float top[4];
-    float bottom[4];
+    cTextStyleState state; // font, size, outline width, outline colour, colours 0 and 1
 };
 
 constexpr float N(float value) { return value / 255.0f; }
 
 // Style 1 only takes its font and size; style 4 is a copy of 3 at size 20.
 const cStyleRow STYLES[] = {
-    {2, FONT_B, 40.0f, 5.0f, {0, 0, 0, 0}, {N(254), 0, 0, 1}, {N(254), N(206), N(38), 1}},
-    {3, FONT_A, 16.0f, 7.0f, {0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
-    {5, FONT_A, 9.0f, 7.0f, {0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
-    {6, FONT_B, 32.0f, 5.0f, {0.55f, 0.1f, 0.1f, 1}, {N(60), N(110), N(65), 1}, {N(70), 1, N(60), 1}},
-    {7, FONT_B, 24.0f, 8.0f, {0, 0, 0, 1}, {N(10), N(60), N(15), 1}, {N(20), 1, N(10), 1}},
+    {2, {FONT_B, 40.0f, 5.0f, {0, 0, 0, 0}, {{N(254), 0, 0, 1}, {N(254), N(206), N(38), 1}}}},
+    {3, {FONT_A, 16.0f, 7.0f, {0, 0, 0, 1}, {{1, 1, 1, 1}, {1, 1, 1, 1}}}},
+    {5, {FONT_A, 9.0f, 7.0f, {0, 0, 0, 1}, {{1, 1, 1, 1}, {1, 1, 1, 1}}}},
+    {6, {FONT_B, 32.0f, 5.0f, {0.55f, 0.1f, 0.1f, 1}, {{N(60), N(110), N(65), 1}, {N(70), 1, N(60), 1}}}},
+    {7, {FONT_B, 24.0f, 8.0f, {0, 0, 0, 1}, {{N(10), N(60), N(15), 1}, {N(20), 1, N(10), 1}}}},
 };
-
-void SetStyle(cTextStylesRole& ui, const cStyleRow& row) {
-    ui.SetFont(row.style, row.font);
-    ui.SetSize(row.style, row.size);
-    ui.SetOutlineWidth(row.style, row.outlineWidth);
-    ui.SetOutlineColour(row.style, row.outline[0], row.outline[1], row.outline[2], row.outline[3]);
-    ui.SetColour(row.style, 0, row.top[0], row.top[1], row.top[2], row.top[3]);
-    ui.SetColour(row.style, 1, row.bottom[0], row.bottom[1], row.bottom[2], row.bottom[3]);
-}
 
 } // namespace
 
@@ -177,13 +163,18 @@ bool cGlobalResources::DefineInGameTextStyles() {
         return false;
     }
     if (cTextStylesRole* ui = mBinding.textStyles) {
-        ui->SetFont(1, FONT_B);
-        ui->SetSize(1, 16.0f);
+        cTextStyleState small;
+        small.font = FONT_B;
+        small.size = 16.0f;
+        small.outlined = false;
+        ui->DefineTextStyle(1, small);
         for (const cStyleRow& row : STYLES) {
-            SetStyle(*ui, row);
+            ui->DefineTextStyle(row.style, row.state);
             if (row.style == 3) {
-                ui->CopyTextStyle(4, 3);
-                ui->SetSize(4, 20.0f);
+                cTextStyleState extras;
+                extras.copyOf = 3;
+                extras.size = 20.0f;
+                ui->DefineTextStyle(4, extras);
             }
         }
     }

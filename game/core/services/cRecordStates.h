@@ -170,3 +170,19 @@ struct cPostControls {
     VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
     bool captureRequested = false;
 };
+
+// A shared text style as the game core defines it (the styles numbered 1 to 7, fonts 0 and 1): its font,
+// size, outline width and colour and its two colours, RGBA from 0 to 1 (colour[0] a glyph's lower edge,
+// colour[1] its upper edge). The user interface takes the fields in that order; the outline's reach follows
+// the size at hand. copyOf (a style number; 0 none) makes the style a whole copy of that style (font, glyph
+// image, colours, outline), then takes only the size. outlined false takes only the font and the size, the
+// rest stays the style's own.
+struct cTextStyleState {
+    int32_t font = 0;
+    float size = 32.0f;
+    float outlineWidth = 0.0f;
+    float outline[4] = {};
+    float colour[2][4] = {};
+    int32_t copyOf = 0;
+    bool outlined = true;
+};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/core/services/cRecordStates.h"
 #include "game/core/services/cUIElement.h"
 
 namespace VRDX {
@@ -104,8 +105,7 @@ public:
 
     Text styles are numbered as the game's shared styles (1 to 7); fonts 0
     ("GOODDOG.FNT") and 1 ("GRXFOO.FNT"). Colours are RGBA from 0 to 1;
-    colour 0 is a glyph's lower edge, colour 1 its upper edge: SetColour's
-    index 0 sets both, 1 only the upper edge.
+    a style's definition is one plain record (cTextStyleState).
 
     The program binds one object per role at start-up (cRoles). Main
     thread only, except LoadUIFontsAndAtlases, which runs as a job on the
@@ -123,13 +123,8 @@ public:
     virtual void LoadUIFontsAndAtlases() = 0;       // the body of the input/output job
     virtual void EnsureTransformStack() = 0;
 
-    // Shared text styles.
-    virtual void SetFont(int32_t style, int32_t font) = 0;
-    virtual void SetSize(int32_t style, float size) = 0;
-    virtual void SetOutlineWidth(int32_t style, float width) = 0;
-    virtual void SetOutlineColour(int32_t style, float r, float g, float b, float a) = 0;
-    virtual void SetColour(int32_t style, int32_t index, float r, float g, float b, float a) = 0;
-    virtual void CopyTextStyle(int32_t to, int32_t from) = 0;
+    // Shared text styles: a style (1 to 7; any other number is ignored) given its whole definition.
+    virtual void DefineTextStyle(int32_t style, const cTextStyleState& state) = 0;
     virtual void UpdateTextStyle(int32_t style, float dt) = 0;
 
     virtual ~cTextStylesRole() = default;

@@ -19,31 +19,57 @@ TEST(cUITextStyles, NumbersNameTheSharedStylesAndFonts) {
     EXPECT_EQ(role.Font(2), nullptr);
 
     role.InitUIObjects();
-    role.SetFont(7, 1);
-    role.SetSize(7, 24.0f);
-    role.SetOutlineWidth(7, 8.0f);
-    role.SetOutlineColour(7, 0.0f, 0.0f, 0.0f, 1.0f);
-    role.SetColour(7, 0, 10 / 255.0f, 60 / 255.0f, 15 / 255.0f, 1.0f);
-    role.SetColour(7, 1, 20 / 255.0f, 1.0f, 10 / 255.0f, 1.0f);
+    const cTextStyleState menu = {
+        1,
+        24.0f,
+        8.0f,
+        {0, 0, 0, 1},
+        {{10 / 255.0f, 60 / 255.0f, 15 / 255.0f, 1}, {20 / 255.0f, 1, 10 / 255.0f, 1}}};
+    role.DefineTextStyle(7, menu);
     EXPECT_EQ(gTextStyleMenu.GetFont(), role.Font(1));
     EXPECT_EQ(gTextStyleMenu.GetSize(), 24.0f);
-    EXPECT_NEAR(gTextStyleMenu.GetOutlineOffset(0).x, -0.003f, 1e-8f);
+    EXPECT_NEAR(gTextStyleMenu.GetOutlineOffset(0).x, -0.003f, 1e-8f)
+        << "the outline's reach at the new size";
+    EXPECT_EQ(gTextStyleMenu.PeekOutlineColour().w, 1.0f);
     EXPECT_NEAR(gTextStyleMenu.PeekColour(0).y, 60 / 255.0f, 1e-6f);
     EXPECT_NEAR(gTextStyleMenu.PeekColour(1).y, 1.0f, 1e-6f);
 
-    role.SetFont(3, 0);
-    role.SetSize(3, 16.0f);
-    role.CopyTextStyle(4, 3);
-    role.SetSize(4, 20.0f);
+    // Only the font and the size: the outline and colours stay the style's.
+    cTextStyleState plain;
+    plain.font = 0;
+    plain.size = 12.0f;
+    plain.outlined = false;
+    role.DefineTextStyle(7, plain);
+    EXPECT_EQ(gTextStyleMenu.GetFont(), role.Font(0));
+    EXPECT_EQ(gTextStyleMenu.GetSize(), 12.0f);
+    EXPECT_EQ(gTextStyleMenu.GetOutlineWidth(), 8.0f);
+    EXPECT_NEAR(gTextStyleMenu.GetOutlineOffset(0).x, -0.003f, 1e-8f);
+    EXPECT_NEAR(gTextStyleMenu.PeekColour(0).y, 60 / 255.0f, 1e-6f);
+
+    // A copy takes the source whole, its outline's reach too, and then only the size.
+    cTextStyleState prompt = menu;
+    prompt.font = 0;
+    prompt.size = 16.0f;
+    role.DefineTextStyle(3, prompt);
+    cTextStyleState extras;
+    extras.copyOf = 3;
+    extras.size = 20.0f;
+    extras.font = 1;
+    extras.outlineWidth = 1.0f;
+    role.DefineTextStyle(4, extras);
     EXPECT_EQ(gTextStyleExtras.GetFont(), role.Font(0));
     EXPECT_EQ(gTextStyleExtras.GetSize(), 20.0f);
+    EXPECT_EQ(gTextStyleExtras.GetOutlineWidth(), 8.0f);
+    EXPECT_EQ(gTextStyleExtras.GetOutlineOffset(0).x, gTextStylePrompt.GetOutlineOffset(0).x);
     EXPECT_EQ(gTextStylePrompt.GetSize(), 16.0f);
 
-    // Numbers outside 1 to 7 change nothing (and do not fail).
-    role.SetSize(0, 99.0f);
-    role.SetColour(8, 0, 1, 1, 1, 1);
-    role.CopyTextStyle(9, 3);
-    role.CopyTextStyle(3, 9);
+    // Numbers outside 1 to 7 change nothing (and do not fail), as the target or the source of a copy.
+    cTextStyleState big;
+    big.size = 99.0f;
+    role.DefineTextStyle(0, big);
+    role.DefineTextStyle(8, big);
+    extras.copyOf = 9;
+    role.DefineTextStyle(3, extras);
     role.UpdateTextStyle(12, 0.1f);
     EXPECT_EQ(gTextStylePrompt.GetSize(), 16.0f);
 

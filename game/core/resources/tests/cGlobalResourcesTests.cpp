@@ -357,7 +357,7 @@ TEST_F(cGlobalResourcesLoadTest, TheEighthCallAnswersLoadedWhenEveryJobEndsBetwe
     // render size and the decals on the input/output thread.
     const std::string calls7 = log.Joined();
     const size_t fonts = calls7.find("LoadUIFontsAndAtlases");
-    const size_t copy = calls7.find("CopyTextStyle 4 3");
+    const size_t copy = calls7.find("DefineTextStyle 4");
     const size_t init = calls7.find("ScreensInit");
     const size_t attach = calls7.find("ScreensAttachSession");
     const size_t post = calls7.find("PostEffectsLoad");
@@ -372,30 +372,40 @@ TEST_F(cGlobalResourcesLoadTest, TheEighthCallAnswersLoadedWhenEveryJobEndsBetwe
     EXPECT_NE(calls7.find("DecalLoad"), std::string::npos);
 }
 
-// The style table as the user interface receives it: style 1 keeps its look, 4 is 3 at size 20, and a
-// bottom colour follows the whole-gradient one.
+// The style table as the user interface receives it: style 1 takes only its font and size, 4 is 3 at size 20,
+// and each colour reaches its edge.
 TEST_F(cGlobalResourcesLoadTest, InGameTextStylesAreSetOnTheCallThatSeesTheFonts) {
     EXPECT_FALSE(resources.DefineInGameTextStyles());
     EXPECT_EQ(resources.GetFontState(), cGlobalResources::FONTS_LOADING);
     EXPECT_FALSE(resources.DefineInGameTextStyles());      // the job has not run
-    EXPECT_TRUE(log.Starting("SetFont").empty());
+    EXPECT_TRUE(log.Starting("DefineTextStyle").empty());
     ASSERT_TRUE(ioThread.RunNextJob());
     EXPECT_EQ(resources.GetFontState(), cGlobalResources::FONTS_LOADED);
     EXPECT_TRUE(resources.DefineInGameTextStyles());
     EXPECT_EQ(resources.GetFontState(), cGlobalResources::FONTS_NOT_ASKED);
-    EXPECT_EQ(log.Starting("SetFont"), (std::vector<std::string>{"SetFont 1 1", "SetFont 2 1", "SetFont 3 0",
-                                                                  "SetFont 5 0", "SetFont 6 1", "SetFont 7 1"}));
-    EXPECT_EQ(log.Starting("SetSize"), (std::vector<std::string>{"SetSize 1 16", "SetSize 2 40", "SetSize 3 16",
-                                                                  "SetSize 4 20", "SetSize 5 9", "SetSize 6 32",
-                                                                  "SetSize 7 24"}));
-    EXPECT_EQ(log.Starting("SetOutlineWidth 1").size(), 0u);
-    const std::vector<std::string> colours = log.Starting("SetColour 2");
-    ASSERT_EQ(colours.size(), 2u);
-    EXPECT_EQ(colours[0].substr(0, 13), "SetColour 2 0");
-    EXPECT_EQ(colours[1].substr(0, 13), "SetColour 2 1");
-    const std::string all = log.Joined();
-    EXPECT_LT(all.find("SetColour 3 1"), all.find("CopyTextStyle 4 3"));
-    EXPECT_LT(all.find("CopyTextStyle 4 3"), all.find("SetSize 4 20"));
+    // 4 is defined once 3 is, as its copy.
+    EXPECT_EQ(log.Starting("DefineTextStyle"),
+              (std::vector<std::string>{"DefineTextStyle 1", "DefineTextStyle 2", "DefineTextStyle 3",
+                                        "DefineTextStyle 4", "DefineTextStyle 5", "DefineTextStyle 6",
+                                        "DefineTextStyle 7"}));
+    const cTextStyleState* styles = roles.textStyles.styles;
+    const int32_t fonts[] = {1, 1, 0, 0, 0, 1, 1};
+    const float sizes[] = {16, 40, 16, 20, 9, 32, 24};
+    const float widths[] = {0, 5, 7, 0, 7, 5, 8};
+    for (int32_t style = 1; style <= 7; style++) {
+        const cTextStyleState& state = styles[style];
+        EXPECT_EQ(state.copyOf, style == 4 ? 3 : 0) << style;
+        EXPECT_EQ(state.outlined, style != 1) << style;
+        if (style != 4) {
+            EXPECT_EQ(state.font, fonts[style - 1]) << style;
+            EXPECT_EQ(state.outlineWidth, widths[style - 1]) << style;
+        }
+        EXPECT_EQ(state.size, sizes[style - 1]) << style;
+    }
+    // Style 2's gradient: red at the lower edge, gold at the upper.
+    EXPECT_NEAR(styles[2].colour[0][1], 0.0f, 1e-6f);
+    EXPECT_NEAR(styles[2].colour[1][1], 206 / 255.0f, 1e-6f);
+    EXPECT_EQ(styles[6].outline[0], 0.55f);
 }
 
 // A parameter that cannot be registered fails the call with the state kept; the next call makes only what

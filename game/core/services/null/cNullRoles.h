@@ -284,12 +284,7 @@ public:
     void LoadUIFontsAndAtlases() override {}
     void EnsureTransformStack() override {}
 
-    void SetFont(int32_t, int32_t) override {}
-    void SetSize(int32_t, float) override {}
-    void SetOutlineWidth(int32_t, float) override {}
-    void SetOutlineColour(int32_t, float, float, float, float) override {}
-    void SetColour(int32_t, int32_t, float, float, float, float) override {}
-    void CopyTextStyle(int32_t, int32_t) override {}
+    void DefineTextStyle(int32_t, const cTextStyleState&) override {}
     void UpdateTextStyle(int32_t, float) override {}
 };
 

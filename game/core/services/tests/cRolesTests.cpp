@@ -141,7 +141,9 @@ TEST(cRecordingRolesTest, OneLogKeepsTheOrderAcrossRoles) {
     roles.weather.UpdateRain(nullptr, 0.5f);
     systems.fires.ReleaseSystem();
     systems.gibs.ResetSystem();
-    roles.textStyles.SetColour(2, 1, 1.0f, 0.5f, 0.25f, 1.0f);
+    cTextStyleState style;
+    style.size = 40.0f;
+    roles.textStyles.DefineTextStyle(2, style);
     EXPECT_EQ(log.calls, (std::vector<std::string>{
                              "ZombiePool PreUpdate 0.5",
                              "Zombie Update 0.5",
@@ -152,8 +154,9 @@ TEST(cRecordingRolesTest, OneLogKeepsTheOrderAcrossRoles) {
                              "UpdateRain null 0.5",
                              "Fire Release",
                              "Gib Reset",
-                             "SetColour 2 1 1 0.5 0.25 1",
+                             "DefineTextStyle 2",
                          }));
+    EXPECT_EQ(roles.textStyles.styles[2].size, 40.0f);
     // The systems without a pool or a spawn queue say so; the players sit a menu level out.
     EXPECT_EQ(systems.playerLights.GetSystemPool(), nullptr);
     EXPECT_EQ(systems.fires.GetSpawnManager(), nullptr);

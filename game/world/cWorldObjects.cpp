@@ -208,10 +208,6 @@ void cWorldObjects::StopSlot(cAttachedEffects* effects, int32_t slot) { mAttache
 
 void cWorldObjects::ReleaseSlot(cAttachedEffects* effects, int32_t slot) { mAttached.ReleaseSlot(effects, slot); }
 
-void cWorldObjects::SetSlotPosition(cAttachedEffects* effects, int32_t slot, const PVector3& offset) {
-    mAttached.SetSlotPosition(effects, slot, offset);
-}
-
 bool cWorldObjects::StopAllAttached(cAttachedEffects* effects) { return mAttached.StopAll(effects); }
 
 bool cWorldObjects::SpawnOriented(int32_t effect, const PVector3& position, const PVector3& direction, float rate,

@@ -169,7 +169,6 @@ public:
     void UpdateAttached(cAttachedEffects* effects, float dt) override;
     void StopSlot(cAttachedEffects* effects, int32_t slot) override;
     void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override;
-    void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) override;
     bool StopAllAttached(cAttachedEffects* effects) override;
     bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
                        float lifetime, float emissionDuration) override;

@@ -663,9 +663,6 @@ public:
     void UpdateAttached(cAttachedEffects* effects, float dt) override { VRDX_RECORD(effects, dt); }
     void StopSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
     void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
-    void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) override {
-        VRDX_RECORD(effects, slot, offset);
-    }
     bool StopAllAttached(cAttachedEffects* effects) override { return VRDX_RECORD(effects), true; }
     bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
                        float lifetime, float emissionDuration) override {

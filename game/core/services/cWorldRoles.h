@@ -201,7 +201,6 @@ public:
     virtual void UpdateAttached(cAttachedEffects* effects, float dt) = 0;
     virtual void StopSlot(cAttachedEffects* effects, int32_t slot) = 0;         // sticky off: its times apply
     virtual void ReleaseSlot(cAttachedEffects* effects, int32_t slot) = 0;      // the instance back to its pool
-    virtual void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) = 0;
     virtual bool StopAllAttached(cAttachedEffects* effects) = 0;               // every slot released
     // A timed effect of the effect's shared pool at the position, turned along the direction; false when the
     // pool is empty or missing.

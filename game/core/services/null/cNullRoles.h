@@ -224,7 +224,6 @@ public:
     void UpdateAttached(cAttachedEffects*, float) override {}
     void StopSlot(cAttachedEffects*, int32_t) override {}
     void ReleaseSlot(cAttachedEffects*, int32_t) override {}
-    void SetSlotPosition(cAttachedEffects*, int32_t, const VRDX::PVector3&) override {}
     bool StopAllAttached(cAttachedEffects*) override { return true; }
     bool SpawnOriented(int32_t, const VRDX::PVector3&, const VRDX::PVector3&, float, float, float) override {
         return false;

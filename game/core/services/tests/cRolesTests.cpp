@@ -256,7 +256,6 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
         {[&] { roles.effects.UpdateAttached(&attached, 0.25f); }, "UpdateAttached attached 0.25"},
         {[&] { roles.effects.StopSlot(&attached, 3); }, "StopSlot attached 3"},
         {[&] { roles.effects.ReleaseSlot(&attached, 3); }, "ReleaseSlot attached 3"},
-        {[&] { roles.effects.SetSlotPosition(&attached, 2, a); }, "SetSlotPosition attached 2 (1,2,3)"},
         {[&] { roles.effects.StopAllAttached(&attached); }, "StopAllAttached attached"},
         {[&] { roles.effects.SpawnOriented(21, a, b, 40.0f, 2.0f, 0.5f); },
          "SpawnOriented 21 (1,2,3) (0,0.5,-1) 40 2 0.5"},

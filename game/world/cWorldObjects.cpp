@@ -1,5 +1,6 @@
 #include "game/world/cWorldObjects.h"
 
+#include "engine/core/database/PLinkResolver.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/resources/cGlobalResources.h"
@@ -73,6 +74,9 @@ void cWorldObjects::Answer(cRoles& roles) {
     roles.systems.gibs = &mGibs;
     roles.systems.playerLights = &mLightSystem;
     roles.systems.pickups = &mPickups;
+    // The game-wide ones, which the game and its global scene drive.
+    roles.systems.decals = &mDecalSystem;
+    roles.systems.particles = &mParticleSystem;
 }
 
 void cWorldObjects::BindProps(const cPropBinding& binding) {
@@ -101,8 +105,6 @@ bool cWorldObjects::cLightSystem::LoadSystemAssets(const cScriptNode&) {
 }
 
 // Decals.
-
-void cWorldObjects::DecalReset() { mDecals.Reset(); }
 
 void cWorldObjects::ClearDecals(int32_t kind, int32_t ring) { mDecals.ClearDecals(ring != 0 ? ring : kind); }
 
@@ -136,8 +138,6 @@ PVector3 cWorldObjects::GetZombiePenSize() { return mDecals.GetZombiePenSize(); 
 
 PVector3 cWorldObjects::GetZombiePenCentre() { return AreDecalsOn() ? mPenCentre : PVector3(0.0f); }
 
-void cWorldObjects::DecalUpdateFades(float dt) { mDecals.UpdateFades(dt); }
-
 cDecal* cWorldObjects::AddShadowDecal(const PVector3& position) { return mDecals.AddShadowDecal(position, 0); }
 
 void cWorldObjects::SetDecalNodeEnabled(cDecal* decal, bool enabled) { mDecals.SetDecalNodeEnabled(decal, enabled); }
@@ -150,7 +150,10 @@ void cWorldObjects::PlaceDecal(cDecal* decal, const PVector3& position, float sc
     mDecals.PlaceDecal(decal, position, scale);
 }
 
-void cWorldObjects::DecalLoad(PDatabase* database) { (void)mDecals.Load(database); }
+bool cWorldObjects::cDecalSystem::LoadSystemAssets(const cScriptNode&) {
+    const cGlobalResources* resources = mOwner.mBinding.resources;
+    return resources != nullptr && mOwner.mDecals.Load(PLinkResolver::findDatabase(resources->GetDatabase()));
+}
 
 bool cWorldObjects::AreDecalsOn() { return mBinding.decals == nullptr || *mBinding.decals != 0; }
 
@@ -169,17 +172,17 @@ void cWorldObjects::OnBloodRingWrapped() {
 
 // Particle effects.
 
-void cWorldObjects::UpdateTimedEffects(float dt) { mParticles.UpdateTimedEffects(dt); }
-
-bool cWorldObjects::ParticleLoad(cHeap*) {
-    if (mParticles.GetLoadState() == cParticleManager::STATE_NOT_STARTED) {
-        mParticles.Init(mBinding.ioThread != nullptr ? mBinding.ioThread->GetLock() : nullptr, mBinding.ioThread);
+bool cWorldObjects::cParticleSystem::LoadSystemAssets(const cScriptNode&) {
+    cParticleManager& particles = mOwner.mParticles;
+    const cBinding& binding = mOwner.mBinding;
+    if (particles.GetLoadState() == cParticleManager::STATE_NOT_STARTED) {
+        particles.Init(binding.ioThread != nullptr ? binding.ioThread->GetLock() : nullptr, binding.ioThread);
     }
-    if (mBinding.resources == nullptr) {
+    if (binding.resources == nullptr) {
         return true;                            // no scene to make effects in: nothing to wait for
     }
-    mParticles.SetRenderInterface(mBinding.resources->GetRenderInterface());
-    return mParticles.Load(mBinding.resources->GetDatabase());
+    particles.SetRenderInterface(binding.resources->GetRenderInterface());
+    return particles.Load(binding.resources->GetDatabase());
 }
 
 cEffectInstance* cWorldObjects::CreateEffect(int32_t effect, const PMatrix4& transform, float) {

@@ -13,7 +13,6 @@ struct PMatrix4;
 class PDatabase;
 }
 struct cScriptNode;
-class cHeap;
 class cEntity;
 class cProp;
 class cFire;
@@ -147,14 +146,12 @@ public:
 // The decal manager.
 class cDecalsRole {
 public:
-    virtual void DecalReset() = 0;
     virtual void ClearDecals(int32_t kind, int32_t ring) = 0;
     virtual void AddZombiePen(const VRDX::PVector3& position, int32_t flag) = 0;
     virtual cDecal* AddShadowDecal(const VRDX::PVector3& position) = 0;    // null when decals are off
     virtual void SetDecalNodeEnabled(cDecal* decal, bool enabled) = 0;      // nothing when it already is
     virtual int32_t GetDecalKind(const cDecal* decal) = 0;
     virtual void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) = 0;
-    virtual void DecalLoad(VRDX::PDatabase* database) = 0;                  // an input/output job
 
     // The next blood stain and scorch mark under the position, fading over the last fadeDuration seconds of
     // fadeTime (blood: a fade time of 0 stays).
@@ -170,8 +167,6 @@ public:
     // The zombie pen's sizes (x, y, z) and centre; zeros while decals are off.
     virtual VRDX::PVector3 GetZombiePenSize() = 0;
     virtual VRDX::PVector3 GetZombiePenCentre() = 0;
-    // The frame's fades, from the global scene's update.
-    virtual void DecalUpdateFades(float dt) = 0;
 
     virtual ~cDecalsRole() = default;
 };
@@ -179,8 +174,6 @@ public:
 // The particle manager, its effect instances and the entities' attached effects.
 class cEffectsRole {
 public:
-    virtual void UpdateTimedEffects(float dt) = 0;
-    virtual bool ParticleLoad(cHeap* heap) = 0;     // one loader step; true when finished
     virtual cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) = 0;
     // Into the timed list: released once lifetime has passed, emitting for the first emissionDuration seconds.
     virtual void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,

@@ -6,7 +6,7 @@
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/world/cWorld.h"
 #include "game/world/collision/cGridQueries.h"
-#include "game/world/effects/cEffectPlacement.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamAchievements.h"
 
@@ -193,10 +193,6 @@ cEffectInstance* cWorldObjects::CreateEffect(int32_t effect, const PMatrix4& tra
 void cWorldObjects::AddTimedEffect(cEffectInstance* instance, const PVector3& position, float rate, float lifetime,
                                    float emissionDuration) {
     mParticles.AddTimedEffect(instance, Translation(position), rate, lifetime, emissionDuration);
-}
-
-void cWorldObjects::SetTransform(cEffectInstance* instance, const PMatrix4& transform) {
-    cEffectPlacement::SetTransform(instance, transform);
 }
 
 int32_t cWorldObjects::Start(cAttachedEffects* effects, int32_t effect, const PVector3& offset, int32_t bone,

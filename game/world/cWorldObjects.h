@@ -163,7 +163,6 @@ public:
     cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) override;
     void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,
                         float emissionDuration) override;
-    void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) override;
     int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                   const void* placement, const VRDX::PVector3& axis, bool flag, float value) override;
     void UpdateAttached(cAttachedEffects* effects, float dt) override;

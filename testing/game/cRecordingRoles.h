@@ -650,9 +650,6 @@ public:
                         float emissionDuration) override {
         VRDX_RECORD(instance, position, rate, lifetime, emissionDuration);
     }
-    void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) override {
-        VRDX_RECORD(instance, transform);
-    }
     int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                   const void* placement, const VRDX::PVector3& axis, bool flag, float value) override {
         return VRDX_RECORD(effects, effect, offset, bone, placement, axis, flag, value), attachedSlot;

@@ -178,7 +178,6 @@ public:
     // Into the timed list: released once lifetime has passed, emitting for the first emissionDuration seconds.
     virtual void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,
                                 float emissionDuration) = 0;
-    virtual void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) = 0;
 
     // Attached effects. Start takes the first free slot of the set for the effect id and answers it, or -1
     // (no owner model, all ten busy, an effect without a shared pool). Its arguments pack the slot's start:

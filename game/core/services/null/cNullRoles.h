@@ -211,7 +211,6 @@ class cNullEffects : public cEffectsRole {
 public:
     cEffectInstance* CreateEffect(int32_t, const VRDX::PMatrix4&, float) override { return nullptr; }
     void AddTimedEffect(cEffectInstance*, const VRDX::PVector3&, float, float, float) override {}
-    void SetTransform(cEffectInstance*, const VRDX::PMatrix4&) override {}
     int32_t Start(cAttachedEffects*, int32_t, const VRDX::PVector3&, int32_t, const void*, const VRDX::PVector3&, bool,
                   float) override {
         return -1;

@@ -1,11 +1,12 @@
 #include "game/world/cWorldObjects.h"
 
+#include "engine/core/database/PLinkResolver.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/world/cWorld.h"
 #include "game/world/collision/cGridQueries.h"
-#include "game/world/effects/cEffectPlacement.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamAchievements.h"
 
@@ -73,6 +74,9 @@ void cWorldObjects::Answer(cRoles& roles) {
     roles.systems.gibs = &mGibs;
     roles.systems.playerLights = &mLightSystem;
     roles.systems.pickups = &mPickups;
+    // The game-wide ones, which the game and its global scene drive.
+    roles.systems.decals = &mDecalSystem;
+    roles.systems.particles = &mParticleSystem;
 }
 
 void cWorldObjects::BindProps(const cPropBinding& binding) {
@@ -101,8 +105,6 @@ bool cWorldObjects::cLightSystem::LoadSystemAssets(const cScriptNode&) {
 }
 
 // Decals.
-
-void cWorldObjects::DecalReset() { mDecals.Reset(); }
 
 void cWorldObjects::ClearDecals(int32_t kind, int32_t ring) { mDecals.ClearDecals(ring != 0 ? ring : kind); }
 
@@ -136,8 +138,6 @@ PVector3 cWorldObjects::GetZombiePenSize() { return mDecals.GetZombiePenSize(); 
 
 PVector3 cWorldObjects::GetZombiePenCentre() { return AreDecalsOn() ? mPenCentre : PVector3(0.0f); }
 
-void cWorldObjects::DecalUpdateFades(float dt) { mDecals.UpdateFades(dt); }
-
 cDecal* cWorldObjects::AddShadowDecal(const PVector3& position) { return mDecals.AddShadowDecal(position, 0); }
 
 void cWorldObjects::SetDecalNodeEnabled(cDecal* decal, bool enabled) { mDecals.SetDecalNodeEnabled(decal, enabled); }
@@ -150,7 +150,10 @@ void cWorldObjects::PlaceDecal(cDecal* decal, const PVector3& position, float sc
     mDecals.PlaceDecal(decal, position, scale);
 }
 
-void cWorldObjects::DecalLoad(PDatabase* database) { (void)mDecals.Load(database); }
+bool cWorldObjects::cDecalSystem::LoadSystemAssets(const cScriptNode&) {
+    const cGlobalResources* resources = mOwner.mBinding.resources;
+    return resources != nullptr && mOwner.mDecals.Load(PLinkResolver::findDatabase(resources->GetDatabase()));
+}
 
 bool cWorldObjects::AreDecalsOn() { return mBinding.decals == nullptr || *mBinding.decals != 0; }
 
@@ -169,17 +172,17 @@ void cWorldObjects::OnBloodRingWrapped() {
 
 // Particle effects.
 
-void cWorldObjects::UpdateTimedEffects(float dt) { mParticles.UpdateTimedEffects(dt); }
-
-bool cWorldObjects::ParticleLoad(cHeap*) {
-    if (mParticles.GetLoadState() == cParticleManager::STATE_NOT_STARTED) {
-        mParticles.Init(mBinding.ioThread != nullptr ? mBinding.ioThread->GetLock() : nullptr, mBinding.ioThread);
+bool cWorldObjects::cParticleSystem::LoadSystemAssets(const cScriptNode&) {
+    cParticleManager& particles = mOwner.mParticles;
+    const cBinding& binding = mOwner.mBinding;
+    if (particles.GetLoadState() == cParticleManager::STATE_NOT_STARTED) {
+        particles.Init(binding.ioThread != nullptr ? binding.ioThread->GetLock() : nullptr, binding.ioThread);
     }
-    if (mBinding.resources == nullptr) {
+    if (binding.resources == nullptr) {
         return true;                            // no scene to make effects in: nothing to wait for
     }
-    mParticles.SetRenderInterface(mBinding.resources->GetRenderInterface());
-    return mParticles.Load(mBinding.resources->GetDatabase());
+    particles.SetRenderInterface(binding.resources->GetRenderInterface());
+    return particles.Load(binding.resources->GetDatabase());
 }
 
 cEffectInstance* cWorldObjects::CreateEffect(int32_t effect, const PMatrix4& transform, float) {
@@ -190,10 +193,6 @@ cEffectInstance* cWorldObjects::CreateEffect(int32_t effect, const PMatrix4& tra
 void cWorldObjects::AddTimedEffect(cEffectInstance* instance, const PVector3& position, float rate, float lifetime,
                                    float emissionDuration) {
     mParticles.AddTimedEffect(instance, Translation(position), rate, lifetime, emissionDuration);
-}
-
-void cWorldObjects::SetTransform(cEffectInstance* instance, const PMatrix4& transform) {
-    cEffectPlacement::SetTransform(instance, transform);
 }
 
 int32_t cWorldObjects::Start(cAttachedEffects* effects, int32_t effect, const PVector3& offset, int32_t bone,
@@ -207,10 +206,6 @@ void cWorldObjects::UpdateAttached(cAttachedEffects* effects, float dt) { mAttac
 void cWorldObjects::StopSlot(cAttachedEffects* effects, int32_t slot) { mAttached.StopSlot(effects, slot); }
 
 void cWorldObjects::ReleaseSlot(cAttachedEffects* effects, int32_t slot) { mAttached.ReleaseSlot(effects, slot); }
-
-void cWorldObjects::SetSlotPosition(cAttachedEffects* effects, int32_t slot, const PVector3& offset) {
-    mAttached.SetSlotPosition(effects, slot, offset);
-}
 
 bool cWorldObjects::StopAllAttached(cAttachedEffects* effects) { return mAttached.StopAll(effects); }
 

@@ -136,18 +136,21 @@ public:
     cPlayerLights& GetPlayerLights() { return mLights; }
     // The player light as a world system: the light made in the global scene's database, updated, released.
     cWorldSystem& GetPlayerLightSystem() { return mLightSystem; }
+    // The decals and the particles as the game-wide systems: the decals reset, loaded from the global scene's
+    // database (an input/output job) and their fades stepped; the particles loaded step by step (true when
+    // finished) and their timed effects stepped.
+    cWorldSystem& GetDecalSystem() { return mDecalSystem; }
+    cWorldSystem& GetParticleSystem() { return mParticleSystem; }
     cPickupManager& GetPickups() { return mPickups; }
     void BindPickups(const cPickupBinding& binding) { mPickups.Bind(binding); }
 
     // cDecalsRole
-    void DecalReset() override;
     void ClearDecals(int32_t kind, int32_t ring) override;
     void AddZombiePen(const VRDX::PVector3& position, int32_t flag) override;
     cDecal* AddShadowDecal(const VRDX::PVector3& position) override;
     void SetDecalNodeEnabled(cDecal* decal, bool enabled) override;
     int32_t GetDecalKind(const cDecal* decal) override;
     void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override;
-    void DecalLoad(VRDX::PDatabase* database) override;
     void AddBloodDecal(const VRDX::PVector3& position, float fadeTime, float fadeDuration, int32_t flag) override;
     void AddScorchMark(const VRDX::PVector3& position, float fadeTime, float fadeDuration) override;
     cDecal* AddPlayerRing(int32_t player, const VRDX::PVector3& position) override;
@@ -155,21 +158,16 @@ public:
     cDecal* GetRing(int32_t ring, int32_t& count) override;
     VRDX::PVector3 GetZombiePenSize() override;
     VRDX::PVector3 GetZombiePenCentre() override;
-    void DecalUpdateFades(float dt) override;
 
     // cEffectsRole
-    void UpdateTimedEffects(float dt) override;
-    bool ParticleLoad(cHeap* heap) override;
     cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) override;
     void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,
                         float emissionDuration) override;
-    void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) override;
     int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                   const void* placement, const VRDX::PVector3& axis, bool flag, float value) override;
     void UpdateAttached(cAttachedEffects* effects, float dt) override;
     void StopSlot(cAttachedEffects* effects, int32_t slot) override;
     void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override;
-    void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) override;
     bool StopAllAttached(cAttachedEffects* effects) override;
     bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
                        float lifetime, float emissionDuration) override;
@@ -205,6 +203,27 @@ private:
     private:
         cWorldObjects& mOwner;
     };
+    class cDecalSystem final : public cWorldSystem {
+    public:
+        explicit cDecalSystem(cWorldObjects& owner) : mOwner(owner) {}
+        void ResetSystem() override { mOwner.mDecals.Reset(); }
+        bool LoadSystemAssets(const cScriptNode&) override;
+        void UpdateSystem(float dt) override { mOwner.mDecals.UpdateFades(dt); }
+        void ReleaseSystem() override {}
+
+    private:
+        cWorldObjects& mOwner;
+    };
+    class cParticleSystem final : public cWorldSystem {
+    public:
+        explicit cParticleSystem(cWorldObjects& owner) : mOwner(owner) {}
+        bool LoadSystemAssets(const cScriptNode&) override;
+        void UpdateSystem(float dt) override { mOwner.mParticles.UpdateTimedEffects(dt); }
+        void ReleaseSystem() override {}
+
+    private:
+        cWorldObjects& mOwner;
+    };
 
     // cDecalWorld
     bool AreDecalsOn() override;
@@ -228,6 +247,8 @@ private:
     cGibManager mGibs;
     cPlayerLights mLights;
     cLightSystem mLightSystem{*this};
+    cDecalSystem mDecalSystem{*this};
+    cParticleSystem mParticleSystem{*this};
     cPickupManager mPickups;
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller

@@ -6,6 +6,7 @@
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/scene/math/PMatrix3.h"
 #include "engine/scene/math/PMatrix4.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/services/cEffectInstance.h"
 #include "game/core/services/cWorldRoles.h"
@@ -38,11 +39,6 @@ cEffectPool* SuckSparklePool(const cZombie& zombie) {
                : nullptr;
 }
 
-cEffectsRole* SuckEffects(const cZombie& zombie) {
-    const cZombie::cServices* services = zombie.GetServices();
-    return services != nullptr ? services->effects : nullptr;
-}
-
 } // namespace
 
 void cZombieStateBrainSucked::Init() {
@@ -67,15 +63,12 @@ void cZombieStateBrainSucked::Enter(cState*, uintptr_t param) {
         (void)body->PlayAnimOnce(SUCK_ANIM, 1.0f, SUCK_BLEND, SUCK_BLEND, SUCK_HOLD);
     }
     cEffectPool* pool = SuckSparklePool(zombie);
-    cEffectsRole* effects = SuckEffects(zombie);
     for (cEffectInstance*& sparkle : mpSparkles) {
         sparkle = pool != nullptr ? pool->Take() : nullptr;
         if (sparkle == nullptr) {
             continue;
         }
-        if (effects != nullptr) {
-            effects->SetTransform(sparkle, bone);
-        }
+        cEffectPlacement::SetTransform(sparkle, bone);
         if (sparkle->emitter != nullptr) {
             (void)sparkle->emitter->setEmissionRate(SUCK_SPARKLE_RATE, 0);
         }
@@ -119,11 +112,10 @@ void cZombieStateBrainSucked::Update(float dt) {
     }
     const PVector3 p0 = SuckColumn(head->getWorldMatrix(), 3);
     const PVector3 p1 = SuckColumn(sucker->getWorldMatrix(), 3);
-    cEffectsRole* effects = SuckEffects(zombie);
     for (int32_t k = 0; k < SPARKLE_COUNT; ++k) {
-        if (mpSparkles[k] != nullptr && effects != nullptr) {
+        if (mpSparkles[k] != nullptr) {
             const PVector3 at = ArcPoint(p0, p1, mSuckTimer, k);
-            effects->SetTransform(mpSparkles[k], PMatrix4::fromAxesAndTranslation(PVector3(1.0f, 0.0f, 0.0f),
+            cEffectPlacement::SetTransform(mpSparkles[k], PMatrix4::fromAxesAndTranslation(PVector3(1.0f, 0.0f, 0.0f),
                                                                                   PVector3(0.0f, 1.0f, 0.0f),
                                                                                   PVector3(0.0f, 0.0f, 1.0f), at));
         }

@@ -1,5 +1,6 @@
 // The zombies' steering and movement: the turn limiter, the roaming steering (flocking, fire avoidance and
 // the route steps over the level's waypoints), the cone and attack-range tests, and the pre-update pass.
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/zombies/cZombie.h"
 
 #include <algorithm>
@@ -511,8 +512,5 @@ void cZombie::UpdateRusherDust() {
     // Placed at the body raised by the dust's height, turned with it.
     PTransform3 placement = GetModel().GetWorldTransform();
     placement.setTranslation(GetModel().GetPosition() + PVector3(0.0f, STEER_DUST_HEIGHT, 0.0f));
-    const cZombie::cServices* services = GetServices();
-    if (services != nullptr && services->effects != nullptr) {
-        services->effects->SetTransform(mpRusherEffect, PMatrix4::fromTransform3(placement));
-    }
+    cEffectPlacement::SetTransform(mpRusherEffect, PMatrix4::fromTransform3(placement));
 }

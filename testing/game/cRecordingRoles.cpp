@@ -216,7 +216,8 @@ cRecordingSystems::cRecordingSystems(cCallLog& log)
       props(log, "Prop", cRecordingSystem::POOL | cRecordingSystem::SPAWN_MANAGER),
       pickups(log, "Pickup", cRecordingSystem::POOL | cRecordingSystem::SPAWN_MANAGER),
       fires(log, "Fire", cRecordingSystem::POOL), gibs(log, "Gib", cRecordingSystem::POOL),
-      playerLights(log, "PlayerLight", cRecordingSystem::NONE) {
+      playerLights(log, "PlayerLight", cRecordingSystem::NONE), decals(log, "Decals", cRecordingSystem::NONE),
+      particles(log, "Particles", cRecordingSystem::NONE) {
     players.updatesInMenuLevel = false;
 }
 
@@ -231,6 +232,8 @@ cWorldSystems cRecordingSystems::Systems() {
     systems.fires = &fires;
     systems.gibs = &gibs;
     systems.playerLights = &playerLights;
+    systems.decals = &decals;
+    systems.particles = &particles;
     return systems;
 }
 

@@ -157,6 +157,8 @@ struct cRecordingSystems {
     cRecordingSystem fires;
     cRecordingSystem gibs;
     cRecordingSystem playerLights;
+    cRecordingSystem decals;
+    cRecordingSystem particles;
 };
 
 // Players and weapons.
@@ -602,7 +604,6 @@ public:
         mLog.Label(&mRings[1], "ring1");
     }
 
-    void DecalReset() override { VRDX_RECORD(); }
     void ClearDecals(int32_t kind, int32_t ring) override { VRDX_RECORD(kind, ring); }
     void AddZombiePen(const VRDX::PVector3& position, int32_t flag) override { VRDX_RECORD(position, flag); }
     cDecal* AddShadowDecal(const VRDX::PVector3& position) override {
@@ -613,7 +614,6 @@ public:
     void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override {
         VRDX_RECORD(decal, position, scale);
     }
-    void DecalLoad(VRDX::PDatabase* database) override { VRDX_RECORD(database); }
 
     void AddBloodDecal(const VRDX::PVector3& position, float fadeTime, float fadeDuration, int32_t flag) override {
         VRDX_RECORD(position, fadeTime, fadeDuration, flag);
@@ -629,7 +629,6 @@ public:
     }
     VRDX::PVector3 GetZombiePenSize() override { return penSize; }
     VRDX::PVector3 GetZombiePenCentre() override { return penCentre; }
-    void DecalUpdateFades(float dt) override { VRDX_RECORD(dt); }
 
     int32_t decalKind = 0;                      // what GetDecalKind answers
     VRDX::PVector3 penSize = VRDX::PVector3(0.0f);
@@ -644,17 +643,12 @@ class cRecordingEffects final : public cEffectsRole, cRecordingObject {
 public:
     using cRecordingObject::cRecordingObject;
 
-    void UpdateTimedEffects(float dt) override { VRDX_RECORD(dt); }
-    bool ParticleLoad(cHeap* heap) override { return lastHeap = heap, Step(__func__); }
     cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) override {
         return VRDX_RECORD(effect, transform, value), createdEffect;
     }
     void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,
                         float emissionDuration) override {
         VRDX_RECORD(instance, position, rate, lifetime, emissionDuration);
-    }
-    void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) override {
-        VRDX_RECORD(instance, transform);
     }
     int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                   const void* placement, const VRDX::PVector3& axis, bool flag, float value) override {
@@ -663,16 +657,12 @@ public:
     void UpdateAttached(cAttachedEffects* effects, float dt) override { VRDX_RECORD(effects, dt); }
     void StopSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
     void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
-    void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) override {
-        VRDX_RECORD(effects, slot, offset);
-    }
     bool StopAllAttached(cAttachedEffects* effects) override { return VRDX_RECORD(effects), true; }
     bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
                        float lifetime, float emissionDuration) override {
         return VRDX_RECORD(effect, position, direction, rate, lifetime, emissionDuration), spawnsOriented;
     }
 
-    cHeap* lastHeap = nullptr;                  // of the last particle load step
     int32_t attachedSlot = 0;
     bool spawnsOriented = true;
     cEffectInstance* createdEffect = nullptr;

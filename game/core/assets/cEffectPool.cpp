@@ -1,3 +1,4 @@
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/core/assets/cEffectPool.h"
 
 #include <new>
@@ -137,9 +138,7 @@ void cEffectPool::Release(cEffectInstance* instance) {
     if (instance->emitter != nullptr) {
         (void)instance->emitter->setEmissionRate(0.0f);
     }
-    if (mContext.particles != nullptr) {
-        mContext.particles->SetTransform(instance, PMatrix4::identity());
-    }
+    cEffectPlacement::SetTransform(instance, PMatrix4::identity());
     PNode* node = instance->emitter != nullptr ? instance->emitter->getNode() : nullptr;
     if (node != nullptr && node->getParent() != nullptr) {
         PDatabaseWriteLock scene(node->getDatabase()->getId(), false);

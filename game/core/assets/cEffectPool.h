@@ -83,7 +83,7 @@ class cEffectPool {
 public:
     // What the pools work with; the same for every pool of the game.
     struct cContext {
-        cEffectsRole* particles = nullptr;          // the particle manager: CreateEffect, AddTimedEffect, SetTransform
+        cEffectsRole* particles = nullptr;          // the particle manager: CreateEffect, AddTimedEffect
         cHeapManager* heaps = nullptr;              // the Characters heap
         const cRenderList* scene = nullptr;         // the game's render list: its database is the global scene
     };

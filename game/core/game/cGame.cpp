@@ -6,10 +6,12 @@
 #include "engine/core/base/PPrint.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "game/core/entity/cEntity.h"
+#include "game/core/level/script/cScriptRecords.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 
@@ -145,7 +147,7 @@ void cGame::BindOwnParts() {
     resources.world = &mWorld;
     resources.cameras = &mWorld.GetCameras();
     resources.settings = &mSettings;
-    resources.decals = mRoles.decals;
+    resources.decals = mRoles.systems.decals;
     resources.postEffects = mRoles.postEffects;
     resources.ioThread = &mIOThread;
     resources.textStyles = mRoles.textStyles;
@@ -186,8 +188,8 @@ bool cGame::Init(cHeapManager::BlockSource heapSource) {
     BindRules(mContext);
     mSession.Begin();
     mFileDevice.ResetRootPath();
-    if (mRoles.decals != nullptr) {
-        mRoles.decals->DecalReset();
+    if (mRoles.systems.decals != nullptr) {
+        mRoles.systems.decals->ResetSystem();
     }
     mGlobalResources.Init(mGlobalDatabase, mIOThread.GetLock());
     mInput.Reset();
@@ -278,7 +280,7 @@ bool cGame::RunStartupStep() {
         mStartupStep = 4;
         [[fallthrough]];
     case 4:
-        if (mRoles.effects != nullptr && !mRoles.effects->ParticleLoad(gHeapManager.GetHeap(HEAP_CHARACTERS))) {
+        if (mRoles.systems.particles != nullptr && !mRoles.systems.particles->LoadSystemAssets(cScriptNode{})) {
             return false;
         }
         mStartupStep = 5;
@@ -329,8 +331,8 @@ void cGame::Update(float dt) {
     mSound.Update(dt);
     mAchievements.UpdateComboTimer(dt);
     mInput.Update(dt);
-    if (mRoles.effects != nullptr) {
-        mRoles.effects->UpdateTimedEffects(dt);
+    if (mRoles.systems.particles != nullptr) {
+        mRoles.systems.particles->UpdateSystem(dt);
     }
     if (!paused) {
         mSession.Update(dt);

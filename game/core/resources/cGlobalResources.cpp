@@ -17,10 +17,12 @@
 #include "engine/scene/nodes/PRootNode.h"
 #include "engine/scene/tools/PSceneTools.h"
 #include "game/core/engine/cEngineObjects.h"
+#include "game/core/level/script/cScriptRecords.h"
 #include "game/core/screens/cScreenManagerLink.h"
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/world/cWorld.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
@@ -136,7 +138,7 @@ void cGlobalResources::LoadAssetTableJob(uintptr_t resources, uintptr_t) {
 void cGlobalResources::LoadDecalsJob(uintptr_t resources, uintptr_t) {
     cGlobalResources* self = (cGlobalResources*)resources;
     if (self->mBinding.decals != nullptr) {
-        self->mBinding.decals->DecalLoad(PLinkResolver::findDatabase(self->mDatabase));
+        (void)self->mBinding.decals->LoadSystemAssets(cScriptNode{});
     }
     self->AdvanceLoadState();
 }
@@ -379,7 +381,7 @@ void cGlobalResources::Update(float dt) {
     }
     mShaderClock += dt;
     if (mBinding.decals != nullptr) {
-        mBinding.decals->DecalUpdateFades(dt);
+        mBinding.decals->UpdateSystem(dt);
     }
     if (mpTime != nullptr) {
         mpTime->data[0] = mShaderClock;

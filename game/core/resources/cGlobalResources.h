@@ -21,7 +21,7 @@ class cCameraSystem;
 class cGameSession;
 class cScreenManagerLink;
 class cTkIOThread;
-class cDecalsRole;
+class cWorldSystem;
 class cPostEffectsRole;
 class cTextStylesRole;
 class cWorld;
@@ -33,7 +33,7 @@ struct cGlobalResourcesBinding {
     cCameraSystem* cameras = nullptr;           // the game's camera system: the views' transforms and index
     const cGameSettings* settings = nullptr;
     cPostEffectsRole* postEffects = nullptr;
-    cDecalsRole* decals = nullptr;
+    cWorldSystem* decals = nullptr;             // the decals: loaded by the loader job, their fades each frame
     // What the loader needs beyond the frame: the thread its jobs run on, the user interface (fonts, text
     // styles, its transform stack) and the screen manager it starts and attaches to the session.
     cTkIOThread* ioThread = nullptr;

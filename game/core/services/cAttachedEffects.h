@@ -22,8 +22,8 @@ class cModelInstance;
 
     The record is plain data embedded in players and zombies; the effects
     role works on it (Start, UpdateAttached, StopSlot, ReleaseSlot,
-    SetSlotPosition, StopAllAttached), so the game core and the
-    subsystems share one layout without sharing the particle manager.
+    StopAllAttached), so the game core and the subsystems share one
+    layout without sharing the particle manager.
 
         effects.Init(model);                    // the owner's model, clock 0
         int32_t slot = roles.effects->Start(&effects, ...);

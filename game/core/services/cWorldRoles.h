@@ -13,7 +13,6 @@ struct PMatrix4;
 class PDatabase;
 }
 struct cScriptNode;
-class cHeap;
 class cEntity;
 class cProp;
 class cFire;
@@ -147,14 +146,12 @@ public:
 // The decal manager.
 class cDecalsRole {
 public:
-    virtual void DecalReset() = 0;
     virtual void ClearDecals(int32_t kind, int32_t ring) = 0;
     virtual void AddZombiePen(const VRDX::PVector3& position, int32_t flag) = 0;
     virtual cDecal* AddShadowDecal(const VRDX::PVector3& position) = 0;    // null when decals are off
     virtual void SetDecalNodeEnabled(cDecal* decal, bool enabled) = 0;      // nothing when it already is
     virtual int32_t GetDecalKind(const cDecal* decal) = 0;
     virtual void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) = 0;
-    virtual void DecalLoad(VRDX::PDatabase* database) = 0;                  // an input/output job
 
     // The next blood stain and scorch mark under the position, fading over the last fadeDuration seconds of
     // fadeTime (blood: a fade time of 0 stays).
@@ -170,8 +167,6 @@ public:
     // The zombie pen's sizes (x, y, z) and centre; zeros while decals are off.
     virtual VRDX::PVector3 GetZombiePenSize() = 0;
     virtual VRDX::PVector3 GetZombiePenCentre() = 0;
-    // The frame's fades, from the global scene's update.
-    virtual void DecalUpdateFades(float dt) = 0;
 
     virtual ~cDecalsRole() = default;
 };
@@ -179,13 +174,10 @@ public:
 // The particle manager, its effect instances and the entities' attached effects.
 class cEffectsRole {
 public:
-    virtual void UpdateTimedEffects(float dt) = 0;
-    virtual bool ParticleLoad(cHeap* heap) = 0;     // one loader step; true when finished
     virtual cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) = 0;
     // Into the timed list: released once lifetime has passed, emitting for the first emissionDuration seconds.
     virtual void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,
                                 float emissionDuration) = 0;
-    virtual void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) = 0;
 
     // Attached effects. Start takes the first free slot of the set for the effect id and answers it, or -1
     // (no owner model, all ten busy, an effect without a shared pool). Its arguments pack the slot's start:
@@ -201,7 +193,6 @@ public:
     virtual void UpdateAttached(cAttachedEffects* effects, float dt) = 0;
     virtual void StopSlot(cAttachedEffects* effects, int32_t slot) = 0;         // sticky off: its times apply
     virtual void ReleaseSlot(cAttachedEffects* effects, int32_t slot) = 0;      // the instance back to its pool
-    virtual void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) = 0;
     virtual bool StopAllAttached(cAttachedEffects* effects) = 0;               // every slot released
     // A timed effect of the effect's shared pool at the position, turned along the direction; false when the
     // pool is empty or missing.

@@ -79,6 +79,12 @@ struct cWorldSystems {
     cWorldSystem* fires = nullptr;
     cWorldSystem* gibs = nullptr;
     cWorldSystem* playerLights = nullptr;
+    // The game-wide systems, driven by the game and its global scene rather than in the world's walk: the
+    // decals (reset as the game starts, loaded by the global scene's loader job, their fades in its update)
+    // and the particles (loaded in the start-up steps, their timed effects each frame). Neither reads the
+    // script root their load is handed.
+    cWorldSystem* decals = nullptr;
+    cWorldSystem* particles = nullptr;
 
     // The system's pool; null for an unbound system or one without a pool.
     static cPoolControl* PoolOf(cWorldSystem* system) {

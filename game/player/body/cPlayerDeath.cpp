@@ -7,6 +7,7 @@
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PRandom.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/assets/cRenderList.h"
@@ -400,12 +401,9 @@ void cPlayerCharacter::SpawnRespawnEffect() {
         if (mpRespawnEffect->emitter != nullptr) {
             (void)mpRespawnEffect->emitter->setEmissionRate(DROP_IN_EFFECT_RATE);
         }
-        cEffectsRole* effects = manager->GetBinding().roles.effects;
-        if (effects != nullptr) {
-            PMatrix4 place = PMatrix4::identity();
-            place.setCol(3, PVector4(spot.x, DROP_IN_EFFECT_HEIGHT, spot.z, 1.0f));
-            effects->SetTransform(mpRespawnEffect, place);
-        }
+        PMatrix4 place = PMatrix4::identity();
+        place.setCol(3, PVector4(spot.x, DROP_IN_EFFECT_HEIGHT, spot.z, 1.0f));
+        cEffectPlacement::SetTransform(mpRespawnEffect, place);
     }
 }
 

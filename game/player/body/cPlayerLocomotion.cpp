@@ -8,6 +8,7 @@
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/nodes/PNode.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/core/entity/cEntityBinding.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cEffectInstance.h"
@@ -277,10 +278,7 @@ void cPlayerCharacter::UpdateSpeedTrail(float moveSpeed) {
         const PTransform3 facing = mpModel != nullptr ? mpModel->GetTransform() : mFacing;
         PMatrix4 place = PMatrix4::fromTransform3(facing);
         place.setCol(3, PVector4(facing.col[3].x, facing.col[3].y + LOCO_TRAIL_HEIGHT, facing.col[3].z, 1.0f));
-        const cPlayerBinding* binding = LocoBindingOf(mpOwner);
-        if (binding != nullptr && binding->roles.effects != nullptr) {
-            binding->roles.effects->SetTransform(mpSpeedTrail, place);
-        }
+        cEffectPlacement::SetTransform(mpSpeedTrail, place);
     }
     if (mpSpeedTrail->emitter != nullptr) {
         (void)mpSpeedTrail->emitter->setEmissionRate(rate);

@@ -1,3 +1,4 @@
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/player/weapons/cExplosion.h"
 
 #include "engine/animation/PTimeController.h"
@@ -209,8 +210,8 @@ void cExplosion::StartDebris() {
         piece.effects[0] = tendrils != nullptr ? tendrils->Take() : nullptr;
         piece.effects[1] = trails != nullptr ? trails->Take() : nullptr;
         for (int32_t e = 0; e < 2; ++e) {
-            if (piece.effects[e] != nullptr && binding.roles.effects != nullptr) {
-                binding.roles.effects->SetTransform(piece.effects[e], place);
+            if (piece.effects[e] != nullptr) {
+                cEffectPlacement::SetTransform(piece.effects[e], place);
             }
             SetExplosionEmission(piece.effects[e], e == 0 ? DEBRIS_TENDRIL_RATE : DEBRIS_TRAIL_RATE);
         }
@@ -322,7 +323,6 @@ void cExplosion::MeasureRadius() {
 }
 
 void cExplosion::UpdateDebris(float dt) {
-    const cWeaponBinding& binding = mpManager->GetBinding();
     for (cDebris& piece : mDebris) {
         if (piece.position.y >= DEBRIS_RESTING_HEIGHT || piece.velocity.lengthSquared() >= 1.0f) {
             piece.velocity.y -= DEBRIS_GRAVITY * dt;
@@ -340,8 +340,8 @@ void cExplosion::UpdateDebris(float dt) {
         }
         const PMatrix4 place = ExplosionPlacement(piece.position);
         for (cEffectInstance* effect : piece.effects) {
-            if (effect != nullptr && binding.roles.effects != nullptr) {
-                binding.roles.effects->SetTransform(effect, place);
+            if (effect != nullptr) {
+                cEffectPlacement::SetTransform(effect, place);
             }
         }
         if (piece.model != nullptr) {

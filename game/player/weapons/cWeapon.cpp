@@ -1,3 +1,4 @@
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/player/weapons/cWeapon.h"
 
 #include <cmath>
@@ -918,10 +919,7 @@ void cWeapon::StartGlow() {
     if (mpGlow == nullptr) {
         return;
     }
-    const cRoles* roles = Roles();
-    if (roles != nullptr && roles->effects != nullptr) {
-        roles->effects->SetTransform(mpGlow, WeaponMatrixAt(GetPosition()));
-    }
+    cEffectPlacement::SetTransform(mpGlow, WeaponMatrixAt(GetPosition()));
     if (mpGlow->emitter != nullptr) {
         (void)mpGlow->emitter->setEmissionRate(WEAPON_GLOW_RATE);
     }
@@ -929,9 +927,8 @@ void cWeapon::StartGlow() {
 }
 
 void cWeapon::UpdateGlow() {
-    const cRoles* roles = Roles();
-    if (mGlowActive != 0 && mpGlow != nullptr && roles != nullptr && roles->effects != nullptr) {
-        roles->effects->SetTransform(mpGlow, WeaponMatrixAt(GetPosition()));
+    if (mGlowActive != 0 && mpGlow != nullptr) {
+        cEffectPlacement::SetTransform(mpGlow, WeaponMatrixAt(GetPosition()));
     }
 }
 

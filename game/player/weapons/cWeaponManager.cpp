@@ -1,3 +1,4 @@
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/player/weapons/cWeaponManager.h"
 
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
@@ -303,10 +304,7 @@ void cWeaponManager::StartPickupFlash(const PMatrix4& transform, int32_t type) {
     if (instance != nullptr) {
         flash.instance = instance;
         flash.effect = mFlashEffects[type].GetEffect();
-        cEffectsRole* effects = mBinding.roles.effects;
-        if (effects != nullptr) {
-            effects->SetTransform(instance, transform);
-        }
+        cEffectPlacement::SetTransform(instance, transform);
         if (instance->emitter != nullptr) {
             (void)instance->emitter->setEmissionRate(FLASH_RATE);
         }

@@ -5,7 +5,7 @@
 #include "engine/scene/math/PRandom.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/services/cAttachedEffects.h"
-#include "game/world/effects/cEffectPlacement.h"
+#include "game/core/assets/cEffectPlacement.h"
 
 using namespace VRDX;
 

@@ -23,7 +23,7 @@
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/tools/PSceneTools.h"
 #include "game/core/assets/cEffectPool.h"
-#include "game/world/effects/cEffectPlacement.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "game/core/assets/cShaderFiles.h"
 

@@ -11,7 +11,7 @@
 #include "game/core/vocabulary/cSessionMessages.h"
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/player/tuning/cPlayerTweakables.h"
-#include "game/world/effects/cEffectPlacement.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/world/effects/cPickupManager.h"
 
 using namespace VRDX;

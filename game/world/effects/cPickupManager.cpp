@@ -3,7 +3,7 @@
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/level/script/cScriptVocabulary.h"
 #include "game/core/services/cPlayerRoles.h"
-#include "game/world/effects/cEffectPlacement.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/world/effects/cPickupTweakables.h"
 
 using namespace VRDX;

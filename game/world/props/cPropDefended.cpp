@@ -24,7 +24,7 @@
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/vocabulary/cSessionMessages.h"
 #include "game/player/character/cModelInstance.h"
-#include "game/world/effects/cEffectPlacement.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/world/effects/cWorldTweakables.h"
 #include "game/world/props/cPropManager.h"
 #include "game/zombies/cZombieManager.h"

@@ -7,7 +7,7 @@
 #include "game/core/assets/cRenderList.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/player/character/cModelInstance.h"
-#include "game/world/effects/cEffectPlacement.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/world/effects/cWorldTweakables.h"
 #include "game/zombies/cZombieManager.h"
 #include "game/zombies/cZombieTweakables.h"

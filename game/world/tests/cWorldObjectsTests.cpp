@@ -132,6 +132,31 @@ TEST_F(cWorldObjectsTest, DecalAnswersAndTheSwitch) {
     EXPECT_EQ(world.GetZombiePenCentre().x, 0.0f);
 }
 
+// The decals and the particles as the game-wide systems of the record: the decal system's reset frees the
+// rings it placed; without a global scene the decals have nothing to load from and the particles nothing to
+// wait for.
+TEST_F(cWorldObjectsTest, DecalsAndParticlesAreTheRecordsGameWideSystems) {
+    cCallLog log;
+    cRecordingRoles recording(log);
+    cRoles roles = recording.Roles();
+    world.Answer(roles);
+    ASSERT_EQ(roles.systems.decals, &world.GetDecalSystem());
+    ASSERT_EQ(roles.systems.particles, &world.GetParticleSystem());
+
+    ASSERT_TRUE(world.GetDecals().Load(PLinkResolver::findDatabase(scene)));
+    world.AddScorchMark(PVector3(2.0f), 0.0f, 0.0f);
+    int32_t count = 0;
+    cDecal* scorch = world.GetRing(2, count);
+    ASSERT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_SCORCH);
+    roles.systems.decals->UpdateSystem(0.5f);
+    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_SCORCH) << "a scorch without a fade time stays";
+    roles.systems.decals->ResetSystem();
+    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_FREE);
+
+    EXPECT_FALSE(roles.systems.decals->LoadSystemAssets(cScriptNode{}));
+    EXPECT_TRUE(roles.systems.particles->LoadSystemAssets(cScriptNode{}));
+}
+
 // The record the world answers: the giblets are its manager, thrown and ended through the role with the world's
 // own sweeps (off the level, freely) and the "Giblets" switch of its binding; the player light is the world
 // itself, without a scene to hang a light in until the global resources are bound.

@@ -13,6 +13,7 @@
 #include "engine/builders/PParticleEmitterBuilders.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleModifier.h"
+#include "engine/modifiers/particles/PParticleModifierBehavior.h"
 #include "engine/modifiers/particles/PParticleModifierNetworkInstance.h"
 #include "engine/modifiers/particles/PParticleStreamTypes.h"
 #include "engine/registration/PEngineRuntime.h"
@@ -20,6 +21,7 @@
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/scene/nodes/PRootNode.h"
+#include "game/core/assets/cEffectPlacement.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/assets/cRenderList.h"
@@ -52,7 +54,7 @@ bool IsIdentity(const PMatrix4& m) {
 
 // The particle manager as the pools see it: each CreateEffect builds a real point emitter of the ashes effect
 // in the scene database (parked, then detached, as the manager hands it over); with makeEmitters off it
-// answers effects without emitter. AddTimedEffect and SetTransform are recorded.
+// answers effects without emitter. AddTimedEffect is recorded.
 class cTestParticleManager final : public cNullEffects {
 public:
     struct TimedCall {
@@ -86,17 +88,12 @@ public:
                         float end) override {
         timed.push_back({instance, position, rate, start, end});
     }
-    void SetTransform(cEffectInstance* instance, const PMatrix4& transform) override {
-        placed.push_back(instance);
-        EXPECT_TRUE(IsIdentity(transform));
-    }
 
     PNode* parking = nullptr;
     bool makeEmitters = true;
     std::vector<int32_t> created;
     int identityTransforms = 0;
     std::vector<TimedCall> timed;
-    std::vector<cEffectInstance*> placed;
 
 private:
     cEffectInstance record;
@@ -262,12 +259,19 @@ TEST_F(cEffectPoolTest, AReleasedInstanceComesBackRestarted) {
     }
     cEffectInstance* used = instances[1];
     Use(used);
+    PMatrix4 away = PMatrix4::identity();
+    away.setCol(3, PVector4(5.0f, 6.0f, 7.0f, 1.0f));
+    cEffectPlacement::SetTransform(used, away);
+    const PParticleBehaviorElement* position = used->emitter->getBehaviorElement((uint32_t)used->elements[0]);
+    ASSERT_NE(position, nullptr);
+    ASSERT_EQ(position->emissionValue1[0], 5.0f);
 
     pool.Release(used);
     EXPECT_EQ(pool.GetFreeCount(), 1);
     EXPECT_EQ(used->emitter->getEmissionRate(), 0.0f);
     EXPECT_EQ(used->emitter->getNode()->getParent(), nullptr);
-    EXPECT_EQ(particles.placed, std::vector<cEffectInstance*>({used}));
+    EXPECT_EQ(position->emissionValue1[0], 0.0f) << "back at the origin";
+    EXPECT_EQ(position->emissionValue1[2], 0.0f);
     EXPECT_EQ(Lifetimes(used)[0], 1.5f);       // a free instance is left as it was
 
     PTimeController::setGlobalTime(5.0f);

@@ -51,8 +51,8 @@ TEST_F(cGameStartupTest, EveryCompletedStepFallsThroughToTheLastOne) {
 
     // The seams in start-up order: particles, text styles, then the unlock notices as the very last call.
     const std::string all = log.Joined();
-    EXPECT_LT(all.find("ScreensAttachSession"), all.find("ParticleLoad"));
-    EXPECT_LT(all.find("ParticleLoad"), all.find("DefineTextStyles"));
+    EXPECT_LT(all.find("ScreensAttachSession"), all.find("Particles Load"));
+    EXPECT_LT(all.find("Particles Load"), all.find("DefineTextStyles"));
     EXPECT_EQ(log.calls.back(), "InitUnlockNotices");
     EXPECT_TRUE(game.mIOThread.IsRunning());
 }
@@ -94,7 +94,7 @@ TEST_F(cGameStartupTest, AGlobalResourcesFailureEndsStartupThroughTheQuitRequest
     EXPECT_EQ(game.mGlobalResources.GetLoadState(), 9);
     EXPECT_NE(capture.Output().find(PError::getErrorString(PE_DUPLICATE_NAME)), std::string::npos)
         << capture.Output();
-    EXPECT_TRUE(log.Starting("ParticleLoad").empty());
+    EXPECT_TRUE(log.Starting("Particles Load").empty());
     EXPECT_TRUE(log.Starting("InitUnlockNotices").empty());
 }
 

@@ -121,7 +121,7 @@ protected:
         binding.cameras = &cameras;
         binding.settings = &settings;
         binding.postEffects = &roles.postEffects;
-        binding.decals = &roles.decals;
+        binding.decals = &roles.systems.decals;
         return binding;
     }
 
@@ -253,19 +253,19 @@ TEST_F(cGlobalResourcesTest, TheFrameStepsTheChainFirstAndTheDecalsLast) {
     resources.Update(0.25f);
     resources.BeginSceneRender();
     EXPECT_TRUE(log.Starting("PostEffects").empty()) << log.Joined();
-    EXPECT_TRUE(log.Starting("DecalUpdateFades").empty()) << log.Joined();
+    EXPECT_TRUE(log.Starting("Decals").empty()) << log.Joined();
     LoadWorld();
     log.Clear();
     resources.Update(0.25f);
     resources.Update(0.25f);
     std::vector<std::string> steps;
     for (const std::string& call : log.calls) {
-        if (call.rfind("PostEffects", 0) == 0 || call.rfind("Decal", 0) == 0) {
-            steps.push_back(call.substr(0, call.find(' ')));
+        if (call.rfind("PostEffects", 0) == 0 || call.rfind("Decals", 0) == 0) {
+            steps.push_back(call);
         }
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"PostEffectsUpdate", "DecalUpdateFades", "PostEffectsUpdate",
-                                               "DecalUpdateFades"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"PostEffectsUpdate 0.25", "Decals Update 0.25", "PostEffectsUpdate 0.25",
+                                               "Decals Update 0.25"}));
     resources.BeginSceneRender();
     EXPECT_TRUE(log.Starting("PostEffectsBeginScene").empty());
     resources.SetLoadState(cGlobalResources::LOADED);
@@ -369,7 +369,7 @@ TEST_F(cGlobalResourcesLoadTest, TheEighthCallAnswersLoadedWhenEveryJobEndsBetwe
     EXPECT_NE(calls7.find("PostEffectsResetParams\nPostEffectsLoad"), std::string::npos);
     EXPECT_NE(calls7.find(" 64 48"), std::string::npos);
     EXPECT_LT(attach, post);
-    EXPECT_NE(calls7.find("DecalLoad"), std::string::npos);
+    EXPECT_NE(calls7.find("Decals Load"), std::string::npos);
 }
 
 // The style table as the user interface receives it: style 1 takes only its font and size, 4 is 3 at size 20,

@@ -191,14 +191,12 @@ public:
 
 class cNullDecals : public cDecalsRole {
 public:
-    void DecalReset() override {}
     void ClearDecals(int32_t, int32_t) override {}
     void AddZombiePen(const VRDX::PVector3&, int32_t) override {}
     cDecal* AddShadowDecal(const VRDX::PVector3&) override { return nullptr; }
     void SetDecalNodeEnabled(cDecal*, bool) override {}
     int32_t GetDecalKind(const cDecal*) override { return 0; }
     void PlaceDecal(cDecal*, const VRDX::PVector3&, float) override {}
-    void DecalLoad(VRDX::PDatabase*) override {}
 
     void AddBloodDecal(const VRDX::PVector3&, float, float, int32_t) override {}
     void AddScorchMark(const VRDX::PVector3&, float, float) override {}
@@ -207,16 +205,12 @@ public:
     cDecal* GetRing(int32_t, int32_t& count) override { return count = 0, nullptr; }
     VRDX::PVector3 GetZombiePenSize() override { return VRDX::PVector3(0.0f); }
     VRDX::PVector3 GetZombiePenCentre() override { return VRDX::PVector3(0.0f); }
-    void DecalUpdateFades(float) override {}
 };
 
 class cNullEffects : public cEffectsRole {
 public:
-    void UpdateTimedEffects(float) override {}
-    bool ParticleLoad(cHeap*) override { return true; }
     cEffectInstance* CreateEffect(int32_t, const VRDX::PMatrix4&, float) override { return nullptr; }
     void AddTimedEffect(cEffectInstance*, const VRDX::PVector3&, float, float, float) override {}
-    void SetTransform(cEffectInstance*, const VRDX::PMatrix4&) override {}
     int32_t Start(cAttachedEffects*, int32_t, const VRDX::PVector3&, int32_t, const void*, const VRDX::PVector3&, bool,
                   float) override {
         return -1;
@@ -224,7 +218,6 @@ public:
     void UpdateAttached(cAttachedEffects*, float) override {}
     void StopSlot(cAttachedEffects*, int32_t) override {}
     void ReleaseSlot(cAttachedEffects*, int32_t) override {}
-    void SetSlotPosition(cAttachedEffects*, int32_t, const VRDX::PVector3&) override {}
     bool StopAllAttached(cAttachedEffects*) override { return true; }
     bool SpawnOriented(int32_t, const VRDX::PVector3&, const VRDX::PVector3&, float, float, float) override {
         return false;

@@ -50,9 +50,9 @@ TEST(cRolesTest, NullAndRecordingSetsBindEveryRole) {
         ExpectEachBoundApart(pointers);
     }
     const std::vector<const void*> systems = Pointers(recording.Roles().systems, sizeof(cWorldSystems));
-    EXPECT_EQ(systems.size(), 9u);
+    EXPECT_EQ(systems.size(), 11u);
     ExpectEachBoundApart(systems);
-    EXPECT_EQ(Pointers(nulls.Roles().systems, sizeof(cWorldSystems)), std::vector<const void*>(9, nullptr));
+    EXPECT_EQ(Pointers(nulls.Roles().systems, sizeof(cWorldSystems)), std::vector<const void*>(11, nullptr));
     EXPECT_TRUE(log.calls.empty());             // binding calls nothing
 }
 
@@ -65,7 +65,6 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     EXPECT_EQ(nulls.roster.GetPlayer(0), nullptr);
     EXPECT_EQ(nulls.roster.GetPlayer(1), nullptr);
     EXPECT_EQ(nulls.zombies.AsZombie(nullptr), nullptr);
-    EXPECT_TRUE(nulls.effects.ParticleLoad(nullptr));
     EXPECT_TRUE(nulls.weather.StartRain(nullptr));
     EXPECT_EQ(nulls.props.SpawnProp(4, origin, origin, 0).record, nullptr);
     EXPECT_EQ(nulls.weapons.GetWeaponsState(), nullptr);
@@ -255,11 +254,9 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
         {[&] { roles.decals.ReturnPlayerRing(roles.decals.AddPlayerRing(1, a)); },
          "AddPlayerRing 1 (1,2,3)|ReturnPlayerRing ring1"},
         {[&] { roles.decals.GetRing(4, count); }, "GetRing 4"},
-        {[&] { roles.decals.DecalUpdateFades(0.25f); }, "DecalUpdateFades 0.25"},
         {[&] { roles.effects.UpdateAttached(&attached, 0.25f); }, "UpdateAttached attached 0.25"},
         {[&] { roles.effects.StopSlot(&attached, 3); }, "StopSlot attached 3"},
         {[&] { roles.effects.ReleaseSlot(&attached, 3); }, "ReleaseSlot attached 3"},
-        {[&] { roles.effects.SetSlotPosition(&attached, 2, a); }, "SetSlotPosition attached 2 (1,2,3)"},
         {[&] { roles.effects.StopAllAttached(&attached); }, "StopAllAttached attached"},
         {[&] { roles.effects.SpawnOriented(21, a, b, 40.0f, 2.0f, 0.5f); },
          "SpawnOriented 21 (1,2,3) (0,0.5,-1) 40 2 0.5"},

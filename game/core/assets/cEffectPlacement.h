@@ -15,8 +15,9 @@ class cEffectInstance;
     cEffectPlacement
 
     The operations of an effect instance (the plain record of
-    game/core/services/cEffectInstance.h), kept here beside the engine's
-    particle emitters they drive:
+    game/core/services/cEffectInstance.h) on the engine's particle
+    emitters they drive, in the game core so that every subsystem places
+    the instances it holds directly:
 
         Init (instance, emitter, first, second)
                             keeps the emitter and the two behaviour

@@ -1,4 +1,4 @@
-#include "game/world/effects/cEffectPlacement.h"
+#include "game/core/assets/cEffectPlacement.h"
 
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleModifier.h"

@@ -26,6 +26,7 @@
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "game/core/resources/cGlobalResources.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
@@ -131,7 +132,8 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
     resourcesBinding.cameras = &cameras;
     resourcesBinding.settings = &gameSettings;
     resourcesBinding.postEffects = &roles.postEffects;
-    resourcesBinding.decals = &roles.decals;
+    cWorldSystem decals;                    // decals off: their load and fades do nothing
+    resourcesBinding.decals = &decals;
     resources.Bind(resourcesBinding);
     resources.Init(globalDb, ioThread.GetLock());
     resources.SetRenderInterface(gl);

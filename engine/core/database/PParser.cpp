@@ -70,7 +70,7 @@ PParser::PParser(PStream* stream, PDatabase* database) : stream(stream), databas
         const int32_t code = typeCodeOf(i);
         const uint32_t size = getSlotSize(code);
         if (size != 0 && code != ATTRIBUTE_TEXT) {
-            slotBytes = roundUp(slotBytes, slotAlignment(typeCodeOf(i))) + size;
+            slotBytes = roundUp(slotBytes, slotAlignment(code)) + size;
         }
     }
     slotBytes = roundUp(slotBytes, 16);

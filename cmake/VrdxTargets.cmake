@@ -112,7 +112,7 @@ function(vrdx_test_precompiled_header)
     target_precompile_headers(vrdx_test_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
-# vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL] [APART] [TIMEOUT <seconds>])
+# vrdx_test(<name> SOURCES ... [DEPS ...] [DEFINITIONS ...] [THREADS] [GL] [APART] [ALONE] [TIMEOUT <seconds>])
 # A GoogleTest program, which CTest runs as one test of the program's name: one process runs all its tests,
 # and its output (printed when it fails or runs out of time) names each test that failed, or the last one
 # started. A process start with the sanitizers' exit checks costs 0.1 to 0.25 s of processor time, which
@@ -122,6 +122,10 @@ endfunction()
 # program in a process of its own (listed when the tests run, not at build time), for a program whose tests
 # check what a fresh process registers, and for the scripted plays, each long enough to want its own limit
 # and a processor of its own.
+# In a folder that names a group of test programs (vrdx_test_group), the program is a member of the group:
+# its sources are compiled into the group's one program (below), unless it runs its tests APART or is ALONE (a
+# program that needs a process of its own for all its tests). DEFINITIONS are the program's compile
+# definitions (NAME=value); a group takes those of all its members, which must agree on each name's value.
 # THREADS marks tests that the ThreadSanitizer build runs as well.
 # TIMEOUT (times VRDX_TEST_TIMEOUT_SCALE) is the program's limit in a plain release build, 300 s by default, or
 # each test's with APART, 120 s by default; the programs that play many frames of the whole game name a larger
@@ -139,21 +143,74 @@ endfunction()
 # interception off the runtime records nothing; the blocks stay roots all the same, as the check counts
 # every chunk the dynamic linker allocated as reachable and scans it.
 function(vrdx_test name)
-    cmake_parse_arguments(ARG "THREADS;GL;APART" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS;GL;APART;ALONE" "TIMEOUT" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
     if(NOT ARG_TIMEOUT AND ARG_APART)
         set(ARG_TIMEOUT 120)
     elseif(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
-    vrdx_test_timeout(${ARG_TIMEOUT} _timeout)
     if(NOT VRDX_BUILD_TESTS)
         return()
     endif()
     if(VRDX_THREAD_TESTS_ONLY AND NOT ARG_THREADS)
         return()
     endif()
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    if(VRDX_TEST_GROUP AND NOT ARG_APART AND NOT ARG_ALONE)
+        vrdx_test_join(${VRDX_TEST_GROUP} ${name})
+        return()
+    endif()
+    vrdx_test_program(${name} "${ARG_SOURCES}" "${ARG_DEPS}" "${ARG_DEFINITIONS}" "${ARG_THREADS}" "${ARG_GL}"
+        "${ARG_APART}" ${ARG_TIMEOUT})
+endfunction()
+
+# vrdx_test_group(<group>): the test programs declared after it in this folder and the folders below it are
+# members of the test program <group>. A test program's batch and its link cost a fixed part whatever its size
+# (g++ reads the tests' precompiled header whole, about 2 s of processor time a batch, and every batch parses
+# again the headers its sources share), and each process start under the sanitizers another: a folder's small
+# test programs built as one program take a fraction of the time. Its tests run in one process, in the order of
+# their members, with the registrations each left behind; a program whose tests check what a fresh process
+# registers runs APART or ALONE. A member's file-scope names share a batch with the other members' (see
+# cmake/VrdxUnity.cmake). vrdx_test_group() with no name ends the group for the folders declared after it.
+macro(vrdx_test_group)
+    set(VRDX_TEST_GROUP ${ARGV0})
+endmacro()
+
+# vrdx_test_join(<group> <member>): records a member's sources, dependencies, definitions, GL and THREADS marks
+# and time limit in the group's global properties (vrdx_test's arguments, in its scope), which
+# vrdx_test_targets() makes the group's program of.
+function(vrdx_test_join group member)
+    get_property(_groups GLOBAL PROPERTY VRDX_TEST_GROUPS)
+    if(NOT group IN_LIST _groups)
+        set_property(GLOBAL APPEND PROPERTY VRDX_TEST_GROUPS ${group})
+    endif()
+    foreach(_source IN LISTS ARG_SOURCES)
+        get_filename_component(_path ${_source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        set_property(GLOBAL APPEND PROPERTY VRDX_TEST_GROUP_${group}_SOURCES ${_path})
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY VRDX_TEST_GROUP_${group}_DEPS ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY VRDX_TEST_GROUP_${group}_DEFINITIONS ${ARG_DEFINITIONS})
+    set_property(GLOBAL APPEND PROPERTY VRDX_TEST_GROUP_${group}_MEMBERS ${member})
+    set_property(GLOBAL APPEND PROPERTY VRDX_TEST_GROUP_${group}_TIMEOUTS ${ARG_TIMEOUT})
+    if(ARG_GL)
+        set_property(GLOBAL PROPERTY VRDX_TEST_GROUP_${group}_GL ON)
+    endif()
+    if(ARG_THREADS)
+        set_property(GLOBAL PROPERTY VRDX_TEST_GROUP_${group}_THREADS ON)
+    endif()
+    set_property(GLOBAL PROPERTY VRDX_TEST_MEMBER_${member} ${group})
+endfunction()
+
+# vrdx_test_program(<name> <sources> <deps> <definitions> <threads> <gl> <apart> <timeout>): a test program and
+# its CTest tests (see vrdx_test).
+function(vrdx_test_program name sources deps definitions threads gl apart timeout)
+    vrdx_test_timeout(${timeout} _timeout)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    # The demo content the build generates (vrdx_test_needs makes a program that reads it wait for it).
+    target_compile_definitions(${name} PRIVATE VRDX_CONTENT_DIR="${CMAKE_BINARY_DIR}/content")
+    if(definitions)
+        target_compile_definitions(${name} PRIVATE ${definitions})
+    endif()
     if(VRDX_TEST_SOURCE_OPTIMIZATION)
         target_compile_options(${name} PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
     endif()
@@ -163,27 +220,71 @@ function(vrdx_test name)
     set_property(TARGET ${name} PROPERTY UNITY_BUILD_BATCH_SIZE ${VRDX_TEST_UNITY_BATCH})
     set_property(GLOBAL APPEND PROPERTY VRDX_TEST_TARGETS ${name})
     set(_label unit)
-    if(ARG_THREADS)
+    if(threads)
         set(_label threads)
     endif()
     set(_environment "")
-    if(ARG_GL)
+    if(gl)
         # One value per property: gtest_discover_tests flattens list values.
         set(_environment ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION
             LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/testing/gl/lsan-gl-driver.supp:intercept_tls_get_addr=0)
     endif()
-    if(ARG_APART)
+    if(apart)
         # COST: CTest starts the tests of larger cost first. Without the figures of an earlier run (a clean
         # clone) it would start these, the longest single tests, in the order they are declared, near the end,
         # and a 2-processor run would end on one of them with a processor idle.
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} COST ${ARG_TIMEOUT} ${_environment})
+            PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} COST ${timeout} ${_environment})
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} ${_environment})
     endif()
+endfunction()
+
+# vrdx_test_group_programs(): the program of every test group, from what its members recorded. Its time limit
+# is the sum of its members' up to 600 s (times VRDX_TEST_TIMEOUT_SCALE), and never below the largest member's;
+# a run that hangs prints the name of the test it started last.
+function(vrdx_test_group_programs)
+    get_property(_groups GLOBAL PROPERTY VRDX_TEST_GROUPS)
+    foreach(_group IN LISTS _groups)
+        foreach(_what SOURCES DEPS DEFINITIONS TIMEOUTS GL THREADS)
+            get_property(_${_what} GLOBAL PROPERTY VRDX_TEST_GROUP_${_group}_${_what})
+        endforeach()
+        list(REMOVE_DUPLICATES _SOURCES)
+        list(REMOVE_DUPLICATES _DEFINITIONS)
+        set(_names "")
+        foreach(_definition IN LISTS _DEFINITIONS)
+            string(REGEX REPLACE "=.*" "" _name "${_definition}")
+            if(_name IN_LIST _names)
+                message(FATAL_ERROR "the members of the test group ${_group} define ${_name} with different values")
+            endif()
+            list(APPEND _names ${_name})
+        endforeach()
+        set(_sum 0)
+        set(_largest 0)
+        foreach(_limit IN LISTS _TIMEOUTS)
+            math(EXPR _sum "${_sum} + ${_limit}")
+            if(_limit GREATER _largest)
+                set(_largest ${_limit})
+            endif()
+        endforeach()
+        if(_sum GREATER 600)
+            set(_sum 600)
+        endif()
+        if(_largest GREATER _sum)
+            set(_sum ${_largest})
+        endif()
+        vrdx_test_program(${_group} "${_SOURCES}" "${_DEPS}" "${_DEFINITIONS}" "${_THREADS}" "${_GL}" "" ${_sum})
+        # Declared last, a group would start last without a cost; it runs many programs' tests, so it starts
+        # among the longest.
+        set_tests_properties(${_group} PROPERTIES COST ${_sum})
+        get_property(_needs GLOBAL PROPERTY VRDX_TEST_GROUP_${_group}_NEEDS)
+        if(_needs)
+            set_property(TARGET ${_group} APPEND PROPERTY LINK_DEPENDS ${_needs})
+        endif()
+    endforeach()
 endfunction()
 
 # vrdx_test_needs(<target> <what>...): the test program <target> reads, when it runs, what the build makes
@@ -192,7 +293,8 @@ endfunction()
 # date; its compiles do not (add_dependencies would hold every source of the test until the content tool is
 # built and has run, and leave a 2-processor build with one job to run meanwhile).
 function(vrdx_test_needs target)
-    if(NOT TARGET ${target})
+    get_property(_group GLOBAL PROPERTY VRDX_TEST_MEMBER_${target})
+    if(NOT TARGET ${target} AND NOT _group)
         return()
     endif()
     foreach(_what IN LISTS ARGN)
@@ -203,13 +305,18 @@ function(vrdx_test_needs target)
         else()
             set(_file $<TARGET_FILE:${_what}>)
         endif()
-        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_file})
+        if(_group)
+            set_property(GLOBAL APPEND PROPERTY VRDX_TEST_GROUP_${_group}_NEEDS ${_file})
+        else()
+            set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_file})
+        endif()
     endforeach()
 endfunction()
 
 # vrdx_test_targets(): the targets vrdx_tests (every test program and the generated files the tests read) and
 # vrdx_fuzzers (every fuzz target), so that a build for one stage of scripts/test.sh builds only what it runs.
 function(vrdx_test_targets)
+    vrdx_test_group_programs()
     add_custom_target(vrdx_tests)
     get_property(_tests GLOBAL PROPERTY VRDX_TEST_TARGETS)
     foreach(_target IN LISTS _tests ITEMS vrdx_content_files vrdx_test_scene_files)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/player/cPlayerBinding.h"
+#include "game/player/binding/cPlayerBinding.h"
 
 class cGame;
 

@@ -13,7 +13,7 @@
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
-#include "game/player/cPlayerBinding.h"
+#include "game/player/binding/cPlayerBinding.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"
@@ -40,6 +40,30 @@ const cPlayer::cStartValues cPlayer::START_VALUES[2][START_COLUMNS] = {
 const cPlayerBinding* cPlayer::Binding() const {
     return mpManager != nullptr ? &mpManager->GetBinding() : nullptr;
 }
+
+cModelPool* cPlayer::GetGrabbingHandsPool() { return mpManager != nullptr ? &mpManager->GetGrabbingHandsPool() : nullptr; }
+
+cModelPool* cPlayer::GetDropInPool(int32_t variant) {
+    return mpManager != nullptr ? mpManager->GetDropInPool(variant) : nullptr;
+}
+
+cEffectPool* cPlayer::GetDropInEffectPool() { return mpManager != nullptr ? &mpManager->GetDropInEffectPool() : nullptr; }
+
+void cPlayer::RumblePad(float strength, float seconds) {
+    if (mpManager != nullptr) {
+        mpManager->RumblePad(mPlayerIndex, strength, seconds);
+    }
+}
+
+void cPlayer::SetChargeGlow(float glow) {
+    if (mpManager != nullptr) {
+        mpManager->SetChargeGlow(glow);
+    }
+}
+
+cPlayerBodyOwner* cPlayer::GetPartner() { return mpManager != nullptr ? mpManager->GetRecord(1 - mPlayerIndex) : nullptr; }
+
+cPlayerBodyOwner* BodyOwnerOf(cPlayer* player) { return player; }
 
 int32_t cPlayer::GetControlType() const {
     // The second player plays by the second pad: the keyboard and the mouse are the first player's.

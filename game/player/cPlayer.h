@@ -8,8 +8,9 @@
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cPropHandleRing.h"
 #include "game/core/services/cRecordStates.h"
+#include "game/player/body/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/weapons/cWeaponHolder.h"
 
 class cDecal;
@@ -64,7 +65,7 @@ struct cPlayerBinding;
 
 ===============================================================================
 */
-class cPlayer final : public cEntity, public cWeaponHolder {
+class cPlayer final : public cEntity, public cWeaponHolder, public cPlayerBodyOwner {
 public:
     static constexpr float FULL_HEALTH = 10.0f;
     static constexpr int32_t LEVEL_COUNTER_COUNT = cPlayerState::COMBO_KINDS;
@@ -163,7 +164,7 @@ public:
     // Ammunition for the current weapon's kind; nothing without a usable weapon.
     void AddAmmo(int32_t amount);
     // The current weapon is used up or dropped: the pending one is picked and the body switches to it.
-    void RequestWeaponSwitch(int32_t unused = 0);
+    void RequestWeaponSwitch(int32_t unused = 0) override;
     // Latches of primary, secondary and dynamite fire, and the kick timer.
     static constexpr int32_t BUTTON_COUNT = 3;
     static constexpr float KICK_HIT_TIME = 0.4f;
@@ -172,7 +173,7 @@ public:
     float GetKickTimer() const { return mKickTimer; }
 
     // Accessors of the rules, the HUD and the pick-ups.
-    int32_t GetPlayerIndex() const { return mPlayerIndex; }
+    int32_t GetPlayerIndex() const override { return mPlayerIndex; }
     cPlayerCharacter& GetBody() { return mBody; }
     const cPlayerCharacter& GetBody() const { return mBody; }
     cWeaponInventory& GetInventory() { return mInventory; }
@@ -181,12 +182,12 @@ public:
     // The values the other subsystems read and write directly (the roster's GetPlayerState).
     cPlayerState& GetState() { return mState; }
     const cPlayerState& GetState() const { return mState; }
-    bool AreControlsLocked() const { return mState.frozen; }
-    void SetControlsLocked(bool locked) { mState.frozen = locked; }
-    bool IsProtected() const { return mState.invulnerable; }
-    void SetProtected(bool on) { mState.invulnerable = on; }
-    bool IsOutOfPlay() const { return mState.dead; }
-    void SetOutOfPlay(bool out) { mState.dead = out; }
+    bool AreControlsLocked() const override { return mState.frozen; }
+    void SetControlsLocked(bool locked) override { mState.frozen = locked; }
+    bool IsProtected() const override { return mState.invulnerable; }
+    void SetProtected(bool on) override { mState.invulnerable = on; }
+    bool IsOutOfPlay() const override { return mState.dead; }
+    void SetOutOfPlay(bool out) override { mState.dead = out; }
     bool IsInputDisabled() const { return mState.levelOver; }
     void SetInputDisabled(bool disabled) { mState.levelOver = disabled; }
     bool IsPowerUpOn() const { return mState.powerUp; }
@@ -196,7 +197,7 @@ public:
     VRDX::PVector3 GetMouseAimOffset() const { return VRDX::PVector3(mAimOffset[0], mAimOffset[1], 0.0f); }
     VRDX::PVector3 GetLastCursor() const { return VRDX::PVector3(mLastCursor[0], mLastCursor[1], 0.0f); }
     void AddLife() { mState.lives++; }
-    void RestoreHealth() { mState.health = FULL_HEALTH; }
+    void RestoreHealth() override { mState.health = FULL_HEALTH; }
     uint64_t GetScore() const { return mState.score; }
     void SetScore(uint64_t score) { mState.score = score; }
     int32_t GetMultiplier() const { return mState.streak; }
@@ -206,8 +207,8 @@ public:
     void SetLives(int32_t lives) { mState.lives = lives; }
     float GetHealth() const { return mState.health; }
     void SetHealth(float health) { mState.health = health; }
-    float GetDynamite() const { return mState.dynamite; }
-    void SetDynamite(float count) { mState.dynamite = count; }
+    float GetDynamite() const override { return mState.dynamite; }
+    void SetDynamite(float count) override { mState.dynamite = count; }
     void ClearLevelCounters();
     int32_t GetLevelCounter(int32_t i) const { return mState.comboCounts[i]; }
     // The per-level counters are the HUD's per-kind combo counts; a counter outside them reads 0 and is not raised.
@@ -244,15 +245,26 @@ public:
     void SetCrowdFactor(float factor) { mCrowdFactor = factor; }
     cDecal* GetRingDecal() const { return mpRingDecal; }
     cAttachedEffects& GetEffects() { return mEffects; }
-    cPropHandleRing& GetRemoteExplosives() { return mRemoteExplosives; }
+    cPropHandleRing& GetRemoteExplosives() override { return mRemoteExplosives; }
     // Set at spawn: the player's pick-ups are announced ("PickupWeapon").
     bool IsAnnouncingWeapons() const { return mAnnounceWeapons != 0; }
     void SetAnnouncingWeapons(bool on) { mAnnounceWeapons = on ? 1 : 0; }
     const VRDX::PVector3& GetSpawnPosition() const { return mSpawnPosition; }
     cPlayerManager* GetManager() const { return mpManager; }
     // The input the update was handed this frame (null: no active record).
-    cPlayerInput* GetInput() const { return mpInput; }
+    cPlayerInput* GetInput() const override { return mpInput; }
     int32_t GetControlType() const;
+
+    // cPlayerBodyOwner: what the body asks of its player (the rest above).
+    bool IsPadControlled() const override { return GetControlType() == CONTROL_PAD; }
+    VRDX::PVector3 GetOwnerMotion() const override { return GetMotion(); }
+    const cPlayerBinding* GetBodyBinding() const override { return Binding(); }
+    cModelPool* GetGrabbingHandsPool() override;
+    cModelPool* GetDropInPool(int32_t variant) override;
+    cEffectPool* GetDropInEffectPool() override;
+    void RumblePad(float strength, float seconds) override;
+    void SetChargeGlow(float glow) override;
+    cPlayerBodyOwner* GetPartner() override;
 
 private:
     const cPlayerBinding* Binding() const;

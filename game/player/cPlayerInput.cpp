@@ -9,7 +9,7 @@
 #include "game/core/services/cZombieRoles.h"
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerBinding.h"
+#include "game/player/binding/cPlayerBinding.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"

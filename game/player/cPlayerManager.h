@@ -7,7 +7,7 @@
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cWorldSystem.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerBinding.h"
+#include "game/player/binding/cPlayerBinding.h"
 #include "game/player/cTkPlayerInput.h"
 #include "heaps/cObjectPool.h"
 

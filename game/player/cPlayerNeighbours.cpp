@@ -11,7 +11,7 @@
 #include "game/core/services/cZombieRoles.h"
 #include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerBinding.h"
+#include "game/player/binding/cPlayerBinding.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"

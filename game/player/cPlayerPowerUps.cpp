@@ -5,7 +5,7 @@
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerBinding.h"
+#include "game/player/binding/cPlayerBinding.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"

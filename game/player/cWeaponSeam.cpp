@@ -1,7 +1,7 @@
 #include "game/player/cWeaponSeam.h"
 
 #include "game/player/cPlayer.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
 #include "game/player/weapons/cWeaponManager.h"
@@ -57,7 +57,7 @@ void cWeaponSeam::SetDynamiteCount(cWeaponInventory* inventory, int32_t count) {
 
 void cWeaponSeam::ResetDynamiteHolder(cPlayer* player) {
     if (player != nullptr) {
-        player->GetInventory().ResetDynamiteHolder(player, mpManager);
+        player->GetInventory().ResetDynamiteHolder(player, player, mpManager);
     }
 }
 

@@ -45,10 +45,7 @@ set -euo pipefail
 
 # Folder edges ("from -> to") that the circle rule passes over for now, each closing a known circle; empty the list
 # as they go.
-# The player's body lives inside the player record (player/cPlayer.h embeds it) and asks its owner, the player
-# manager, the player binding and the weapon inventory (player/body reads player/).
 CIRCLE_EXCEPTIONS=(
-    "game/player/body -> game/player"
 )
 
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)

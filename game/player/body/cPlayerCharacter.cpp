@@ -11,11 +11,10 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cEffectInstance.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cPlayerBinding.h"
-#include "game/player/cPlayerManager.h"
+#include "game/player/binding/cPlayerBinding.h"
+#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/tuning/cPlayerTweakables.h"
-#include "game/player/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
@@ -98,7 +97,7 @@ void cPlayerCharacter::Reset() {
     mFootfallAnim = 1;
 }
 
-bool cPlayerCharacter::Init(cPlayer* owner, cWeaponInventory* inventory, const cPoolHandle<cEntity>& self,
+bool cPlayerCharacter::Init(cPlayerBodyOwner* owner, cWeaponInventory* inventory, const cPoolHandle<cEntity>& self,
                             cModelPool* models, cEffectPool* trails) {
     (void)Release();
     Reset();
@@ -425,9 +424,9 @@ bool cPlayerCharacter::PlayKickSound() {
         (void)mpModel->PlayAnimOnNetwork(0, GetHoldAnim(cWeaponTypeInfo::HOLD_KICK), 1.0f, 0.0f, 0.1f, 0.0f);
     }
     SetLocomotionKind(KIND_IDLE, 1.0f, 0.1f, 0.1f);
-    cPlayerManager* manager = mpOwner != nullptr ? mpOwner->GetManager() : nullptr;
-    if (manager != nullptr && manager->GetBinding().game != nullptr) {
-        manager->GetBinding().game->PlaySfx(KICK_SOUND);
+    const cPlayerBinding* binding = mpOwner != nullptr ? mpOwner->GetBodyBinding() : nullptr;
+    if (binding != nullptr && binding->game != nullptr) {
+        binding->game->PlaySfx(KICK_SOUND);
     }
     return true;
 }
@@ -527,12 +526,12 @@ void cPlayerCharacter::KeepNearPartner(const PVector3& current, const PVector3& 
 }
 
 void cPlayerCharacter::ClampToPartner(PVector3& position) const {
-    cPlayerManager* manager = mpOwner != nullptr ? mpOwner->GetManager() : nullptr;
-    cPlayerGameLink* game = manager != nullptr ? manager->GetBinding().game : nullptr;
+    const cPlayerBinding* binding = mpOwner != nullptr ? mpOwner->GetBodyBinding() : nullptr;
+    cPlayerGameLink* game = binding != nullptr ? binding->game : nullptr;
     if (game == nullptr || game->GetPlayersMode() == 0 || (game->GetViewFlags() & VIEW_FLAG_KEEP_TOGETHER) == 0) {
         return;
     }
-    cPlayer* partner = manager->GetRecord(1 - mpOwner->GetPlayerIndex());
+    cPlayerBodyOwner* partner = mpOwner->GetPartner();
     if (partner == nullptr || partner == mpOwner) {
         return;
     }
@@ -568,7 +567,7 @@ void cPlayerCharacter::UpdateMoveVector(const PTransform3& rotation) {
         return;
     }
     cPlayerInput* input = mpOwner->GetInput();
-    if (input != nullptr && mpOwner->GetControlType() != cPlayer::CONTROL_PAD) {
+    if (input != nullptr && !mpOwner->IsPadControlled()) {
         constexpr float pi = std::numbers::pi_v<float>;
         const bool up = input->GetAction(cTkInputDevice::ACTION_UP) > KEY_THRESHOLD;
         const bool down = input->GetAction(cTkInputDevice::ACTION_DOWN) > KEY_THRESHOLD;

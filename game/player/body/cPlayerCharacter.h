@@ -18,8 +18,8 @@ class cEffectPool;
 class cEntity;
 class cModelInstance;
 class cModelPool;
-class cPlayer;
-class cPlayerManager;
+class cPlayerBodyOwner;
+struct cPlayerBinding;
 class cStreamedModel;
 class cWeapon;
 class cWeaponInventory;
@@ -148,7 +148,7 @@ public:
     void Reset();
     // Spawns the body: the model from the pool (none when the pool is empty or null), the speed trail from
     // the trail pool (none when null or empty), the spawn clip, action state 11.
-    bool Init(cPlayer* owner, cWeaponInventory* inventory, const cPoolHandle<cEntity>& self, cModelPool* models,
+    bool Init(cPlayerBodyOwner* owner, cWeaponInventory* inventory, const cPoolHandle<cEntity>& self, cModelPool* models,
               cEffectPool* trails = nullptr);
     // The model, the speed trail and the attached node given back; the use states released.
     bool Release();
@@ -249,7 +249,7 @@ public:
     cModelInstance* GetModel() const { return mpModel; }
     // A model with a node: one that is drawn and placed.
     bool HasPlacedModel() const;
-    cPlayer* GetOwner() const { return mpOwner; }
+    cPlayerBodyOwner* GetOwner() const { return mpOwner; }
     cWeaponInventory* GetInventory() const { return mpInventory; }
     float GetMoveHeading() const { return mMoveHeading; }
     void SetMoveHeading(float heading) { mMoveHeading = heading; }
@@ -323,8 +323,8 @@ private:
     void StepDisintegrate(float dt);
     void EndOfDeath();
     void StopDefeated();
-    // The owner's manager's pools (null without an owner or a manager).
-    cPlayerManager* Manager() const;
+    // The owner's player binding (null without an owner or a manager).
+    const cPlayerBinding* Binding() const;
     void UpdateSpawning(float dt);
     void CaptureFacing();
     bool IsAnimPlaying(int32_t id) const;
@@ -363,7 +363,7 @@ private:
     cWeaponUseBrainGun mBrainGun;
     cWeaponUseMelee mMelee;
     cPoolHandle<cEntity> mSelf;                 // the owner's handle
-    cPlayer* mpOwner = nullptr;
+    cPlayerBodyOwner* mpOwner = nullptr;
     uint8_t mStrafeLock = 0;
     uint8_t mAimLock = 0;
     VRDX::PVector3 mLockedFacing = VRDX::PVector3(0.0f);

@@ -16,11 +16,11 @@
 #include "game/core/services/cEffectInstance.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
+#include "game/player/binding/cPlayerBinding.h"
+#include "game/player/body/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cPlayerManager.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/tuning/cPlayerTweakables.h"
-#include "game/player/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
@@ -62,7 +62,7 @@ bool DeathCellRange(const cLevel& level, float x, float z, float radius, int32_t
 
 } // namespace
 
-cPlayerManager* cPlayerCharacter::Manager() const { return mpOwner != nullptr ? mpOwner->GetManager() : nullptr; }
+const cPlayerBinding* cPlayerCharacter::Binding() const { return mpOwner != nullptr ? mpOwner->GetBodyBinding() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------------------
 // Into a death
@@ -105,9 +105,9 @@ void cPlayerCharacter::StartDeath(int32_t state, bool final) {
         if (mpModel != nullptr) {
             (void)mpModel->PlayAnimOnce(ANIM_FALL, 1.0f, 0.2f, 0.0f, 0.01f);
         }
-        cPlayerManager* manager = Manager();
-        if (manager != nullptr && manager->GetBinding().game != nullptr) {
-            manager->GetBinding().game->PlaySfx(DEATH_SOUND);
+        const cPlayerBinding* binding = Binding();
+        if (binding != nullptr && binding->game != nullptr) {
+            binding->game->PlaySfx(DEATH_SOUND);
         }
     }
     SetLocomotionKind(KIND_IDLE, 1.0f, 0.1f, 0.1f);
@@ -187,9 +187,9 @@ void cPlayerCharacter::StartDeathAnim() {
     if (mDeathVariant == 1) {
         TakeDeathModel();
     }
-    cPlayerManager* manager = Manager();
-    if (manager != nullptr && manager->GetBinding().game != nullptr) {
-        manager->GetBinding().game->PlaySfx(mDeathVariant == 1 ? DEATH_HANDS_SOUND : DEATH_DISINTEGRATE_SOUND);
+    const cPlayerBinding* binding = Binding();
+    if (binding != nullptr && binding->game != nullptr) {
+        binding->game->PlaySfx(mDeathVariant == 1 ? DEATH_HANDS_SOUND : DEATH_DISINTEGRATE_SOUND);
     }
     mDyingStep = DYING_ANIM;
 }
@@ -299,10 +299,7 @@ void cPlayerCharacter::UpdateRespawning(float dt) {
         if (position.y > PARKED_ABOVE) {
             position.y = 0.0f;
             mpOwner->SetPosition(position);
-            if (cPlayerManager* manager = Manager()) {
-                manager->RumblePad(mpOwner->GetPlayerIndex(), tweak::fRespawnRumbleIntensity.GetFloat(),
-                                   tweak::fRespawnRumbleTime.GetFloat());
-            }
+            mpOwner->RumblePad(tweak::fRespawnRumbleIntensity.GetFloat(), tweak::fRespawnRumbleTime.GetFloat());
         }
     }
     // 3.
@@ -371,32 +368,32 @@ void cPlayerCharacter::SpawnRespawnEffect() {
         return;
     }
     mRespawnVariant = random15() % 2;
-    cPlayerManager* manager = Manager();
+    const cPlayerBinding* binding = Binding();
     const PVector3 spot = mpModel != nullptr ? mpModel->GetTransform().col[3] : mPosition;
-    if (manager != nullptr && manager->GetBinding().game != nullptr) {
-        manager->GetBinding().game->PlaySfx(mRespawnVariant == 1 ? RESPAWN_ELECTRIC_SOUND : RESPAWN_NORMAL_SOUND);
+    if (binding != nullptr && binding->game != nullptr) {
+        binding->game->PlaySfx(mRespawnVariant == 1 ? RESPAWN_ELECTRIC_SOUND : RESPAWN_NORMAL_SOUND);
     }
     // A model still held (its effect ran out of the pool) goes back before another is taken.
     if (mpRespawnModel != nullptr) {
         ReleaseRespawnEffect();
     }
-    cModelPool* models = manager != nullptr ? manager->GetDropInPool(mRespawnVariant) : nullptr;
+    cModelPool* models = mpOwner != nullptr ? mpOwner->GetDropInPool(mRespawnVariant) : nullptr;
     mpRespawnModel = models != nullptr ? static_cast<cStreamedModel*>(models->Pop()) : nullptr;
-    if (mpRespawnModel != nullptr) {
-        const cPlayerBinding& binding = manager->GetBinding();
-        if (binding.models.characterModels != nullptr) {
-            binding.models.characterModels->CreateAnimInstance(mpRespawnModel);
+    if (mpRespawnModel != nullptr && binding != nullptr) {
+        if (binding->models.characterModels != nullptr) {
+            binding->models.characterModels->CreateAnimInstance(mpRespawnModel);
         }
         PTransform3 place = PTransform3::fromMatrix4(models->GetTemplateMatrix());
         mpRespawnModel->SetFadeOutTimes(0.0f, 1.0f);
         place.col[3] = PVector3(spot.x, DROP_IN_HEIGHT, spot.z);
         mpRespawnModel->SetTransform(place);
         mpRespawnModel->StartAnimTime();
-        if (binding.models.renderList != nullptr && mpRespawnModel->GetNode() != nullptr) {
-            (void)binding.models.renderList->Add(mpRespawnModel->GetNode());
+        if (binding->models.renderList != nullptr && mpRespawnModel->GetNode() != nullptr) {
+            (void)binding->models.renderList->Add(mpRespawnModel->GetNode());
         }
     }
-    mpRespawnEffect = manager != nullptr ? manager->GetDropInEffectPool().Take() : nullptr;
+    cEffectPool* effects = mpOwner != nullptr ? mpOwner->GetDropInEffectPool() : nullptr;
+    mpRespawnEffect = effects != nullptr ? effects->Take() : nullptr;
     if (mpRespawnEffect != nullptr) {
         if (mpRespawnEffect->emitter != nullptr) {
             (void)mpRespawnEffect->emitter->setEmissionRate(DROP_IN_EFFECT_RATE);
@@ -409,19 +406,20 @@ void cPlayerCharacter::SpawnRespawnEffect() {
 
 // The drop-in model keeps its animation instance (made once for the item, used again at its next drop-in).
 void cPlayerCharacter::ReleaseRespawnEffect() {
-    cPlayerManager* manager = Manager();
+    const cPlayerBinding* binding = Binding();
     if (mpRespawnModel != nullptr) {
-        cRenderList* list = manager != nullptr ? manager->GetBinding().models.renderList : nullptr;
+        cRenderList* list = binding != nullptr ? binding->models.renderList : nullptr;
         if (list != nullptr && mpRespawnModel->GetNode() != nullptr) {
             list->Remove(mpRespawnModel->GetNode());
         }
-        cModelPool* models = manager != nullptr ? manager->GetDropInPool(mRespawnVariant) : nullptr;
+        cModelPool* models = mpOwner != nullptr ? mpOwner->GetDropInPool(mRespawnVariant) : nullptr;
         if (models != nullptr) {
             (void)models->Push(mpRespawnModel);
         }
     }
-    if (mpRespawnEffect != nullptr && manager != nullptr) {
-        manager->GetDropInEffectPool().Release(mpRespawnEffect);
+    cEffectPool* effects = mpOwner != nullptr ? mpOwner->GetDropInEffectPool() : nullptr;
+    if (mpRespawnEffect != nullptr && effects != nullptr) {
+        effects->Release(mpRespawnEffect);
     }
     mRespawnClock = 0.0f;
     mpRespawnModel = nullptr;
@@ -432,11 +430,12 @@ void cPlayerCharacter::ReleaseRespawnEffect() {
 // The grabbing hands
 
 void cPlayerCharacter::TakeDeathModel() {
-    cPlayerManager* manager = Manager();
-    if (mpGrabbingHands != nullptr || manager == nullptr) {
+    cModelPool* hands = mpOwner != nullptr ? mpOwner->GetGrabbingHandsPool() : nullptr;
+    const cPlayerBinding* binding = Binding();
+    if (mpGrabbingHands != nullptr || hands == nullptr || binding == nullptr) {
         return;
     }
-    cModelPool& pool = manager->GetGrabbingHandsPool();
+    cModelPool& pool = *hands;
     mpGrabbingHands = static_cast<cModelInstance*>(pool.Pop());
     if (mpGrabbingHands == nullptr) {
         return;
@@ -445,7 +444,7 @@ void cPlayerCharacter::TakeDeathModel() {
     PTransform3 place = PTransform3::fromMatrix4(pool.GetTemplateMatrix());
     place.col[3] = mpModel != nullptr ? mpModel->GetTransform().col[3] : mPosition;
     mpGrabbingHands->SetTransform(place);
-    cRenderList* list = manager->GetBinding().models.renderList;
+    cRenderList* list = binding->models.renderList;
     if (list != nullptr && mpGrabbingHands->GetNode() != nullptr) {
         (void)list->Add(mpGrabbingHands->GetNode());
     }
@@ -460,15 +459,16 @@ void cPlayerCharacter::ReturnDeathModel() {
     if (mpGrabbingHands == nullptr) {
         return;
     }
-    cPlayerManager* manager = Manager();
+    const cPlayerBinding* binding = Binding();
+    cModelPool* hands = mpOwner != nullptr ? mpOwner->GetGrabbingHandsPool() : nullptr;
     mpGrabbingHands->StopAnim(HANDS_ANIM_ONCE, 0.0f);
     mpGrabbingHands->ReleaseAnimInstances();
-    cRenderList* list = manager != nullptr ? manager->GetBinding().models.renderList : nullptr;
+    cRenderList* list = binding != nullptr ? binding->models.renderList : nullptr;
     if (list != nullptr && mpGrabbingHands->GetNode() != nullptr) {
         list->Remove(mpGrabbingHands->GetNode());
     }
-    if (manager != nullptr) {
-        (void)manager->GetGrabbingHandsPool().Push(mpGrabbingHands);
+    if (hands != nullptr) {
+        (void)hands->Push(mpGrabbingHands);
     }
     mpGrabbingHands = nullptr;
 }

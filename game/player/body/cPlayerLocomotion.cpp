@@ -15,11 +15,10 @@
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
 #include "game/player/body/cPlayerCharacter.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cPlayerBinding.h"
-#include "game/player/cPlayerManager.h"
+#include "game/player/binding/cPlayerBinding.h"
+#include "game/player/body/cPlayerBodyOwner.h"
 #include "game/player/tuning/cPlayerTweakables.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
@@ -52,8 +51,8 @@ constexpr float LOCO_TRAIL_RATE_PER_MULTIPLIER = 20.0f;
 constexpr float LOCO_TRAIL_BASE_RATE = 5.0f;
 constexpr float LOCO_TRAIL_HEIGHT = 0.5f;
 
-const cPlayerBinding* LocoBindingOf(const cPlayer* owner) {
-    return owner != nullptr && owner->GetManager() != nullptr ? &owner->GetManager()->GetBinding() : nullptr;
+const cPlayerBinding* LocoBindingOf(const cPlayerBodyOwner* owner) {
+    return owner != nullptr ? owner->GetBodyBinding() : nullptr;
 }
 
 // Facing: the base transform turned about +y by the heading; its translation stays the base's.
@@ -122,7 +121,7 @@ void cPlayerCharacter::UpdateLocomotion(float dt) {
     // above reads: the speed they move at is taken as the move speed, or a player on the keys would slide along
     // standing still.
     UpdateMoveVector(rotation);
-    if (mpOwner != nullptr && mpOwner->GetInput() != nullptr && mpOwner->GetControlType() != cPlayer::CONTROL_PAD) {
+    if (mpOwner != nullptr && mpOwner->GetInput() != nullptr && !mpOwner->IsPadControlled()) {
         mMoveSpeed = std::sqrt(mMoveVector.x * mMoveVector.x + mMoveVector.z * mMoveVector.z);
     }
 

@@ -1,9 +1,9 @@
 #include "game/core/services/cWorldRoles.h"
+#include "game/player/body/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponUseState.h"
-#include "game/player/cPlayer.h"
 #include "game/player/tuning/cPlayerTweakables.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponManager.h"
@@ -20,7 +20,7 @@ constexpr int32_t BRAIN_SPAWN_FLAG = 0;
 constexpr float BRAIN_FORWARD_SPEED = 7.0f;
 constexpr float BRAIN_UP_SPEED = 4.9f;
 
-void GiveUpBrainGun(cWeapon* weapon, cPlayer* holder) {
+void GiveUpBrainGun(cWeapon* weapon, cPlayerBodyOwner* holder) {
     weapon->SetCharge(0.0f);
     if (holder != nullptr) {
         holder->RequestWeaponSwitch();

@@ -1,8 +1,8 @@
 #include "game/player/body/cWeaponUseContinuous.h"
 
+#include "game/player/body/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
@@ -40,9 +40,9 @@ void cWeaponUseContinuous::Update(float dt, int32_t button) {
         cWeapon* weapon = HeldWeapon();
         if (IsEmpty(weapon) && !IsSecondaryRow(RowOf(weapon))) {
             weapon->SetCharge(0.0f);
-            cPlayer* holder = weapon->GetHolder() != nullptr ? weapon->GetHolder()
-                              : mpBody != nullptr         ? mpBody->GetOwner()
-                                                          : nullptr;
+            cPlayerBodyOwner* holder = weapon->GetHolder() != nullptr ? BodyOwnerOf(weapon->GetHolder())
+                                       : mpBody != nullptr         ? mpBody->GetOwner()
+                                                                   : nullptr;
             if (holder != nullptr) {
                 holder->RequestWeaponSwitch();
             }

@@ -1,8 +1,7 @@
 #include "game/player/body/cWeaponUseMelee.h"
 
+#include "game/player/body/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cPlayerManager.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
@@ -238,8 +237,7 @@ void cWeaponUseMelee::EndRumble(const cWeapon* weapon) {
 }
 
 void cWeaponUseMelee::SetGlow(float glow) {
-    cPlayer* owner = mpBody != nullptr ? mpBody->GetOwner() : nullptr;
-    if (cPlayerManager* manager = owner != nullptr ? owner->GetManager() : nullptr) {
-        manager->SetChargeGlow(glow);
+    if (cPlayerBodyOwner* owner = mpBody != nullptr ? mpBody->GetOwner() : nullptr) {
+        owner->SetChargeGlow(glow);
     }
 }

@@ -1,8 +1,8 @@
 #include "game/player/body/cWeaponUseState.h"
 
+#include "game/player/body/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponManager.h"
@@ -75,13 +75,13 @@ void cWeaponUseState::PlaySfx(const char* name) {
     }
 }
 
-cPlayer* cWeaponUseState::HolderOf(const cWeapon* weapon) const {
-    cPlayer* holder = weapon != nullptr ? weapon->GetHolder() : nullptr;
+cPlayerBodyOwner* cWeaponUseState::HolderOf(const cWeapon* weapon) const {
+    cPlayerBodyOwner* holder = weapon != nullptr ? BodyOwnerOf(weapon->GetHolder()) : nullptr;
     return holder != nullptr ? holder : mpBody != nullptr ? mpBody->GetOwner() : nullptr;
 }
 
 int32_t cWeaponUseState::PadOf(const cWeapon* weapon) const {
-    const cPlayer* holder = HolderOf(weapon);
+    const cPlayerBodyOwner* holder = HolderOf(weapon);
     return holder != nullptr ? holder->GetPlayerIndex() : -1;
 }
 

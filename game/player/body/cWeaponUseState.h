@@ -5,7 +5,7 @@
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
 
 class cModelInstance;
-class cPlayer;
+class cPlayerBodyOwner;
 class cPropsRole;
 class cPlayerCharacter;
 class cWeapon;
@@ -112,7 +112,7 @@ protected:
     cWeaponGameLink* GameLink() const;
     void PlaySfx(const char* name);
     // The weapon's holder, else the body's owner (null: neither); PadOf answers its pad, -1 without one.
-    cPlayer* HolderOf(const cWeapon* weapon) const;
+    cPlayerBodyOwner* HolderOf(const cWeapon* weapon) const;
     int32_t PadOf(const cWeapon* weapon) const;
     // The weapon manager's props role (the inventory's manager); null: no props are made.
     cPropsRole* Props() const;

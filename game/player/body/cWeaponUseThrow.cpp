@@ -1,12 +1,12 @@
 #include <algorithm>
 
+#include "game/core/services/cPropHandleRing.h"
 #include "game/core/services/cWorldRoles.h"
+#include "game/player/body/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponUseState.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cPlayerManager.h"
 #include "game/player/tuning/cPlayerTweakables.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponManager.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
@@ -80,7 +80,7 @@ void cWeaponUseThrow::ThrowDynamite() {
         return;
     }
     const cWeaponTypeInfo* row = RowOf(weapon);
-    cPlayer* holder = HolderOf(weapon);
+    cPlayerBodyOwner* holder = HolderOf(weapon);
     cPropsRole* props = Props();
     const bool dynamite = weapon->GetType() == cWeaponTypeInfo::TYPE_DYNAMITE;
     int32_t type = row != nullptr ? row->thrownPropType : -1;
@@ -109,7 +109,7 @@ void cWeaponUseThrow::ThrowDynamite() {
         const float maxTime = tweak::fDynamiteMaxTime.GetFloat();
         const float maxSpeed = tweak::fDynamiteMaxSpeed.GetFloat();
         const float speed = mHoldTime > maxTime ? maxSpeed : maxSpeed * mHoldTime / maxTime;
-        const PVector3 motion = holder != nullptr ? holder->GetMotion() : PVector3(0.0f);
+        const PVector3 motion = holder != nullptr ? holder->GetOwnerMotion() : PVector3(0.0f);
         thrown->velocity = PVector3(motion.x * speed, motion.y * speed + THROW_UP_SPEED, motion.z * speed);
     }
     // One stick taken (an unlimited charge reads -1 and goes on below it, as the charge rules count it).
@@ -135,7 +135,7 @@ void cWeaponUseThrow::FinishThrow() {
             weapon->SetVisible(true);
         } else {
             weapon->SetCharge(0.0f);
-            if (cPlayer* holder = HolderOf(weapon)) {
+            if (cPlayerBodyOwner* holder = HolderOf(weapon)) {
                 holder->RequestWeaponSwitch();
             }
         }

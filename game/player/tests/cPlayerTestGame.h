@@ -14,7 +14,7 @@
 
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerBinding.h"
+#include "game/player/binding/cPlayerBinding.h"
 
 struct cPlayerTestGame final : cPlayerGameLink {
     bool IsPaused() override { return false; }

@@ -20,7 +20,7 @@
 #include "game/core/level/script/cScriptImage.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/tuning/cPlayerTweakables.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/character/cCharacterModels.h"
 #include "game/player/tests/cPlayerTestGame.h"

@@ -15,7 +15,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/tuning/cPlayerTweakables.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"

@@ -11,7 +11,7 @@
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/player/body/cPlayerCharacter.h"
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 #include "game/player/character/cCharacterModels.h"
 #include "game/player/character/tests/cCharacterFixture.h"
 #include "game/player/weapons/cWeapon.h"

@@ -159,7 +159,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Spawn(PVector3(5.0f, 0.0f, 5.0f)));
         ASSERT_EQ(Body().GetModel()->GetNetworkCount(), 2);
         player->SetControlsLocked(true);
-        player->GetInventory().ResetDynamiteHolder(player, &weapons);
+        player->GetInventory().ResetDynamiteHolder(player, player, &weapons);
     }
     void TearDown() override {
         players.GetPool().Clear();

@@ -4,8 +4,9 @@
 
 #include "heaps/cPoolHandle.h"
 
-class cPlayer;
+class cPlayerBodyOwner;
 class cWeapon;
+class cWeaponHolder;
 class cWeaponManager;
 struct cDefaultWeapons;
 
@@ -55,7 +56,7 @@ struct cDefaultWeapons;
     put-away); ApplyPending makes pending current while enabled, hiding
     the weapon shown before and showing the new one.
 
-        inventory.ResetDynamiteHolder(player, &weapons);    // player spawn
+        inventory.ResetDynamiteHolder(player, player, &weapons);    // player spawn: owner and holder
         bool taken = false;
         if (inventory.AddWeapon(weapon, taken)) { weapon->AttachToHolder(player); }
         inventory.SelectWeaponOfClass(1);                   // pending: the best secondary
@@ -80,7 +81,7 @@ public:
     // The player's spawn: the list emptied, the owner and manager kept, a hand dynamite made (an old one
     // still live goes back first), attached to the owner and hidden; fuse out; the dynamite kind from
     // acDefaultDynamite.
-    void ResetDynamiteHolder(cPlayer* owner, cWeaponManager* manager);
+    void ResetDynamiteHolder(cPlayerBodyOwner* owner, cWeaponHolder* holder, cWeaponManager* manager);
 
     // The held weapon: the entry at current while count >= 1 and enabled; null otherwise.
     cWeapon* GetHeldWeapon() const;
@@ -99,7 +100,7 @@ public:
     // The immediate-switch flag: a new pending weapon was chosen for a switch.
     bool IsSwitchRequested() const { return mSwitchRequested != 0; }
     void ClearSwitchRequest() { mSwitchRequested = 0; }
-    cPlayer* GetOwner() const { return mpOwner; }
+    cPlayerBodyOwner* GetOwner() const { return mpOwner; }
     cWeaponManager* GetManager() const { return mpManager; }
     // The default type of class 0 or 1 (the manager's; SHOTGUN and PLANK without one).
     int32_t GetDefaultType(int32_t inventoryClass) const;
@@ -152,7 +153,7 @@ public:
     float GetHandDynamiteFuse() const { return mHandDynamiteFuse; }
 
 private:
-    // The owner switches to the pending weapon (cPlayer::RequestWeaponSwitch).
+    // The owner switches to the pending weapon (cPlayerBodyOwner::RequestWeaponSwitch).
     void RequestOwnerSwitch();
     // The weapon goes back to the manager's pool (released only, without a manager).
     void ReleaseWeapon(cWeapon* weapon);
@@ -164,7 +165,7 @@ private:
     int32_t mCurrent = 0;
     int32_t mCount = 0;
     uint8_t mEnabled = 0;
-    cPlayer* mpOwner = nullptr;
+    cPlayerBodyOwner* mpOwner = nullptr;
     float mHandDynamiteFuse = 0.0f;
     uint8_t mHandDynamiteArmed = 0;
     uint8_t mSwitchRequested = 0;

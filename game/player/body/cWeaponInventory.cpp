@@ -1,11 +1,11 @@
-#include "game/player/cWeaponInventory.h"
+#include "game/player/body/cWeaponInventory.h"
 
 #include <cstring>
 
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector3.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cPlayerManager.h"
+#include "game/player/binding/cPlayerBinding.h"
+#include "game/player/body/cPlayerBodyOwner.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"
@@ -60,7 +60,7 @@ void cWeaponInventory::Reset() {
     mHandDynamite = cPoolHandle<cWeapon>();
 }
 
-void cWeaponInventory::ResetDynamiteHolder(cPlayer* owner, cWeaponManager* manager) {
+void cWeaponInventory::ResetDynamiteHolder(cPlayerBodyOwner* owner, cWeaponHolder* holder, cWeaponManager* manager) {
     EmptyList();
     mpOwner = owner;
     // A hand dynamite of an earlier spawn in the same level would stay live in the pool with no one to
@@ -75,7 +75,7 @@ void cWeaponInventory::ResetDynamiteHolder(cPlayer* owner, cWeaponManager* manag
     }
     if (mHandDynamite.IsValid()) {
         cWeapon* dynamite = mHandDynamite.Get();
-        dynamite->AttachToHolder(owner);
+        dynamite->AttachToHolder(holder);
         if (dynamite->IsVisible()) {
             dynamite->SetVisible(false);
         }
@@ -167,9 +167,9 @@ cWeapon* cWeaponInventory::FindBestInSlot(int32_t inventoryClass) const {
 void cWeaponInventory::SelectWeaponOfClass(int32_t inventoryClass) {
     int32_t best = FindBestOfClass(inventoryClass);
     if (best < 0 && inventoryClass == cWeaponTypeInfo::CLASS_THROWABLE && mpOwner != nullptr &&
-        mpOwner->GetManager() != nullptr) {
+        mpOwner->GetBodyBinding() != nullptr) {
         // The developer's weapon marker: a throwable is taken whatever its charge.
-        cPlayerGameLink* game = mpOwner->GetManager()->GetBinding().game;
+        cPlayerGameLink* game = mpOwner->GetBodyBinding()->game;
         if (game != nullptr && game->IsWeaponDebugOn()) {
             const int32_t defaultType = GetDefaultType(inventoryClass);
             for (int32_t i = 0; i < mCount; ++i) {
@@ -419,8 +419,8 @@ void cWeaponInventory::UpdateHandDynamite(float dt) {
     }
     const PMatrix4 hand = dynamite->GetHolderBoneMatrix();
     const PVector3 position(hand.col[3].x, hand.col[3].y - HAND_DYNAMITE_DROP, hand.col[3].z);
-    cPropsRole* props = mpOwner != nullptr && mpOwner->GetManager() != nullptr
-                            ? mpOwner->GetManager()->GetBinding().roles.props
+    cPropsRole* props = mpOwner != nullptr && mpOwner->GetBodyBinding() != nullptr
+                            ? mpOwner->GetBodyBinding()->roles.props
                             : nullptr;
     if (props != nullptr) {
         props->SpawnDynamiteExplosion(position, 1, false, mpOwner->GetPlayerIndex(), false);

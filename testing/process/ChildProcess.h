@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,8 +168,13 @@ public:
     }
 
     std::string output() const {
+        // Through the stream's buffer, not a character at a time: a play's log runs to many lines.
         std::ifstream file(log, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        std::ostringstream text;
+        if (file) {
+            text << file.rdbuf();
+        }
+        return text.str();
     }
     std::string firstLine() const {
         const std::string text = output();

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,10 +70,25 @@ struct cBmpPixels {
     const uint8_t* Pixel(int32_t x, int32_t y) const { return &bytes[offset + (size_t)(height - 1 - y) * row + (size_t)x * 3]; }
 };
 
+// A file's bytes, read through the stream's buffer a block at a time: the plays read back megabytes of
+// screenshots, which a character at a time (istreambuf_iterator) took longer under the sanitizers than the
+// play itself. Empty when the file cannot be read.
+inline std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    if (file) {
+        text << file.rdbuf();
+    }
+    return text.str();
+}
+
 inline cBmpPixels ReadBmp(const std::string& path) {
     cBmpPixels bmp;
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string read = ReadText(path);
+    std::vector<uint8_t> bytes(read.size());
+    if (!read.empty()) {
+        std::memcpy(bytes.data(), read.data(), read.size());
+    }
     if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
         return bmp;
     }
@@ -159,11 +175,6 @@ inline cCentroid Centroid(const std::string& path, int top, int bottom, bool (*m
         found.y = sumY / found.count;
     }
     return found;
-}
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 inline bool FileExists(const std::string& path) {

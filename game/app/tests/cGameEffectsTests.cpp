@@ -27,7 +27,7 @@ using namespace VRDX;
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+constexpr float EFFECTS_DT = 1.0f / 60.0f;
 constexpr int32_t FRAME_LIMIT = 200000;         // only a bound for a run that never gets there, even when loaded
 
 // Effect ids as the zombies and the weapons start them.
@@ -78,7 +78,7 @@ protected:
         game.SetRenderInterface(&counting);
         for (int32_t frame = 0; frame < FRAME_LIMIT && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++frame) {
             (void)game.StartupStep();
-            game.Update(DT);
+            game.Update(EFFECTS_DT);
             usleep(100);
         }
         ASSERT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
@@ -98,7 +98,7 @@ protected:
     }
 
     void Frame() {
-        game.Update(DT);
+        game.Update(EFFECTS_DT);
         game.Render();
         usleep(100);
     }

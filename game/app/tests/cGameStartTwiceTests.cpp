@@ -22,7 +22,7 @@ using namespace VRDX;
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+constexpr float RUN_DT = 1.0f / 60.0f;
 // Frames for the start-up steps, which wait on the input/output thread's loads: far more than an idle machine
 // needs, so that a loaded one still gets there (10,000 ran out at step 5 of 8 at a load of 50 on 8 processors);
 // the bound only ends a run that never gets there.
@@ -63,13 +63,13 @@ RunRecord RunTheGameOnce(PNullAudioOutput* audio) {
     game.SetRenderInterface(&counting);
     for (int32_t frame = 0; frame < MAX_STARTUP_FRAMES && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++frame) {
         (void)game.StartupStep();
-        game.Update(DT);
+        game.Update(RUN_DT);
         usleep(100);
     }
     EXPECT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
     EXPECT_EQ(game.mQuitRequest, 0);
     for (int32_t frame = 0; frame < FRONT_END_FRAMES; ++frame) {
-        game.Update(DT);
+        game.Update(RUN_DT);
         game.Render();
     }
     record.smallFont = gTextStyleSmall.GetFont();

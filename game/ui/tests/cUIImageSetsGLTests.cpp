@@ -29,8 +29,8 @@ namespace {
 
 using namespace VRDX;
 
-constexpr int32_t WIDTH = 160;
-constexpr int32_t HEIGHT = 120;
+constexpr int32_t VIEW_WIDTH = 160;
+constexpr int32_t VIEW_HEIGHT = 120;
 // Frames a job may take before the test gives up on it: a guard against a hang, far above what a loaded machine
 // needs (a frame here reads one pixel back, some hundreds of microseconds).
 constexpr int32_t FRAME_LIMIT = 2000000;
@@ -70,7 +70,7 @@ protected:
         ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
         ASSERT_EQ(chdir(folder.path.c_str()), 0);       // the slots' files are named from the working folder
 
-        ASSERT_NO_FATAL_FAILURE(view.open(WIDTH, HEIGHT));
+        ASSERT_NO_FATAL_FAILURE(view.open(VIEW_WIDTH, VIEW_HEIGHT));
         PResult result = PE_NO_ERROR;
         scene = PDatabase::createDatabase("uiFrames", (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &result);
         ASSERT_EQ(result, PE_NO_ERROR);
@@ -85,7 +85,7 @@ protected:
         cUITransformStack::Get().Clear();
         view.gl->setClearColour(0.0f, 0.0f, 0.0f, 1.0f);
         image.Reset();
-        image.Create(PVector4(0, 0, 0, 0), PVector4(WIDTH, HEIGHT, 0, 0), nullptr, 0, 0, 1);
+        image.Create(PVector4(0, 0, 0, 0), PVector4(VIEW_WIDTH, VIEW_HEIGHT, 0, 0), nullptr, 0, 0, 1);
         image.SetSize(1.0f, 1.0f);
         baseline = DatabaseCount();
     }
@@ -160,7 +160,7 @@ protected:
         EXPECT_TRUE(view.gl->beginScene(3));
         image.Render();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(WIDTH / 2, HEIGHT / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, drawn);
+        glReadPixels(VIEW_WIDTH / 2, VIEW_HEIGHT / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, drawn);
         EXPECT_TRUE(view.gl->endScene());
         const uint8_t* data = texture->getImageData(0);
         const size_t at = ((size_t)texture->getHeight() / 2 * texture->getWidth() + texture->getWidth() / 2) * 4;

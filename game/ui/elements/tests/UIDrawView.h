@@ -7,6 +7,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "game/ui/elements/cFont.h"
+#include "game/ui/elements/cTextStyle.h"
 #include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUIReleaseQueue.h"
 #include "game/ui/elements/cUITransformStack.h"
@@ -62,8 +63,12 @@ struct cUIDrawView {
         ASSERT_TRUE(font.Parse((const uint8_t*)file.data(), file.size(), false));
         font.SetPageTexture(page);
     }
-    // Everything Open bound or made, released in reverse.
+    // Everything Open bound or made, released in reverse; the shared styles forget the test font, which goes
+    // with the view.
     void Close() {
+        DefineTextStylesStep1(nullptr, nullptr);
+        DefineTextStylesStep2(nullptr, nullptr);
+        InitSharedTextStyles();
         cUIReleaseQueue::Get().Reset();
         cUIDrawContext::Get().Unbind();
         cUITransformStack::Get().Clear();

@@ -23,6 +23,16 @@ void ExpectOffsets(const cTextStyleBase& style, double d) {
     }
 }
 
+// Two test fonts for the shared styles, which forget them again before they go.
+struct cSharedStyleFonts {
+    ~cSharedStyleFonts() {
+        DefineTextStylesStep1(nullptr, nullptr);
+        DefineTextStylesStep2(nullptr, nullptr);
+        InitSharedTextStyles();
+    }
+    cFont font1, font2;
+};
+
 } // namespace
 
 TEST(cTextStyle, ConstructedBlackInitialisedWhite) {
@@ -107,7 +117,9 @@ TEST(cTextStyle, AssignCopiesEveryField) {
 
 // Every shared style after both start-up steps, against the values the game defines them with.
 TEST(cTextStyle, SharedStylesAfterBothSteps) {
-    cFont font1, font2;
+    cSharedStyleFonts fonts;
+    cFont& font1 = fonts.font1;
+    cFont& font2 = fonts.font2;
     InitSharedTextStyles();
     DefineTextStylesStep1(&font1, &font2);
     DefineTextStylesStep2(&font1, &font2);
@@ -179,7 +191,9 @@ TEST(cTextStyle, SharedStylesAfterBothSteps) {
 
 // Step 1 alone gives the first highlight: its own gradient and a dark red outline.
 TEST(cTextStyle, FirstStepHighlightBeforeTheSecondRedefinesIt) {
-    cFont font1, font2;
+    cSharedStyleFonts fonts;
+    cFont& font1 = fonts.font1;
+    cFont& font2 = fonts.font2;
     InitSharedTextStyles();
     DefineTextStylesStep1(&font1, &font2);
     ExpectColour(gTextStyleMenuHighlight.PeekColour(0), 60 / 255.0f, 110 / 255.0f, 65 / 255.0f, 1);

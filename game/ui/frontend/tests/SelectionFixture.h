@@ -12,6 +12,7 @@
 #include "game/core/save/cProfile.h"
 #include "game/core/screens/tests/ScreensFixture.h"
 #include "game/ui/elements/cTextStyle.h"
+#include "game/ui/elements/cUIReleaseQueue.h"
 #include "game/ui/screens/cUIScreen.h"
 
 // The screens' owner: every message it hears, the level record's path for message 5.
@@ -59,6 +60,7 @@ protected:
     }
     ~SelectionFixture() override {
         cUIScreenContext::Get().environment = nullptr;
+        cUIReleaseQueue::Get().Reset();         // the test's elements go with it
         ForgetFonts();
     }
 

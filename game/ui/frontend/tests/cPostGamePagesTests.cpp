@@ -16,7 +16,7 @@ using VRDX::POnline;
 
 namespace {
 
-constexpr float FRAME = 1.0f / 30.0f;
+constexpr float POST_GAME_FRAME = 1.0f / 30.0f;
 
 // ---------------------------------------------------------------------------------------------------------
 // The loading page
@@ -37,12 +37,12 @@ TEST_F(PagesFixture, LoadingPageShowsTextAndIconOnlyOnceTheCaptureHasFaded) {
     EXPECT_EQ(busy->GetNext(), (const cUIElement*)&page.GetCapture());
     EXPECT_EQ(busy->GetNext()->GetNext(), (const cUIElement*)&page.GetText());
     for (int i = 0; i < 44; ++i) {
-        page.Update(FRAME);                     // 44 frames: 1.4667 s
+        page.Update(POST_GAME_FRAME);                     // 44 frames: 1.4667 s
     }
     EXPECT_FALSE(page.GetText().IsVisible());
     EXPECT_NEAR(page.GetCapture().GetCornerColour(0).v[3], 1.0f - 44.0f / 45.0f, 1e-3f);
-    page.Update(FRAME);
-    page.Update(FRAME);
+    page.Update(POST_GAME_FRAME);
+    page.Update(POST_GAME_FRAME);
     EXPECT_TRUE(page.GetText().IsVisible());
     EXPECT_TRUE(page.GetBusy().IsVisible());
     EXPECT_FLOAT_EQ(page.GetCapture().GetCornerColour(0).v[3], 0.0f);
@@ -104,7 +104,7 @@ protected:
     // Frames (the services answering between them) until the page is finished; answers the frames.
     int RunUntilFinished(int limit = 20) {
         for (int frame = 1; frame <= limit; ++frame) {
-            page.Update(FRAME);
+            page.Update(POST_GAME_FRAME);
             POnline::runCallbacks();
             if (page.GetState() == cScoreUploadPage::STATE_FINISHED) {
                 return frame;
@@ -162,7 +162,7 @@ TEST_F(ScoreUploadTest, OnlyOnePlayerOrdinaryGamesAboveCasualUpload) {
         EXPECT_EQ(page.GetPageState(), cScoreUploadPage::STATE_FINISHED) << c.name;
         EXPECT_EQ(memory->counters.uploads, c.uploads ? 1 : 0) << c.name;
         EXPECT_EQ(game.pendingScore, c.uploads ? 0u : 777u) << c.name;
-        page.Update(FRAME);
+        page.Update(POST_GAME_FRAME);
         EXPECT_FALSE(page.IsActive()) << c.name;
     }
     EXPECT_EQ(BoardScore("graveyard_timed_normal"), "4321") << "the record's best of the level and difficulty";
@@ -175,14 +175,14 @@ TEST_F(ScoreUploadTest, ConfirmOrBackWhileWaitingAbandonsAndKeepsThePendingScore
         Open();
         page.OnConfirm();                       // state 1: nothing to abandon
         EXPECT_EQ(page.GetState(), cScoreUploadPage::STATE_START);
-        page.Update(FRAME);
+        page.Update(POST_GAME_FRAME);
         ASSERT_EQ(page.GetState(), cScoreUploadPage::STATE_WAIT);
         EXPECT_EQ(leaderboard.GetState(), cSteamLeaderboard::STATE_FINDING);
         confirm ? page.OnConfirm() : page.OnBack();
         EXPECT_EQ(page.GetState(), cScoreUploadPage::STATE_FINISHED);
         EXPECT_EQ(leaderboard.GetState(), cSteamLeaderboard::STATE_IDLE);
         POnline::runCallbacks();                // the late answer is dropped
-        page.Update(FRAME);
+        page.Update(POST_GAME_FRAME);
         EXPECT_EQ(memory->counters.uploads, 0);
         EXPECT_EQ(game.pendingScore, 777u);
     }
@@ -229,11 +229,11 @@ protected:
     void Settle() {
         for (int i = 0; i < 200; ++i) {
             if (page.IsTransitioningOut()) {
-                (void)page.TransitionOutStep(FRAME);
+                (void)page.TransitionOutStep(POST_GAME_FRAME);
             } else if (page.IsTransitioningIn()) {
-                (void)page.TransitionInStep(FRAME);
+                (void)page.TransitionInStep(POST_GAME_FRAME);
             }
-            page.Update(FRAME);
+            page.Update(POST_GAME_FRAME);
             if (!page.IsTransitioningIn() && !page.IsTransitioningOut()) {
                 return;
             }
@@ -284,7 +284,7 @@ TEST_F(NoticePageTest, NoticeTextsKeepSixtyThreeUnits) {
 TEST_F(NoticePageTest, TheVeilClearsAtOnceForOnePlayerAndOverOneAndAHalfSecondsForTwo) {
     ASSERT_TRUE(notices.Push(0));
     page.Init(&owner, 0);
-    page.Update(FRAME);
+    page.Update(POST_GAME_FRAME);
     EXPECT_FLOAT_EQ(page.GetFade().GetCornerColour(0).v[3], 0.0f);
     EXPECT_FLOAT_EQ(game.musicScale, -1.0f);
     game.playersMode = PLAYERS_MODE_COOP;

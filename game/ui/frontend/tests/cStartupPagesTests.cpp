@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float FRAME = 0.1f;
+constexpr float SPLASH_FRAME = 0.1f;
 constexpr float ALPHA_SLACK = 1e-4f;
 
 float Alpha(const cUIImage& image) { return image.GetCornerColour(0).v[3]; }
@@ -39,7 +39,7 @@ protected:
     int FramesToNextStep(int limit = 200) {
         const int32_t from = splash.GetStep();
         for (int frame = 1; frame <= limit; ++frame) {
-            splash.Update(FRAME);
+            splash.Update(SPLASH_FRAME);
             if (splash.GetStep() != from) {
                 return frame;
             }
@@ -48,7 +48,7 @@ protected:
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            splash.Update(FRAME);
+            splash.Update(SPLASH_FRAME);
         }
     }
 
@@ -122,17 +122,17 @@ TEST_F(SplashScreen, AFrameOfSixSecondsEndsAStepAtTheNextFrame) {
         SCOPED_TRACE(step);
         splash.Update(6.0f);
         EXPECT_EQ(splash.GetStep(), step) << "the test came before the timer moved";
-        splash.Update(FRAME);
+        splash.Update(SPLASH_FRAME);
         EXPECT_EQ(splash.GetStep(), step + 1);
     }
 }
 
 TEST_F(SplashScreen, BothTransitionsEndAtTheirFirstCall) {
     splash.BeginTransitionIn();
-    EXPECT_FALSE(splash.TransitionInStep(FRAME));
+    EXPECT_FALSE(splash.TransitionInStep(SPLASH_FRAME));
     EXPECT_FALSE(splash.IsTransitioningIn());
     splash.BeginTransitionOut();
-    EXPECT_FALSE(splash.TransitionOutStep(FRAME));
+    EXPECT_FALSE(splash.TransitionOutStep(SPLASH_FRAME));
     EXPECT_FALSE(splash.IsTransitioningOut());
 }
 
@@ -190,7 +190,7 @@ protected:
     // The start-up group loads its menu background at its next step.
     void LoadBackground() {
         context.loadsPending = 0;
-        owner.UpdateInput(FRAME, nullptr);
+        owner.UpdateInput(SPLASH_FRAME, nullptr);
         ASSERT_TRUE(static_cast<cStartupGroup&>(owner.GetGroup(cScreenManager::ROW_STARTUP)).IsMenuLevelLoaded());
         log.Clear();
     }
@@ -198,7 +198,7 @@ protected:
     std::vector<int32_t> States(int n) {
         std::vector<int32_t> states;
         for (int i = 0; i < n; ++i) {
-            page.Update(FRAME);
+            page.Update(SPLASH_FRAME);
             states.push_back(page.GetState());
         }
         return states;
@@ -206,7 +206,7 @@ protected:
     // Frames until the state leaves 0 (at most limit); the frames it took.
     int FramesToLeaveWait(int limit) {
         for (int frame = 1; frame <= limit; ++frame) {
-            page.Update(FRAME);
+            page.Update(SPLASH_FRAME);
             if (page.GetState() != cStartupProfilePage::STATE_WAIT) {
                 return frame;
             }
@@ -388,7 +388,7 @@ TEST_F(TitlePage, TheLogoFadesInAndOutWithTheTransitionsUnderNoBlur) {
     int blurred = 0;
     const auto step = [&] {
         blur = 0.75f;
-        const bool running = title.TransitionInStep(FRAME);
+        const bool running = title.TransitionInStep(SPLASH_FRAME);
         blurred += blur != 0.0f ? 1 : 0;
         return running;
     };
@@ -410,9 +410,9 @@ TEST_F(TitlePage, TheLogoFadesInAndOutWithTheTransitionsUnderNoBlur) {
     EXPECT_EQ(blurred, 0);
 
     title.BeginTransitionOut();
-    ASSERT_TRUE(title.TransitionOutStep(FRAME));
+    ASSERT_TRUE(title.TransitionOutStep(SPLASH_FRAME));
     EXPECT_NEAR(title.GetLogoAlpha(), 0.7f, ALPHA_SLACK);
-    for (frames = 0; frames < 100 && title.TransitionOutStep(FRAME); ++frames) {
+    for (frames = 0; frames < 100 && title.TransitionOutStep(SPLASH_FRAME); ++frames) {
     }
     EXPECT_LT(frames, 100);
     EXPECT_EQ(title.GetLogoAlpha(), 0.0f);
@@ -421,7 +421,7 @@ TEST_F(TitlePage, TheLogoFadesInAndOutWithTheTransitionsUnderNoBlur) {
 TEST_F(TitlePage, ThePromptPulsesForAsLongAsThePageIsShown) {
     Open();
     for (int i = 0; i < 40; ++i) {
-        title.Update(FRAME);
+        title.Update(SPLASH_FRAME);
         ASSERT_TRUE(title.GetPromptRow().IsPulsing()) << i;
     }
 }
@@ -467,20 +467,20 @@ TEST_F(TitlePage, TheNewPictureFlashesOutInUnderAThirdOfASecondWhenBothStepsRun)
     EXPECT_FALSE(carousel.GetPicture(2).IsVisible());
     EXPECT_EQ(carousel.GetPicture(2).GetFlashAmount(), 1.0f);
 
-    carousel.Update(FRAME);
+    carousel.Update(SPLASH_FRAME);
     EXPECT_TRUE(shown.IsVisible());
     EXPECT_NEAR(shown.GetFlashAmount(), 0.7f, ALPHA_SLACK);
-    EXPECT_TRUE(carousel.TransitionInStep(FRAME));
+    EXPECT_TRUE(carousel.TransitionInStep(SPLASH_FRAME));
     EXPECT_NEAR(shown.GetFlashAmount(), 0.4f, ALPHA_SLACK);
-    carousel.Update(FRAME);
-    EXPECT_FALSE(carousel.TransitionInStep(FRAME)) << "ended after 0.2 s of frames";
+    carousel.Update(SPLASH_FRAME);
+    EXPECT_FALSE(carousel.TransitionInStep(SPLASH_FRAME)) << "ended after 0.2 s of frames";
     EXPECT_EQ(shown.GetFlashAmount(), 0.0f);
     EXPECT_FALSE(carousel.IsTransitioningIn());
-    carousel.Update(FRAME);
+    carousel.Update(SPLASH_FRAME);
     EXPECT_EQ(shown.GetFlashAmount(), 0.0f) << "no flash without a transition";
 
     carousel.BeginTransitionOut();
-    EXPECT_FALSE(carousel.TransitionOutStep(FRAME));
+    EXPECT_FALSE(carousel.TransitionOutStep(SPLASH_FRAME));
     EXPECT_FALSE(shown.IsVisible());
 }
 

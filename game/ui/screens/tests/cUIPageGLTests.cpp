@@ -27,7 +27,7 @@ namespace {
 
 using namespace VRDX;
 
-constexpr float FRAME = 1.0f / 60.0f;
+constexpr float PAGE_FRAME = 1.0f / 60.0f;
 
 // A titled page with a vertical list of three rows, as a front-end page builds itself.
 class cThreeRowPage final : public cUIPage {
@@ -89,7 +89,7 @@ TEST_F(UIPageGL, TheTitleAndTheRowsDrawWhereTheSlidesLeaveThemAndTheHighlightedR
     page.Init(nullptr, 0);
     page.BeginTransitionIn();
     int steps = 0;
-    while (page.TransitionInStep(FRAME)) {
+    while (page.TransitionInStep(PAGE_FRAME)) {
         ASSERT_LT(++steps, 600);
     }
     ASSERT_NEAR(page.list.GetPositionPixels().x, 320.0f, 1e-3f);
@@ -118,7 +118,7 @@ TEST_F(UIPageGL, TheTitleAndTheRowsDrawWhereTheSlidesLeaveThemAndTheHighlightedR
     const size_t after = ObjectCount();
     page.Init(nullptr, 0);
     page.BeginTransitionIn();
-    while (page.TransitionInStep(FRAME)) {
+    while (page.TransitionInStep(PAGE_FRAME)) {
     }
     EXPECT_GT(cUIReleaseQueue::Get().GetCount(), 0);
     (void)DrawFrame(view.gl, {&page}, 640, 480);

@@ -29,7 +29,7 @@ using VRDX::Tools::ScriptWriter;
 
 namespace {
 
-constexpr float FRAME = 1.0f / 60.0f;
+constexpr float PICKUP_FRAME = 1.0f / 60.0f;
 
 const cHeapConfig PICKUP_TEST_HEAPS[HEAP_CHARACTERS + 1] = {
     {HEAP_KIND_LINEAR, "Static Heap", 4096},
@@ -124,7 +124,7 @@ protected:
 
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
-            manager.Update(FRAME);
+            manager.Update(PICKUP_FRAME);
         }
     }
     // A live player in slot i standing at the position.
@@ -145,7 +145,7 @@ protected:
         EXPECT_NE(made.record, nullptr);
         log.Label(made.record, join("pickup", kind));
         while (!made.Get()->IsCollected() && !(made.Get()->IsCollectable() && made.Get()->GetPosition().y < 1.0f)) {
-            manager.Update(FRAME);
+            manager.Update(PICKUP_FRAME);
         }
         return *made.Get();
     }
@@ -254,7 +254,7 @@ TEST_F(cPickupTest, AZeroLaunchJumpsStraightUpAndLandsWhereItWasSpawned) {
     EXPECT_EQ(pickup.GetVelocity().z, 0.0f);
     float highest = 0.0f;
     for (int frame = 0; frame < 600; ++frame) {
-        manager.Update(FRAME);
+        manager.Update(PICKUP_FRAME);
         highest = std::max(highest, pickup.GetPosition().y);
     }
     EXPECT_NEAR(highest, 0.1f + 7.5f * 7.5f / (2.0f * 9.8f), 0.15f);
@@ -285,9 +285,9 @@ TEST_F(cPickupTest, CollectableAfterASecondScaledInAndOutAndGoneAtTheEndOfItsLif
     EXPECT_EQ(manager.GetLiveCount(PICKUP_HEALTH), 1);
     // Age counts from there: expiring past 3.0 - 0.8, half shrunk 0.4 s later.
     while (!pickup.IsExpiring()) {
-        manager.Update(FRAME);
+        manager.Update(PICKUP_FRAME);
     }
-    EXPECT_NEAR(pickup.GetAge(), 2.2f, FRAME * 1.5f);
+    EXPECT_NEAR(pickup.GetAge(), 2.2f, PICKUP_FRAME * 1.5f);
     Frames(24);
     EXPECT_NEAR(pickup.GetModelScale(), std::cos(45.0f * 3.14159265f / 180.0f), 0.05f);
     Frames(22);
@@ -402,7 +402,7 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
         }
         const cPoolHandle<cPickup> made = pickups.SpawnPickup(at, c.kind, PVector3(0.0f));
         while (made.IsValid() && !made.Get()->IsCollected()) {
-            pickups.Update(FRAME);
+            pickups.Update(PICKUP_FRAME);
         }
         ASSERT_TRUE(made.IsValid()) << "kind " << c.kind << ": taken, still there for a frame";
         std::vector<std::string> calls;
@@ -424,7 +424,7 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
         ASSERT_GE(sounds.size(), 2u);
         EXPECT_EQ(sounds[sounds.size() - 2], "PlaySfx PickUpPickUp") << "kind " << c.kind;
         EXPECT_EQ(sounds.back(), std::string("PlaySfx ") + cPickup::SOUNDS[c.kind]) << "kind " << c.kind;
-        pickups.Update(FRAME);
+        pickups.Update(PICKUP_FRAME);
         EXPECT_FALSE(made.IsValid()) << "kind " << c.kind << ": a taken pick-up frees itself the next frame";
         EXPECT_EQ(pickups.GetLiveCount(c.kind), 0);
         EXPECT_EQ(caseLog.Starting(blocked).size(), 0u) << "kind " << c.kind;

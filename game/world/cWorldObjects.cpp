@@ -203,7 +203,6 @@ int32_t cWorldObjects::Start(cAttachedEffects* effects, int32_t effect, const PV
 
 void cWorldObjects::UpdateAttached(cAttachedEffects* effects, float dt) { mAttached.Update(effects, dt); }
 
-void cWorldObjects::StopSlot(cAttachedEffects* effects, int32_t slot) { mAttached.StopSlot(effects, slot); }
 
 void cWorldObjects::ReleaseSlot(cAttachedEffects* effects, int32_t slot) { mAttached.ReleaseSlot(effects, slot); }
 

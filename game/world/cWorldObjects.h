@@ -166,7 +166,6 @@ public:
     int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                   const void* placement, const VRDX::PVector3& axis, bool flag, float value) override;
     void UpdateAttached(cAttachedEffects* effects, float dt) override;
-    void StopSlot(cAttachedEffects* effects, int32_t slot) override;
     void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override;
     bool StopAllAttached(cAttachedEffects* effects) override;
     bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,

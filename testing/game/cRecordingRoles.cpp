@@ -172,10 +172,6 @@ cDecal* cRecordingDecals::AddPlayerRing(int32_t player, const VRDX::PVector3& po
     return player == 0 || player == 1 ? (cDecal*)&mRings[player] : nullptr;
 }
 
-cRecordingGibs::cRecordingGibs(cCallLog& log) : cRecordingObject(log) {
-    mLog.Label(&mGib, "gib");
-}
-
 // User interface.
 
 bool cRecordingScreen::Transition(uint8_t& running) {

@@ -578,22 +578,13 @@ public:
 
 class cRecordingGibs final : public cGibsRole, cRecordingObject {
 public:
-    explicit cRecordingGibs(cCallLog& log);
+    explicit cRecordingGibs(cCallLog& log) : cRecordingObject(log) {}
 
     cPoolHandle<cGib> GibSpawn(const VRDX::PVector3& position, const VRDX::PVector3& direction) override {
         VRDX_RECORD(position, direction);
         return cPoolHandle<cGib>();
     }
-    cPoolHandle<cGib> AllocGib() override { return VRDX_RECORD(), cPoolHandle<cGib>((cGib*)&mGib, 1, 0); }
-    bool Launch(cGib* gib, const VRDX::PVector3& position) override {
-        return VRDX_RECORD(gib, position), launchSucceeds;
-    }
-    void FreeGib(const cPoolHandle<cGib>& gib) override { VRDX_RECORD((const void*)gib.record); }
-
-    bool launchSucceeds = true;
-
-private:
-    cRecordingToken mGib{0};
+    void LaunchBursts(int32_t count, const VRDX::PVector3& position) override { VRDX_RECORD(count, position); }
 };
 
 class cRecordingDecals final : public cDecalsRole, cRecordingObject {
@@ -655,7 +646,6 @@ public:
         return VRDX_RECORD(effects, effect, offset, bone, placement, axis, flag, value), attachedSlot;
     }
     void UpdateAttached(cAttachedEffects* effects, float dt) override { VRDX_RECORD(effects, dt); }
-    void StopSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
     void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
     bool StopAllAttached(cAttachedEffects* effects) override { return VRDX_RECORD(effects), true; }
     bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,

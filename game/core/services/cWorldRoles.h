@@ -136,9 +136,9 @@ public:
 class cGibsRole {
 public:
     virtual cPoolHandle<cGib> GibSpawn(const VRDX::PVector3& position, const VRDX::PVector3& direction) = 0;
-    virtual cPoolHandle<cGib> AllocGib() = 0;       // a burst record, null when the pool is full
-    virtual bool Launch(cGib* gib, const VRDX::PVector3& position) = 0;
-    virtual void FreeGib(const cPoolHandle<cGib>& gib) = 0;
+    // Up to count bursts taken from the pool and thrown from the position without an impulse (a burst that
+    // does not launch goes back); stops at a full pool.
+    virtual void LaunchBursts(int32_t count, const VRDX::PVector3& position) = 0;
 
     virtual ~cGibsRole() = default;
 };
@@ -185,13 +185,12 @@ public:
     //     bone        the owner model's named node the effect follows
     //     placement   non-null: the effect is turned along axis (use direction)
     //     axis        the direction
-    //     flag        sticky: kept past its times until StopSlot
+    //     flag        sticky: kept past its times until the record's StopSlot
     //     value       spread (0: none)
     virtual int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                           const void* placement, const VRDX::PVector3& axis, bool flag, float value) = 0;
     // The set's clock and the effects on their bones.
     virtual void UpdateAttached(cAttachedEffects* effects, float dt) = 0;
-    virtual void StopSlot(cAttachedEffects* effects, int32_t slot) = 0;         // sticky off: its times apply
     virtual void ReleaseSlot(cAttachedEffects* effects, int32_t slot) = 0;      // the instance back to its pool
     virtual bool StopAllAttached(cAttachedEffects* effects) = 0;               // every slot released
     // A timed effect of the effect's shared pool at the position, turned along the direction; false when the

@@ -95,7 +95,7 @@ TEST_F(cWorldObjectsTest, AStickyEffectLastsUntilStopSlot) {
     Advance(5.0f);
     EXPECT_EQ(effects.slots[slot].active, 1);
     EXPECT_GT(effects.slots[slot].instance->emitter->getEmissionRate(), 0.0f) << "still emitting";
-    world.StopSlot(&effects, slot);
+    effects.StopSlot(slot);
     Advance(0.3f);
     EXPECT_EQ(effects.slots[slot].instance->emitter->getEmissionRate(), 0.0f);
     Advance(1.0f);

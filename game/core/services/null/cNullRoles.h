@@ -184,9 +184,7 @@ public:
 class cNullGibs : public cGibsRole {
 public:
     cPoolHandle<cGib> GibSpawn(const VRDX::PVector3&, const VRDX::PVector3&) override { return cPoolHandle<cGib>(); }
-    cPoolHandle<cGib> AllocGib() override { return cPoolHandle<cGib>(); }
-    bool Launch(cGib*, const VRDX::PVector3&) override { return false; }
-    void FreeGib(const cPoolHandle<cGib>&) override {}
+    void LaunchBursts(int32_t, const VRDX::PVector3&) override {}
 };
 
 class cNullDecals : public cDecalsRole {
@@ -216,7 +214,6 @@ public:
         return -1;
     }
     void UpdateAttached(cAttachedEffects*, float) override {}
-    void StopSlot(cAttachedEffects*, int32_t) override {}
     void ReleaseSlot(cAttachedEffects*, int32_t) override {}
     bool StopAllAttached(cAttachedEffects*) override { return true; }
     bool SpawnOriented(int32_t, const VRDX::PVector3&, const VRDX::PVector3&, float, float, float) override {

@@ -68,7 +68,6 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     EXPECT_TRUE(nulls.weather.StartRain(nullptr));
     EXPECT_EQ(nulls.props.SpawnProp(4, origin, origin, 0).record, nullptr);
     EXPECT_EQ(nulls.weapons.GetWeaponsState(), nullptr);
-    EXPECT_EQ(nulls.gibs.AllocGib().record, nullptr);
     EXPECT_EQ(nulls.fires.GetCellFire(3), nullptr);
     EXPECT_EQ(nulls.decals.AddShadowDecal(origin), nullptr);
     EXPECT_EQ(nulls.effects.CreateEffect(0, VRDX::PMatrix4(), 1.0f), nullptr);
@@ -255,7 +254,6 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
          "AddPlayerRing 1 (1,2,3)|ReturnPlayerRing ring1"},
         {[&] { roles.decals.GetRing(4, count); }, "GetRing 4"},
         {[&] { roles.effects.UpdateAttached(&attached, 0.25f); }, "UpdateAttached attached 0.25"},
-        {[&] { roles.effects.StopSlot(&attached, 3); }, "StopSlot attached 3"},
         {[&] { roles.effects.ReleaseSlot(&attached, 3); }, "ReleaseSlot attached 3"},
         {[&] { roles.effects.StopAllAttached(&attached); }, "StopAllAttached attached"},
         {[&] { roles.effects.SpawnOriented(21, a, b, 40.0f, 2.0f, 0.5f); },

@@ -139,11 +139,7 @@ void cPlayer::ZombiePenDamage(float dt) {
     }
     // Without decals the pen has no size and nobody is inside.
     cDecalsRole* decals = cEntity::GetBinding().decals;
-    const PVector3 centre = decals != nullptr ? decals->GetZombiePenCentre() : PVector3(0.0f);
-    const PVector3 half = decals != nullptr ? decals->GetZombiePenSize() : PVector3(0.0f);
-    const PVector3 at = GetPosition();
-    const bool inside = centre.x - half.x < at.x && at.x < centre.x + half.x && centre.z - half.z < at.z &&
-                        at.z < centre.z + half.z;
+    const bool inside = decals != nullptr && decals->IsInZombiePen(GetPosition());
     mPenTimer = inside ? mPenTimer + dt : 0.0f;
     if (mPenTimer > tweak::fZombiePenPlayerDamageTime.GetFloat()) {
         (void)OnHit(tweak::fZombiePenPlayerDamageAmmount.GetFloat(), nullptr, 0, true, false, 0, 0);

@@ -134,17 +134,16 @@ cDecal* cWorldObjects::GetRing(int32_t ring, int32_t& count) {
     return found.first;
 }
 
-PVector3 cWorldObjects::GetZombiePenSize() { return mDecals.GetZombiePenSize(); }
-
-PVector3 cWorldObjects::GetZombiePenCentre() { return AreDecalsOn() ? mPenCentre : PVector3(0.0f); }
+bool cWorldObjects::IsInZombiePen(const PVector3& position) {
+    const PVector3 centre = AreDecalsOn() ? mPenCentre : PVector3(0.0f);
+    const PVector3 half = mDecals.GetZombiePenSize();
+    return centre.x - half.x < position.x && position.x < centre.x + half.x && centre.z - half.z < position.z &&
+           position.z < centre.z + half.z;
+}
 
 cDecal* cWorldObjects::AddShadowDecal(const PVector3& position) { return mDecals.AddShadowDecal(position, 0); }
 
 void cWorldObjects::SetDecalNodeEnabled(cDecal* decal, bool enabled) { mDecals.SetDecalNodeEnabled(decal, enabled); }
-
-int32_t cWorldObjects::GetDecalKind(const cDecal* decal) {
-    return decal != nullptr ? decal->kind : cDecalManager::KIND_FREE;
-}
 
 void cWorldObjects::PlaceDecal(cDecal* decal, const PVector3& position, float scale) {
     mDecals.PlaceDecal(decal, position, scale);

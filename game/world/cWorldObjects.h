@@ -149,15 +149,13 @@ public:
     void AddZombiePen(const VRDX::PVector3& position, int32_t flag) override;
     cDecal* AddShadowDecal(const VRDX::PVector3& position) override;
     void SetDecalNodeEnabled(cDecal* decal, bool enabled) override;
-    int32_t GetDecalKind(const cDecal* decal) override;
     void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override;
     void AddBloodDecal(const VRDX::PVector3& position, float fadeTime, float fadeDuration, int32_t flag) override;
     void AddScorchMark(const VRDX::PVector3& position, float fadeTime, float fadeDuration) override;
     cDecal* AddPlayerRing(int32_t player, const VRDX::PVector3& position) override;
     void ReturnPlayerRing(cDecal* ring) override;
     cDecal* GetRing(int32_t ring, int32_t& count) override;
-    VRDX::PVector3 GetZombiePenSize() override;
-    VRDX::PVector3 GetZombiePenCentre() override;
+    bool IsInZombiePen(const VRDX::PVector3& position) override;
 
     // cEffectsRole
     cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) override;

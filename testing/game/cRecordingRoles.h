@@ -601,7 +601,6 @@ public:
         return VRDX_RECORD(position), (cDecal*)&mDecal;
     }
     void SetDecalNodeEnabled(cDecal* decal, bool enabled) override { VRDX_RECORD(decal, enabled); }
-    int32_t GetDecalKind(const cDecal*) override { return decalKind; }
     void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override {
         VRDX_RECORD(decal, position, scale);
     }
@@ -618,10 +617,12 @@ public:
     cDecal* GetRing(int32_t ring, int32_t& count) override {
         return VRDX_RECORD(ring), count = 0, nullptr;
     }
-    VRDX::PVector3 GetZombiePenSize() override { return penSize; }
-    VRDX::PVector3 GetZombiePenCentre() override { return penCentre; }
+    // Inside the rectangle of penSize (half sizes) around penCentre.
+    bool IsInZombiePen(const VRDX::PVector3& position) override {
+        return penCentre.x - penSize.x < position.x && position.x < penCentre.x + penSize.x &&
+               penCentre.z - penSize.z < position.z && position.z < penCentre.z + penSize.z;
+    }
 
-    int32_t decalKind = 0;                      // what GetDecalKind answers
     VRDX::PVector3 penSize = VRDX::PVector3(0.0f);
     VRDX::PVector3 penCentre = VRDX::PVector3(0.0f);
 

@@ -150,7 +150,7 @@ public:
     virtual void AddZombiePen(const VRDX::PVector3& position, int32_t flag) = 0;
     virtual cDecal* AddShadowDecal(const VRDX::PVector3& position) = 0;    // null when decals are off
     virtual void SetDecalNodeEnabled(cDecal* decal, bool enabled) = 0;      // nothing when it already is
-    virtual int32_t GetDecalKind(const cDecal* decal) = 0;
+    // The decal moved over the position (its x and z; the decal keeps its own height) at the scale.
     virtual void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) = 0;
 
     // The next blood stain and scorch mark under the position, fading over the last fadeDuration seconds of
@@ -164,9 +164,9 @@ public:
     // The first record of ring 0 blood, 1 shadows, 2 scorch or 3 zombie pen and its count; null (count 0)
     // for another number or while decals are off.
     virtual cDecal* GetRing(int32_t ring, int32_t& count) = 0;
-    // The zombie pen's sizes (x, y, z) and centre; zeros while decals are off.
-    virtual VRDX::PVector3 GetZombiePenSize() = 0;
-    virtual VRDX::PVector3 GetZombiePenCentre() = 0;
+    // Whether the position stands inside the zombie pen on the ground (x and z strictly within its half sizes
+    // of its centre); never while decals are off (the pen has no size then).
+    virtual bool IsInZombiePen(const VRDX::PVector3& position) = 0;
 
     virtual ~cDecalsRole() = default;
 };

@@ -193,7 +193,6 @@ public:
     void AddZombiePen(const VRDX::PVector3&, int32_t) override {}
     cDecal* AddShadowDecal(const VRDX::PVector3&) override { return nullptr; }
     void SetDecalNodeEnabled(cDecal*, bool) override {}
-    int32_t GetDecalKind(const cDecal*) override { return 0; }
     void PlaceDecal(cDecal*, const VRDX::PVector3&, float) override {}
 
     void AddBloodDecal(const VRDX::PVector3&, float, float, int32_t) override {}
@@ -201,8 +200,7 @@ public:
     cDecal* AddPlayerRing(int32_t, const VRDX::PVector3&) override { return nullptr; }
     void ReturnPlayerRing(cDecal*) override {}
     cDecal* GetRing(int32_t, int32_t& count) override { return count = 0, nullptr; }
-    VRDX::PVector3 GetZombiePenSize() override { return VRDX::PVector3(0.0f); }
-    VRDX::PVector3 GetZombiePenCentre() override { return VRDX::PVector3(0.0f); }
+    bool IsInZombiePen(const VRDX::PVector3&) override { return false; }
 };
 
 class cNullEffects : public cEffectsRole {

@@ -97,7 +97,7 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     int32_t count = 7;
     EXPECT_EQ(nulls.decals.GetRing(0, count), nullptr);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(nulls.decals.GetZombiePenSize().x, 0.0f);
+    EXPECT_FALSE(nulls.decals.IsInZombiePen(origin));
     EXPECT_EQ(nulls.effects.SpawnOriented(0, origin, origin, 1.0f, 1.0f, 1.0f), false);
     EXPECT_EQ(nulls.postEffects.GetControls().colourScale.y, 1.0f);   // the reset chain's: no change
     EXPECT_EQ(nulls.imageSets.GetPlayerTexture("Main_Char_rampage.dds"), nullptr);

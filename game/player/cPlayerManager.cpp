@@ -216,11 +216,6 @@ void cPlayerManager::StopWeaponUse(cPlayer* player) {
     }
 }
 
-float cPlayerManager::GetWeaponCharge(const cPlayer* player) {
-    const cWeapon* weapon = player != nullptr ? player->GetCurrentWeapon() : nullptr;
-    return weapon != nullptr ? weapon->GetCharge() : -1.0f;
-}
-
 cPlayer* cPlayerManager::AsPlayer(cEntity* entity) {
     // One of this pool's live records, by address: no other entity is cast.
     const int32_t slot = mPlayers.SlotOf(static_cast<const cEntity*>(entity));

@@ -147,7 +147,6 @@ public:
     void SetLoopStopped(cPlayer* player, bool stopped) override;
     void StopWeaponUse(cPlayer* player) override;
     void ClearLevelCounters(cPlayer* player) override;
-    float GetWeaponCharge(const cPlayer* player) override;
     cPlayer* AsPlayer(cEntity* entity) override;
 
     // cRosterRole: the player characters (a non-zero argument of Die: no life left).

@@ -192,12 +192,10 @@ public:
             character = tokenCharacter;
             entity = &body;
             live = false;
-            weaponCharge = -1.0f;
             weaponBone = body.position = body.aimPoint = VRDX::PVector3(0.0f);
         }
 
         bool live = false;
-        float weaponCharge = -1.0f;
         // ----- Player light: where the current weapon's bone stands (its type: the weapons' inventory record).
         VRDX::PVector3 weaponBone = VRDX::PVector3(0.0f);
         Body body;
@@ -214,7 +212,6 @@ public:
     cPlayerState* GetPlayerState(cPlayer* player) override { return player != nullptr ? &Of(player) : nullptr; }
     void ResetForLevel(cPlayer* player) override { VRDX_RECORD(player); }
     void ClearLevelCounters(cPlayer* player) override { VRDX_RECORD(player); }
-    float GetWeaponCharge(const cPlayer* player) override { return Of(player).weaponCharge; }
     cPlayer* AsPlayer(cEntity* entity) override;
 
     void Die(cPlayerCharacter* character, int32_t argument) override { VRDX_RECORD(character, argument); }

@@ -218,7 +218,9 @@ void cGameRules::SyncHud() {
         mHud.score = state.score;
         mHud.streak = state.streak;
         mHud.dynamite = state.dynamite;
-        const float charge = roster.GetWeaponCharge(player);
+        cInventoryReading reading;
+        mBinding.roles.weapons->ReadInventory(state.inventory, reading);
+        const float charge = reading.held.ChargeOrNone();
         mHud.weaponCharge = charge < 0.0f ? -1 : (int32_t)(charge + 0.99f);
     }
     mHud.time = mTimeBudget;

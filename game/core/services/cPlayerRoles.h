@@ -63,8 +63,6 @@ public:
     virtual cPlayerState* GetPlayerState(cPlayer* player) = 0;
     virtual void ResetForLevel(cPlayer* player) = 0;
     virtual void ClearLevelCounters(cPlayer* player) = 0;  // the nine per-level counters
-    // The current weapon's charge; negative without a weapon or when it is unlimited.
-    virtual float GetWeaponCharge(const cPlayer* player) = 0;
 
     // Player character.
     virtual void Die(cPlayerCharacter* character, int32_t argument) = 0;
@@ -136,6 +134,9 @@ struct cWeaponReading {
     int32_t type = -1;
     float charge = 0.0f;
     int32_t fullCharge = 0;
+
+    // The charge as the HUD counts it: negative without a weapon or when it is unlimited.
+    float ChargeOrNone() const { return type >= 0 ? charge : -1.0f; }
 };
 
 // What the pick-ups, the HUD panels and the player light read of a weapon inventory, filled at once: its dynamite

@@ -37,7 +37,6 @@ public:
     cPlayerState* GetPlayerState(cPlayer*) override { return nullptr; }
     void ResetForLevel(cPlayer*) override {}
     void ClearLevelCounters(cPlayer*) override {}
-    float GetWeaponCharge(const cPlayer*) override { return -1.0f; }
     cPlayer* AsPlayer(cEntity*) override { return nullptr; }
 
     void Die(cPlayerCharacter*, int32_t) override {}

@@ -146,8 +146,8 @@ TEST_F(GameplayGroupTest, TwoPlayerBlocksReadTheLivePlayersAndRoundTheChargeUp) 
     roles.roster.players[0].health = 6.5f;
     roles.roster.players[1].health = 2.0f;
     roles.roster.players[1].lives = 2;
-    roles.roster.players[0].weaponCharge = 1.5f;
-    roles.roster.players[1].weaponCharge = -0.5f;
+    roles.weapons.inventories[0].reading.held = {.type = 2, .charge = 1.5f};
+    roles.weapons.inventories[1].reading.held = {.type = 2, .charge = -0.5f};
     roles.roster.players[1].dynamite = 3.0f;
     cHudRecord status;
     status.streak = 5;

@@ -89,7 +89,7 @@ bool cPlayer::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint
         }
         // The body's death, through the roster (the player manager hands it to the body).
         if (roles != nullptr && roles->roster != nullptr) {
-            roles->roster->Die(&mBody, last ? 1 : 0);
+            roles->roster->Die(&mBody, last ? PLAYER_DEATH_LAST_LIFE : PLAYER_DEATH_HIT);
         }
         SetMultiplier(0);
         if (roles != nullptr && roles->fires != nullptr) {

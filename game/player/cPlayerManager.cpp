@@ -203,12 +203,6 @@ void cPlayerManager::SetLoopStopped(cPlayer* player, bool stopped) {
     }
 }
 
-void cPlayerManager::ClearLevelCounters(cPlayer* player) {
-    if (player != nullptr) {
-        player->ClearLevelCounters();
-    }
-}
-
 
 void cPlayerManager::StopWeaponUse(cPlayer* player) {
     if (cWeaponUseState* use = player != nullptr ? player->GetBody().GetUseState() : nullptr) {
@@ -223,21 +217,20 @@ cPlayer* cPlayerManager::AsPlayer(cEntity* entity) {
 }
 
 
-void cPlayerManager::Die(cPlayerCharacter* character, int32_t argument) {
-    if (character != nullptr) {
-        character->Die(argument != 0);
+void cPlayerManager::Die(cPlayerCharacter* character, int32_t death) {
+    if (character == nullptr) {
+        return;
     }
-}
-
-void cPlayerManager::DieTimeOut(cPlayerCharacter* character) {
-    if (character != nullptr) {
+    switch (death) {
+    case PLAYER_DEATH_TIME_OUT:
         character->DieTimeOut();
-    }
-}
-
-void cPlayerManager::DieDefenceLost(cPlayerCharacter* character) {
-    if (character != nullptr) {
+        break;
+    case PLAYER_DEATH_DEFENCE_LOST:
         character->DieDefenceLost();
+        break;
+    default:
+        character->Die(death != PLAYER_DEATH_HIT);
+        break;
     }
 }
 

@@ -211,12 +211,9 @@ public:
 
     cPlayerState* GetPlayerState(cPlayer* player) override { return player != nullptr ? &Of(player) : nullptr; }
     void ResetForLevel(cPlayer* player) override { VRDX_RECORD(player); }
-    void ClearLevelCounters(cPlayer* player) override { VRDX_RECORD(player); }
     cPlayer* AsPlayer(cEntity* entity) override;
 
-    void Die(cPlayerCharacter* character, int32_t argument) override { VRDX_RECORD(character, argument); }
-    void DieTimeOut(cPlayerCharacter* character) override { VRDX_RECORD(character); }
-    void DieDefenceLost(cPlayerCharacter* character) override { VRDX_RECORD(character); }
+    void Die(cPlayerCharacter* character, int32_t death) override { VRDX_RECORD(character, death); }
     void Respawn(cPlayerCharacter* character) override { VRDX_RECORD(character); }
     cModelInstance* GetModel(cPlayerCharacter* character) override {
         return (cModelInstance*)&mModels[((const cRecordingToken*)character)->index];
@@ -525,8 +522,7 @@ public:
         mLog.Label(&mPickup, "pickup");
     }
 
-    void ClearDropConfigs() override { VRDX_RECORD(); }
-    void LoadDropConfigs() override { VRDX_RECORD(); }
+    void ReloadDropConfigs() override { VRDX_RECORD(); }
     void ClearPickupCounters() override { VRDX_RECORD(); }
 
     void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) override {

@@ -270,8 +270,7 @@ void cGameRules::StartLevel() {
     roster.SpawnAtLevelStart();
     context.RunStartOfPlayWalk();
     props.RunPropLevelStartWalk();
-    pickups.ClearDropConfigs();
-    pickups.LoadDropConfigs();
+    pickups.ReloadDropConfigs();
 
     for (int i = 0; i < 2; i++) {
         cPlayer* player = roster.GetPlayer(i);
@@ -281,7 +280,9 @@ void cGameRules::StartLevel() {
         roster.ResetForLevel(player);
         roster.GetPlayerState(player)->frozen = true;
         roster.GetPlayerState(player)->dynamite = (float)tweak::iStartDynamite.GetInt();
-        roster.ClearLevelCounters(player);
+        for (int32_t& counter : roster.GetPlayerState(player)->comboCounts) {
+            counter = 0;                        // the per-level counters
+        }
         weapons.SetDynamiteCount(roster.GetPlayerState(player)->inventory, tweak::iStartDynamite.GetInt());
         PlacePlayer(i, player);
     }
@@ -504,12 +505,12 @@ void cGameRules::CheckGameOver(int index, bool defenceAlive) {
     cPlayerCharacter* character = player != nullptr ? roster.GetPlayerState(player)->character : nullptr;
 
     if (mTimeBudget < 0.0f) {
-        roster.DieTimeOut(character);
+        roster.Die(character, PLAYER_DEATH_TIME_OUT);
         SetPhase(PHASE_ENDED);
         mGameOverReason = GAME_OVER_TIME;
         mBinding.context->PlaySound("GameOverTimed");
     } else if (settings.gameMode == GAME_MODE_DEFENCE && !defenceAlive) {
-        roster.DieDefenceLost(character);
+        roster.Die(character, PLAYER_DEATH_DEFENCE_LOST);
         SetPhase(PHASE_ENDED);
         mGameOverReason = GAME_OVER_DEFENCE;
         mBinding.context->PlaySound(tweak::bIsDefenseObjectKickable.GetBool() ? "GameOverTeddy" : "GameOverDefence");
@@ -584,7 +585,7 @@ void cGameRules::LevelFinished(int32_t previousPhase) {
             continue;
         }
         if (!IsTutorial()) {
-            roster.Die(roster.GetPlayerState(player)->character, 0);
+            roster.Die(roster.GetPlayerState(player)->character, PLAYER_DEATH_HIT);
         } else {
             characterModels.PlayAnimOnce(roster.GetModel(roster.GetPlayerState(player)->character), ANIM_TUTORIAL_END, 1.0f, 0.2f,
                                          0.0f, 0.01f);

@@ -49,6 +49,15 @@ class cTkInputDevice;
 ===============================================================================
 */
 
+// How a player's character dies: a fatal hit with lives left or on the last life, the time run out, the
+// defended object lost.
+enum ePlayerDeath : int32_t {
+    PLAYER_DEATH_HIT = 0,
+    PLAYER_DEATH_LAST_LIFE = 1,
+    PLAYER_DEATH_TIME_OUT = 2,
+    PLAYER_DEATH_DEFENCE_LOST = 3,
+};
+
 // The player manager, the player records and their characters.
 class cRosterRole {
 public:
@@ -62,12 +71,9 @@ public:
     // state, read and written directly; null for null.
     virtual cPlayerState* GetPlayerState(cPlayer* player) = 0;
     virtual void ResetForLevel(cPlayer* player) = 0;
-    virtual void ClearLevelCounters(cPlayer* player) = 0;  // the nine per-level counters
 
     // Player character.
-    virtual void Die(cPlayerCharacter* character, int32_t argument) = 0;
-    virtual void DieTimeOut(cPlayerCharacter* character) = 0;
-    virtual void DieDefenceLost(cPlayerCharacter* character) = 0;
+    virtual void Die(cPlayerCharacter* character, int32_t death) = 0;   // an ePlayerDeath
     virtual void Respawn(cPlayerCharacter* character) = 0;
     virtual cModelInstance* GetModel(cPlayerCharacter* character) = 0;
     // ----- Death and respawn: the body model's disintegration (the rules' reset before a respawn).

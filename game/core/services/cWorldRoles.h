@@ -96,8 +96,7 @@ public:
 // The pick-up manager.
 class cPickupsRole {
 public:
-    virtual void ClearDropConfigs() = 0;
-    virtual void LoadDropConfigs() = 0;
+    virtual void ReloadDropConfigs() = 0;           // every kind's drop record again from its tweakables
     virtual void ClearPickupCounters() = 0;
 
     // A zombie killed at the position: counted (special: the burning kills' counter) and the due drop made.

@@ -133,8 +133,12 @@ public:
     cSpawnManagerLink* GetSpawnManager() override { return this; }
 
     // ----- cPickupsRole.
-    void ClearDropConfigs() override;
-    void LoadDropConfigs() override;
+    void ReloadDropConfigs() override {
+        ClearDropConfigs();
+        LoadDropConfigs();
+    }
+    void ClearDropConfigs();
+    void LoadDropConfigs();
     void ClearPickupCounters() override;
     void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) override;
     cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3& position, int32_t kind,

@@ -36,12 +36,9 @@ public:
 
     cPlayerState* GetPlayerState(cPlayer*) override { return nullptr; }
     void ResetForLevel(cPlayer*) override {}
-    void ClearLevelCounters(cPlayer*) override {}
     cPlayer* AsPlayer(cEntity*) override { return nullptr; }
 
     void Die(cPlayerCharacter*, int32_t) override {}
-    void DieTimeOut(cPlayerCharacter*) override {}
-    void DieDefenceLost(cPlayerCharacter*) override {}
     void Respawn(cPlayerCharacter*) override {}
     cModelInstance* GetModel(cPlayerCharacter*) override { return nullptr; }
     void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
@@ -156,8 +153,7 @@ public:
 
 class cNullPickups : public cPickupsRole {
 public:
-    void ClearDropConfigs() override {}
-    void LoadDropConfigs() override {}
+    void ReloadDropConfigs() override {}
     void ClearPickupCounters() override {}
 
     void OnZombieKilled(const VRDX::PVector3&, bool, const VRDX::PVector3&) override {}

@@ -1,6 +1,7 @@
 #include "game/world/cWorldObjects.h"
 
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/render/interface/PRenderInterface.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/resources/cGlobalResources.h"
@@ -77,6 +78,7 @@ void cWorldObjects::Answer(cRoles& roles) {
     // The game-wide ones, which the game and its global scene drive.
     roles.systems.decals = &mDecalSystem;
     roles.systems.particles = &mParticleSystem;
+    roles.systems.postChain = &mPostSystem;
 }
 
 void cWorldObjects::BindProps(const cPropBinding& binding) {
@@ -227,13 +229,19 @@ void cWorldObjects::PostEffectsRender() {
     mPostEffects.Render();
 }
 
-void cWorldObjects::PostEffectsResetParams() { mPostEffects.ResetParams(); }
-
-void cWorldObjects::PostEffectsLoad(PDatabase* database, int32_t width, int32_t height) {
-    (void)mPostEffects.Load(database, width, height);
+// The chain's targets take the render interface's viewport size (0 x 0 without one).
+bool cWorldObjects::cPostSystem::LoadSystemAssets(const cScriptNode&) {
+    const cGlobalResources* resources = mOwner.mBinding.resources;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowSize = 0;
+    if (resources != nullptr && resources->GetRenderInterface() != nullptr) {
+        (void)resources->GetRenderInterface()->getViewportSize(&width, &height, &rowSize);
+    }
+    PDatabase* database = resources != nullptr ? PLinkResolver::findDatabase(resources->GetDatabase()) : nullptr;
+    (void)mOwner.mPostEffects.Load(database, (int32_t)width, (int32_t)height);
+    return true;
 }
-
-void cWorldObjects::PostEffectsUpdate(float dt) { mPostEffects.Update(dt); }
 
 // The scene is drawn off screen into the chain's scene target, once the chain is loaded and can compose it.
 void cWorldObjects::PostEffectsBeginScene() {

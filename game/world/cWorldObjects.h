@@ -175,9 +175,6 @@ public:
 
     // cPostEffectsRole
     void PostEffectsRender() override;
-    void PostEffectsResetParams() override;
-    void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override;
-    void PostEffectsUpdate(float dt) override;
     void PostEffectsBeginScene() override;
     cPostControls& GetControls() override { return mPostEffects.GetControls(); }
 
@@ -206,6 +203,18 @@ private:
         void ResetSystem() override { mOwner.mDecals.Reset(); }
         bool LoadSystemAssets(const cScriptNode&) override;
         void UpdateSystem(float dt) override { mOwner.mDecals.UpdateFades(dt); }
+        void ReleaseSystem() override {}
+
+    private:
+        cWorldObjects& mOwner;
+    };
+    // The post-processing chain: its reset, its load from the global scene at its render size, its frame step.
+    class cPostSystem final : public cWorldSystem {
+    public:
+        explicit cPostSystem(cWorldObjects& owner) : mOwner(owner) {}
+        void ResetSystem() override { mOwner.mPostEffects.ResetParams(); }
+        bool LoadSystemAssets(const cScriptNode&) override;
+        void UpdateSystem(float dt) override { mOwner.mPostEffects.Update(dt); }
         void ReleaseSystem() override {}
 
     private:
@@ -246,6 +255,7 @@ private:
     cLightSystem mLightSystem{*this};
     cDecalSystem mDecalSystem{*this};
     cParticleSystem mParticleSystem{*this};
+    cPostSystem mPostSystem{*this};
     cPickupManager mPickups;
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller

@@ -213,7 +213,7 @@ cRecordingSystems::cRecordingSystems(cCallLog& log)
       pickups(log, "Pickup", cRecordingSystem::POOL | cRecordingSystem::SPAWN_MANAGER),
       fires(log, "Fire", cRecordingSystem::POOL), gibs(log, "Gib", cRecordingSystem::POOL),
       playerLights(log, "PlayerLight", cRecordingSystem::NONE), decals(log, "Decals", cRecordingSystem::NONE),
-      particles(log, "Particles", cRecordingSystem::NONE) {
+      particles(log, "Particles", cRecordingSystem::NONE), postChain(log, "PostChain", cRecordingSystem::NONE) {
     players.updatesInMenuLevel = false;
 }
 
@@ -230,6 +230,7 @@ cWorldSystems cRecordingSystems::Systems() {
     systems.playerLights = &playerLights;
     systems.decals = &decals;
     systems.particles = &particles;
+    systems.postChain = &postChain;
     return systems;
 }
 

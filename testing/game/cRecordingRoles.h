@@ -159,6 +159,7 @@ struct cRecordingSystems {
     cRecordingSystem playerLights;
     cRecordingSystem decals;
     cRecordingSystem particles;
+    cRecordingSystem postChain;
 };
 
 // Players and weapons.
@@ -657,11 +658,6 @@ public:
     using cRecordingObject::cRecordingObject;
 
     void PostEffectsRender() override { VRDX_RECORD(); }
-    void PostEffectsResetParams() override { VRDX_RECORD(); }
-    void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override {
-        VRDX_RECORD(database, width, height);
-    }
-    void PostEffectsUpdate(float dt) override { VRDX_RECORD(dt); }
     void PostEffectsBeginScene() override { VRDX_RECORD(); }
     cPostControls& GetControls() override { return controls; }
 

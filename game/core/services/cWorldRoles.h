@@ -200,14 +200,12 @@ public:
     virtual ~cEffectsRole() = default;
 };
 
-// The post-processing chain.
+// The post-processing chain's drawing: its reset, load and frame step are those of a game-wide world system
+// (cWorldSystems::postChain).
 class cPostEffectsRole {
 public:
     virtual void PostEffectsRender() = 0;
-    virtual void PostEffectsResetParams() = 0;
-    virtual void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) = 0;
-    // The frame's step of the chain (from the global scene's update) and its start of the scene render.
-    virtual void PostEffectsUpdate(float dt) = 0;
+    // The start of the scene render.
     virtual void PostEffectsBeginScene() = 0;
     // The chain's controls (look, sepia, blur, bloom, capture), read and written directly; never null.
     virtual cPostControls& GetControls() = 0;

@@ -217,9 +217,6 @@ public:
 class cNullPostEffects : public cPostEffectsRole {
 public:
     void PostEffectsRender() override {}
-    void PostEffectsResetParams() override {}
-    void PostEffectsLoad(VRDX::PDatabase*, int32_t, int32_t) override {}
-    void PostEffectsUpdate(float) override {}
     void PostEffectsBeginScene() override {}
     // Controls that nothing reads: written freely, the reset chain's until then.
     cPostControls& GetControls() override { return mControls; }

@@ -259,7 +259,6 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
         {[&] { roles.effects.SpawnOriented(21, a, b, 40.0f, 2.0f, 0.5f); },
          "SpawnOriented 21 (1,2,3) (0,0.5,-1) 40 2 0.5"},
         {[&] { roles.effects.AddTimedEffect(nullptr, a, 40.0f, 2.0f, 0.5f); }, "AddTimedEffect null (1,2,3) 40 2 0.5"},
-        {[&] { roles.postEffects.PostEffectsUpdate(0.25f); }, "PostEffectsUpdate 0.25"},
         {[&] { roles.postEffects.PostEffectsBeginScene(); }, "PostEffectsBeginScene"},
         {[&] { roles.collision.SlideMove(at, a, 1.0f); }, "SlideMove (0,0,0) (1,2,3) 1"},
         {[&] { roles.collision.SweepMovePlayer(at, b); }, "SweepMovePlayer (1,2,3) (0,0.5,-1)"},

@@ -213,7 +213,8 @@ cRecordingSystems::cRecordingSystems(cCallLog& log)
       pickups(log, "Pickup", cRecordingSystem::POOL | cRecordingSystem::SPAWN_MANAGER),
       fires(log, "Fire", cRecordingSystem::POOL), gibs(log, "Gib", cRecordingSystem::POOL),
       playerLights(log, "PlayerLight", cRecordingSystem::NONE), decals(log, "Decals", cRecordingSystem::NONE),
-      particles(log, "Particles", cRecordingSystem::NONE), postChain(log, "PostChain", cRecordingSystem::NONE) {
+      particles(log, "Particles", cRecordingSystem::NONE), postChain(log, "PostChain", cRecordingSystem::NONE),
+      gameImages(log, "GameImages", cRecordingSystem::NONE) {
     players.updatesInMenuLevel = false;
 }
 
@@ -231,6 +232,7 @@ cWorldSystems cRecordingSystems::Systems() {
     systems.decals = &decals;
     systems.particles = &particles;
     systems.postChain = &postChain;
+    systems.gameImages = &gameImages;
     return systems;
 }
 

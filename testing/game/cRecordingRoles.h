@@ -160,6 +160,7 @@ struct cRecordingSystems {
     cRecordingSystem decals;
     cRecordingSystem particles;
     cRecordingSystem postChain;
+    cRecordingSystem gameImages;
 };
 
 // Players and weapons.
@@ -805,8 +806,6 @@ public:
     void UnloadAllImageSets() override { VRDX_RECORD(); }
     void UnloadImageSet(int32_t set) override { VRDX_RECORD(set); }
     bool LoadFrontEndImagesTask() override { return Step(__func__); }
-    bool UnloadGameImageSets() override { return Step(__func__); }
-    bool LoadGameImagesTask() override { return Step(__func__); }
     void FlushReleaseQueue() override { VRDX_RECORD(); }
     void ClearImageRegistry() override { VRDX_RECORD(); }
     VRDX::PTexture* GetPlayerTexture(const char* name) override {

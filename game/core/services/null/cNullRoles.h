@@ -273,8 +273,6 @@ public:
     void UnloadAllImageSets() override {}
     void UnloadImageSet(int32_t) override {}
     bool LoadFrontEndImagesTask() override { return true; }
-    bool UnloadGameImageSets() override { return true; }
-    bool LoadGameImagesTask() override { return true; }
     void FlushReleaseQueue() override {}
     void ClearImageRegistry() override {}
     VRDX::PTexture* GetPlayerTexture(const char*) override { return nullptr; }

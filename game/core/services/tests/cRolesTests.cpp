@@ -74,8 +74,6 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     EXPECT_EQ(nulls.effects.Start(nullptr, 0, origin, 0, nullptr, origin, false, 0.0f), -1);
     EXPECT_TRUE(nulls.textStyles.DefineTextStyles());
     EXPECT_TRUE(nulls.imageSets.LoadFrontEndImagesTask());
-    EXPECT_TRUE(nulls.imageSets.UnloadGameImageSets());
-    EXPECT_TRUE(nulls.imageSets.LoadGameImagesTask());
     EXPECT_FALSE(nulls.hud.IsLayoutEditorEditing());
     VRDX::PVector2 point(5.0f, 5.0f);
     nulls.hud.WorldToScreen(point, 1.0f, 2.0f, 3.0f, 1);

@@ -524,8 +524,7 @@ public:
         mLog.Label(&mPickup, "pickup");
     }
 
-    void ReloadDropConfigs() override { VRDX_RECORD(); }
-    void ClearPickupCounters() override { VRDX_RECORD(); }
+    void ResetDrops() override { VRDX_RECORD(); }
 
     void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) override {
         VRDX_RECORD(position, special, launch);

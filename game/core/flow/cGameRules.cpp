@@ -270,7 +270,7 @@ void cGameRules::StartLevel() {
     roster.SpawnAtLevelStart();
     context.RunStartOfPlayWalk();
     props.RunPropLevelStartWalk();
-    pickups.ReloadDropConfigs();
+    pickups.ResetDrops();
 
     for (int i = 0; i < 2; i++) {
         cPlayer* player = roster.GetPlayer(i);
@@ -299,7 +299,6 @@ void cGameRules::StartLevel() {
     tweak::iLevelCounter.SetInt(tweak::iLevelCounterStart.GetInt(), false);
     mLevelCounterTimer = 0.0f;
 
-    pickups.ClearPickupCounters();
     decals.ClearDecals(0, 0);
     decals.ClearDecals(0, 2);
     decals.ClearDecals(0, 3);

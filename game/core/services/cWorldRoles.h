@@ -96,8 +96,8 @@ public:
 // The pick-up manager.
 class cPickupsRole {
 public:
-    virtual void ReloadDropConfigs() = 0;           // every kind's drop record again from its tweakables
-    virtual void ClearPickupCounters() = 0;
+    // A level's start: every kind's drop record again from its tweakables, the kill counters 0.
+    virtual void ResetDrops() = 0;
 
     // A zombie killed at the position: counted (special: the burning kills' counter) and the due drop made.
     virtual void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) = 0;

@@ -133,13 +133,14 @@ public:
     cSpawnManagerLink* GetSpawnManager() override { return this; }
 
     // ----- cPickupsRole.
-    void ReloadDropConfigs() override {
+    void ResetDrops() override {
         ClearDropConfigs();
         LoadDropConfigs();
+        ClearPickupCounters();
     }
     void ClearDropConfigs();
     void LoadDropConfigs();
-    void ClearPickupCounters() override;
+    void ClearPickupCounters();
     void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) override;
     cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3& position, int32_t kind,
                                      const VRDX::PVector3& launch) override {

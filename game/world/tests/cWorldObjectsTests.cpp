@@ -217,7 +217,7 @@ TEST_F(cWorldObjectsTest, ThePickupsRoleIsTheWorldsPickupManager) {
     cPickupBinding binding;
     binding.roles = roles;
     world.BindPickups(binding);
-    roles.pickups->ReloadDropConfigs();
+    roles.pickups->ResetDrops();
     const cPoolHandle<cPickup> made =
         roles.pickups->SpawnPickup(PVector3(2.0f, 0.0f, 2.0f), PICKUP_HEALTH, PVector3(0.0f));
     ASSERT_TRUE(made.IsValid());

@@ -153,8 +153,7 @@ public:
 
 class cNullPickups : public cPickupsRole {
 public:
-    void ReloadDropConfigs() override {}
-    void ClearPickupCounters() override {}
+    void ResetDrops() override {}
 
     void OnZombieKilled(const VRDX::PVector3&, bool, const VRDX::PVector3&) override {}
     cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3&, int32_t, const VRDX::PVector3&) override {

@@ -197,17 +197,17 @@ void cPlayerManager::ResetForLevel(cPlayer* player) {
     }
 }
 
-void cPlayerManager::SetLoopStopped(cPlayer* player, bool stopped) {
-    if (player != nullptr) {
-        player->GetBody().GetContinuous().SetLoopStopped(stopped);
+void cPlayerManager::SetWeaponLoops(cPlayer* player, int32_t loops) {
+    if (player == nullptr) {
+        return;
     }
-}
-
-
-void cPlayerManager::StopWeaponUse(cPlayer* player) {
-    if (cWeaponUseState* use = player != nullptr ? player->GetBody().GetUseState() : nullptr) {
-        use->StopLoops();
+    if (loops == WEAPON_LOOPS_SILENCED) {
+        if (cWeaponUseState* use = player->GetBody().GetUseState()) {
+            use->StopLoops();
+        }
+        return;
     }
+    player->GetBody().GetContinuous().SetLoopStopped(loops == WEAPON_LOOPS_PAUSED);
 }
 
 cPlayer* cPlayerManager::AsPlayer(cEntity* entity) {

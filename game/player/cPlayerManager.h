@@ -144,8 +144,7 @@ public:
     cPlayerState* GetPlayerState(cPlayer* player) override;
     void ResetForLevel(cPlayer* player) override;
     // ----- HUD screens.
-    void SetLoopStopped(cPlayer* player, bool stopped) override;
-    void StopWeaponUse(cPlayer* player) override;
+    void SetWeaponLoops(cPlayer* player, int32_t loops) override;
     cPlayer* AsPlayer(cEntity* entity) override;
 
     // cRosterRole: the player characters (a non-zero argument of Die: no life left).

@@ -247,8 +247,7 @@ public:
     void SetPowerUpEffect(cPlayer* player, bool on, float duration) override { VRDX_RECORD(player, on, duration); }
     void AddAmmo(cPlayer* player, int32_t amount) override { VRDX_RECORD(player, amount); }
     // ----- HUD screens.
-    void SetLoopStopped(cPlayer* player, bool stopped) override { VRDX_RECORD(player, stopped); }
-    void StopWeaponUse(cPlayer* player) override { VRDX_RECORD(player); }
+    void SetWeaponLoops(cPlayer* player, int32_t loops) override { VRDX_RECORD(player, loops); }
 
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers

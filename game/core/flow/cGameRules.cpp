@@ -618,7 +618,7 @@ void cGameRules::ShowGameOver() {
     mBinding.roles.zombies->StopAll();
     for (int i = 0; i < 2; i++) {
         if (cPlayer* player = mBinding.roles.roster->GetPlayer(i)) {
-            mBinding.roles.roster->StopWeaponUse(player);
+            mBinding.roles.roster->SetWeaponLoops(player, WEAPON_LOOPS_SILENCED);
         }
     }
 }

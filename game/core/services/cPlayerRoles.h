@@ -58,6 +58,13 @@ enum ePlayerDeath : int32_t {
     PLAYER_DEATH_DEFENCE_LOST = 3,
 };
 
+// What becomes of a player's weapon loop sounds (cRosterRole::SetWeaponLoops).
+enum eWeaponLoops : int32_t {
+    WEAPON_LOOPS_RESTARTED = 0,
+    WEAPON_LOOPS_PAUSED = 1,
+    WEAPON_LOOPS_SILENCED = 2,
+};
+
 // The player manager, the player records and their characters.
 class cRosterRole {
 public:
@@ -98,10 +105,10 @@ public:
     virtual void SetSpeedUpTime(cPlayer* player, float duration) = 0;
     virtual void SetPowerUpEffect(cPlayer* player, bool on, float duration) = 0;
     virtual void AddAmmo(cPlayer* player, int32_t amount) = 0;
-    // ----- HUD screens: the continuous weapon's loop sounds stopped while the game is paused, restarted after.
-    virtual void SetLoopStopped(cPlayer* player, bool stopped) = 0;
-    // ----- The stop of play: the weapon use's loop sounds silenced and forgotten (no pause starts them again).
-    virtual void StopWeaponUse(cPlayer* player) = 0;
+    // ----- The weapon's loop sounds (an eWeaponLoops): the HUD screens stop the continuous weapon's loops while the
+    // game is paused and restart them after; the stop of play silences the weapon use's loops and forgets them
+    // (no pause starts them again).
+    virtual void SetWeaponLoops(cPlayer* player, int32_t loops) = 0;
 
     virtual ~cRosterRole() = default;
 };

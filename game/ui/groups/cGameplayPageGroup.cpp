@@ -106,7 +106,7 @@ void cGameplayPageGroup::SetLoopsStopped(bool stopped) {
     }
     for (int32_t p = 0; p < GAMEPLAY_GROUP_PLAYERS; ++p) {
         if (cPlayer* player = roster->GetPlayer(p)) {
-            roster->SetLoopStopped(player, stopped);
+            roster->SetWeaponLoops(player, stopped ? WEAPON_LOOPS_PAUSED : WEAPON_LOOPS_RESTARTED);
         }
     }
 }

@@ -55,8 +55,7 @@ public:
     void SetPowerUpEffect(cPlayer*, bool, float) override {}
     void AddAmmo(cPlayer*, int32_t) override {}
     // ----- HUD screens.
-    void SetLoopStopped(cPlayer*, bool) override {}
-    void StopWeaponUse(cPlayer*) override {}
+    void SetWeaponLoops(cPlayer*, int32_t) override {}
 };
 
 class cNullCharacterModels : public cCharacterModelsRole {

@@ -276,7 +276,8 @@ bool cZombie::UpdatePen(float dt) {
         return false;
     }
     cDecalsRole* decals = cEntity::GetBinding().decals;
-    const bool inside = decals != nullptr && decals->IsInZombiePen(GetPosition());
+    const PVector3 position = GetPosition();
+    const bool inside = decals != nullptr && decals->IsInZombiePen(position);
     mPenTime = inside ? mPenTime + dt : 0.0f;
     if (state.dead == 0 && mPenTime > tweak::fZombiePenDeathTime.GetFloat()) {
         (void)OnHit(UPDATE_PEN_DAMAGE, nullptr, 0, true, false, 0, 0);

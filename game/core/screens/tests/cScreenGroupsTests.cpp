@@ -193,7 +193,7 @@ TEST_F(FrontEndTest, GibletBurstsAreMadeWhenGibletsAreOn) {
     Frames(1);
     ASSERT_EQ(CurrentRow(), Row::ROW_FRONT_END);
     EXPECT_EQ(log.Starting("LaunchBursts"), (std::vector<std::string>{"LaunchBursts 512 (0,0,-100)"}));
-    EXPECT_GT(IndexOf("LaunchBursts"), IndexOf("ReleaseGiblets"));
+    EXPECT_GT(IndexOf("LaunchBursts 512 (0,0,-100)"), IndexOf("ReleaseGiblets"));
 
     manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
     Frames(3);

@@ -50,9 +50,9 @@ TEST(cRolesTest, NullAndRecordingSetsBindEveryRole) {
         ExpectEachBoundApart(pointers);
     }
     const std::vector<const void*> systems = Pointers(recording.Roles().systems, sizeof(cWorldSystems));
-    EXPECT_EQ(systems.size(), 11u);
+    EXPECT_EQ(systems.size(), 13u);
     ExpectEachBoundApart(systems);
-    EXPECT_EQ(Pointers(nulls.Roles().systems, sizeof(cWorldSystems)), std::vector<const void*>(11, nullptr));
+    EXPECT_EQ(Pointers(nulls.Roles().systems, sizeof(cWorldSystems)), std::vector<const void*>(13, nullptr));
     EXPECT_TRUE(log.calls.empty());             // binding calls nothing
 }
 

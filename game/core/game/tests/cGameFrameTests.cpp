@@ -34,7 +34,8 @@ protected:
     std::vector<std::string> FrameCalls() {
         std::vector<std::string> calls;
         for (const std::string& call : log.calls) {
-            if (call.rfind("Update", 0) == 0 || call.rfind("Screens", 0) == 0 || call.rfind("PostChain", 0) == 0 || call.rfind("PostEffects", 0) == 0 ||
+            if (call.rfind("Update", 0) == 0 || call.rfind("Screens", 0) == 0 || call.rfind("PostChain", 0) == 0 ||
+                call.rfind("PostEffects", 0) == 0 ||
                 call.rfind("Particles", 0) == 0 || call.rfind("Decals", 0) == 0) {
                 calls.push_back(call);
             }

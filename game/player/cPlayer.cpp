@@ -25,7 +25,6 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr uint8_t VIEW_FLAG_NO_RING = 0x40;
-constexpr int32_t DECAL_STATE_RAISED = 4;
 constexpr const char* SECOND_PLAYER_TEXTURE = "Second_Char_Diffuse.dds";
 constexpr int32_t PICKUP_DYNAMITE = 2;
 
@@ -395,9 +394,7 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
     // 13. The ring follows the player.
     cDecalsRole* decals = cEntity::GetBinding().decals;
     if (mpRingDecal != nullptr && decals != nullptr) {
-        PVector3 at = GetAimPoint();
-        at.y = decals->GetDecalKind(mpRingDecal) == DECAL_STATE_RAISED ? 0.15f : 0.05f;
-        decals->PlaceDecal(mpRingDecal, at, 1.0f);
+        decals->PlaceDecal(mpRingDecal, GetAimPoint(), 1.0f);
     }
 
     // 14. Power-up time: the colour flash in its last part, then its end.

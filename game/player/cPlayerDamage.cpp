@@ -89,7 +89,7 @@ bool cPlayer::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint
         }
         // The body's death, through the roster (the player manager hands it to the body).
         if (roles != nullptr && roles->roster != nullptr) {
-            roles->roster->Die(&mBody, last ? 1 : 0);
+            roles->roster->Die(&mBody, last ? PLAYER_DEATH_LAST_LIFE : PLAYER_DEATH_HIT);
         }
         SetMultiplier(0);
         if (roles != nullptr && roles->fires != nullptr) {
@@ -139,11 +139,7 @@ void cPlayer::ZombiePenDamage(float dt) {
     }
     // Without decals the pen has no size and nobody is inside.
     cDecalsRole* decals = cEntity::GetBinding().decals;
-    const PVector3 centre = decals != nullptr ? decals->GetZombiePenCentre() : PVector3(0.0f);
-    const PVector3 half = decals != nullptr ? decals->GetZombiePenSize() : PVector3(0.0f);
-    const PVector3 at = GetPosition();
-    const bool inside = centre.x - half.x < at.x && at.x < centre.x + half.x && centre.z - half.z < at.z &&
-                        at.z < centre.z + half.z;
+    const bool inside = decals != nullptr && decals->IsInZombiePen(GetPosition());
     mPenTimer = inside ? mPenTimer + dt : 0.0f;
     if (mPenTimer > tweak::fZombiePenPlayerDamageTime.GetFloat()) {
         (void)OnHit(tweak::fZombiePenPlayerDamageAmmount.GetFloat(), nullptr, 0, true, false, 0, 0);

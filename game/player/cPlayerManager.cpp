@@ -197,28 +197,17 @@ void cPlayerManager::ResetForLevel(cPlayer* player) {
     }
 }
 
-void cPlayerManager::SetLoopStopped(cPlayer* player, bool stopped) {
-    if (player != nullptr) {
-        player->GetBody().GetContinuous().SetLoopStopped(stopped);
+void cPlayerManager::SetWeaponLoops(cPlayer* player, int32_t loops) {
+    if (player == nullptr) {
+        return;
     }
-}
-
-void cPlayerManager::ClearLevelCounters(cPlayer* player) {
-    if (player != nullptr) {
-        player->ClearLevelCounters();
+    if (loops == WEAPON_LOOPS_SILENCED) {
+        if (cWeaponUseState* use = player->GetBody().GetUseState()) {
+            use->StopLoops();
+        }
+        return;
     }
-}
-
-
-void cPlayerManager::StopWeaponUse(cPlayer* player) {
-    if (cWeaponUseState* use = player != nullptr ? player->GetBody().GetUseState() : nullptr) {
-        use->StopLoops();
-    }
-}
-
-float cPlayerManager::GetWeaponCharge(const cPlayer* player) {
-    const cWeapon* weapon = player != nullptr ? player->GetCurrentWeapon() : nullptr;
-    return weapon != nullptr ? weapon->GetCharge() : -1.0f;
+    player->GetBody().GetContinuous().SetLoopStopped(loops == WEAPON_LOOPS_PAUSED);
 }
 
 cPlayer* cPlayerManager::AsPlayer(cEntity* entity) {
@@ -228,21 +217,20 @@ cPlayer* cPlayerManager::AsPlayer(cEntity* entity) {
 }
 
 
-void cPlayerManager::Die(cPlayerCharacter* character, int32_t argument) {
-    if (character != nullptr) {
-        character->Die(argument != 0);
+void cPlayerManager::Die(cPlayerCharacter* character, int32_t death) {
+    if (character == nullptr) {
+        return;
     }
-}
-
-void cPlayerManager::DieTimeOut(cPlayerCharacter* character) {
-    if (character != nullptr) {
+    switch (death) {
+    case PLAYER_DEATH_TIME_OUT:
         character->DieTimeOut();
-    }
-}
-
-void cPlayerManager::DieDefenceLost(cPlayerCharacter* character) {
-    if (character != nullptr) {
+        break;
+    case PLAYER_DEATH_DEFENCE_LOST:
         character->DieDefenceLost();
+        break;
+    default:
+        character->Die(death != PLAYER_DEATH_HIT);
+        break;
     }
 }
 

@@ -144,16 +144,11 @@ public:
     cPlayerState* GetPlayerState(cPlayer* player) override;
     void ResetForLevel(cPlayer* player) override;
     // ----- HUD screens.
-    void SetLoopStopped(cPlayer* player, bool stopped) override;
-    void StopWeaponUse(cPlayer* player) override;
-    void ClearLevelCounters(cPlayer* player) override;
-    float GetWeaponCharge(const cPlayer* player) override;
+    void SetWeaponLoops(cPlayer* player, int32_t loops) override;
     cPlayer* AsPlayer(cEntity* entity) override;
 
     // cRosterRole: the player characters (a non-zero argument of Die: no life left).
-    void Die(cPlayerCharacter* character, int32_t argument) override;
-    void DieTimeOut(cPlayerCharacter* character) override;
-    void DieDefenceLost(cPlayerCharacter* character) override;
+    void Die(cPlayerCharacter* character, int32_t death) override;
     void Respawn(cPlayerCharacter* character) override;
     cModelInstance* GetModel(cPlayerCharacter* character) override;
     void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override;

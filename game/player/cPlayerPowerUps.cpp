@@ -132,15 +132,9 @@ void cPlayer::StartBodyCover(int32_t* slots, bool rampage) {
 }
 
 void cPlayer::StopBodyCover(int32_t* slots) {
-    const cPlayerBinding* binding = Binding();
-    cEffectsRole* effects = binding != nullptr ? binding->roles.effects : nullptr;
     for (int32_t i = 0; i < BODY_EFFECT_SLOTS; ++i) {
-        const int32_t slot = slots[i];
         // Let go: the slot's own times end it.
-        if (effects != nullptr && slot >= 0 && slot < cAttachedEffects::SLOT_COUNT &&
-            mEffects.slots[slot].active != 0) {
-            effects->StopSlot(&mEffects, slot);
-        }
+        mEffects.StopSlot(slots[i]);
     }
 }
 

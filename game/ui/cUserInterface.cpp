@@ -36,11 +36,6 @@ void cUIImageSets::UnloadAllImageSets() {
     }
 }
 
-bool cUIImageSets::UnloadGameImageSets() {
-    UnloadImageSet(2);
-    return true;
-}
-
 bool cUIImageSets::ImageSetTask(cTkIOJob job) {
     if (mResources.PollTask(cUIResources::WORD_IMAGE_SETS, job) != cUIResources::STATUS_DONE) {
         return false;
@@ -79,6 +74,7 @@ void cUIHud::WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uin
 void cUserInterface::FillRoles(cRoles& roles) {
     roles.textStyles = this;
     roles.imageSets = &mImageSets;
+    roles.systems.gameImages = &mImageSets;
     roles.hud = &mHud;
     roles.fader = &mFader;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/ui/cUIFader.h"
 #include "game/ui/cUIResources.h"
@@ -35,7 +36,9 @@ struct cUserInterfaceBinding {
     The image sets role: the UI database slots and the release queue.
     Every image set release unloads its slot and then optimises the game's
     scene database; UnloadAllImageSets releases slots 6, 3, 2 and 1 in
-    that order, UnloadGameImageSets slot 2. The two image tasks share the
+    that order; as the world system of the game's image sets its
+    ReleaseSystem releases slot 2 and its LoadSystemAssets is the HUD
+    image task. The two image tasks share the
     image-set status word (so one runs at a time): a poll at 0 queues the
     front-end or HUD job and answers false, polls while it runs answer
     false, and the first poll after it finished sets the word back to 0
@@ -52,7 +55,7 @@ struct cUserInterfaceBinding {
 
 ===============================================================================
 */
-class cUIImageSets : public cImageSetsRole {
+class cUIImageSets : public cImageSetsRole, public cWorldSystem {
 public:
     cUIImageSets(cUIResources& resources, const cUserInterfaceBinding& binding)
         : mResources(resources), mBinding(binding) {}
@@ -60,8 +63,10 @@ public:
     void UnloadAllImageSets() override;
     void UnloadImageSet(int32_t set) override;
     bool LoadFrontEndImagesTask() override;
-    bool UnloadGameImageSets() override;
-    bool LoadGameImagesTask() override;
+    // cWorldSystem (the game's image sets): slot 2 released, the HUD image task polled.
+    void ReleaseSystem() override { UnloadImageSet(2); }
+    bool LoadSystemAssets(const cScriptNode&) override { return LoadGameImagesTask(); }
+    bool LoadGameImagesTask();
     void FlushReleaseQueue() override;
     void ClearImageRegistry() override;
     VRDX::PTexture* GetPlayerTexture(const char* name) override;

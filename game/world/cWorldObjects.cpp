@@ -1,6 +1,7 @@
 #include "game/world/cWorldObjects.h"
 
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/render/interface/PRenderInterface.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/resources/cGlobalResources.h"
@@ -77,6 +78,7 @@ void cWorldObjects::Answer(cRoles& roles) {
     // The game-wide ones, which the game and its global scene drive.
     roles.systems.decals = &mDecalSystem;
     roles.systems.particles = &mParticleSystem;
+    roles.systems.postChain = &mPostSystem;
 }
 
 void cWorldObjects::BindProps(const cPropBinding& binding) {
@@ -134,17 +136,16 @@ cDecal* cWorldObjects::GetRing(int32_t ring, int32_t& count) {
     return found.first;
 }
 
-PVector3 cWorldObjects::GetZombiePenSize() { return mDecals.GetZombiePenSize(); }
-
-PVector3 cWorldObjects::GetZombiePenCentre() { return AreDecalsOn() ? mPenCentre : PVector3(0.0f); }
+bool cWorldObjects::IsInZombiePen(const PVector3& position) {
+    const PVector3 centre = AreDecalsOn() ? mPenCentre : PVector3(0.0f);
+    const PVector3 half = mDecals.GetZombiePenSize();
+    return centre.x - half.x < position.x && position.x < centre.x + half.x && centre.z - half.z < position.z &&
+           position.z < centre.z + half.z;
+}
 
 cDecal* cWorldObjects::AddShadowDecal(const PVector3& position) { return mDecals.AddShadowDecal(position, 0); }
 
 void cWorldObjects::SetDecalNodeEnabled(cDecal* decal, bool enabled) { mDecals.SetDecalNodeEnabled(decal, enabled); }
-
-int32_t cWorldObjects::GetDecalKind(const cDecal* decal) {
-    return decal != nullptr ? decal->kind : cDecalManager::KIND_FREE;
-}
 
 void cWorldObjects::PlaceDecal(cDecal* decal, const PVector3& position, float scale) {
     mDecals.PlaceDecal(decal, position, scale);
@@ -203,7 +204,6 @@ int32_t cWorldObjects::Start(cAttachedEffects* effects, int32_t effect, const PV
 
 void cWorldObjects::UpdateAttached(cAttachedEffects* effects, float dt) { mAttached.Update(effects, dt); }
 
-void cWorldObjects::StopSlot(cAttachedEffects* effects, int32_t slot) { mAttached.StopSlot(effects, slot); }
 
 void cWorldObjects::ReleaseSlot(cAttachedEffects* effects, int32_t slot) { mAttached.ReleaseSlot(effects, slot); }
 
@@ -229,13 +229,19 @@ void cWorldObjects::PostEffectsRender() {
     mPostEffects.Render();
 }
 
-void cWorldObjects::PostEffectsResetParams() { mPostEffects.ResetParams(); }
-
-void cWorldObjects::PostEffectsLoad(PDatabase* database, int32_t width, int32_t height) {
-    (void)mPostEffects.Load(database, width, height);
+// The chain's targets take the render interface's viewport size (0 x 0 without one).
+bool cWorldObjects::cPostSystem::LoadSystemAssets(const cScriptNode&) {
+    const cGlobalResources* resources = mOwner.mBinding.resources;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowSize = 0;
+    if (resources != nullptr && resources->GetRenderInterface() != nullptr) {
+        (void)resources->GetRenderInterface()->getViewportSize(&width, &height, &rowSize);
+    }
+    PDatabase* database = resources != nullptr ? PLinkResolver::findDatabase(resources->GetDatabase()) : nullptr;
+    (void)mOwner.mPostEffects.Load(database, (int32_t)width, (int32_t)height);
+    return true;
 }
-
-void cWorldObjects::PostEffectsUpdate(float dt) { mPostEffects.Update(dt); }
 
 // The scene is drawn off screen into the chain's scene target, once the chain is loaded and can compose it.
 void cWorldObjects::PostEffectsBeginScene() {

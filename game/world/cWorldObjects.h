@@ -149,15 +149,13 @@ public:
     void AddZombiePen(const VRDX::PVector3& position, int32_t flag) override;
     cDecal* AddShadowDecal(const VRDX::PVector3& position) override;
     void SetDecalNodeEnabled(cDecal* decal, bool enabled) override;
-    int32_t GetDecalKind(const cDecal* decal) override;
     void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override;
     void AddBloodDecal(const VRDX::PVector3& position, float fadeTime, float fadeDuration, int32_t flag) override;
     void AddScorchMark(const VRDX::PVector3& position, float fadeTime, float fadeDuration) override;
     cDecal* AddPlayerRing(int32_t player, const VRDX::PVector3& position) override;
     void ReturnPlayerRing(cDecal* ring) override;
     cDecal* GetRing(int32_t ring, int32_t& count) override;
-    VRDX::PVector3 GetZombiePenSize() override;
-    VRDX::PVector3 GetZombiePenCentre() override;
+    bool IsInZombiePen(const VRDX::PVector3& position) override;
 
     // cEffectsRole
     cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) override;
@@ -166,7 +164,6 @@ public:
     int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                   const void* placement, const VRDX::PVector3& axis, bool flag, float value) override;
     void UpdateAttached(cAttachedEffects* effects, float dt) override;
-    void StopSlot(cAttachedEffects* effects, int32_t slot) override;
     void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override;
     bool StopAllAttached(cAttachedEffects* effects) override;
     bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
@@ -178,9 +175,6 @@ public:
 
     // cPostEffectsRole
     void PostEffectsRender() override;
-    void PostEffectsResetParams() override;
-    void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override;
-    void PostEffectsUpdate(float dt) override;
     void PostEffectsBeginScene() override;
     cPostControls& GetControls() override { return mPostEffects.GetControls(); }
 
@@ -209,6 +203,18 @@ private:
         void ResetSystem() override { mOwner.mDecals.Reset(); }
         bool LoadSystemAssets(const cScriptNode&) override;
         void UpdateSystem(float dt) override { mOwner.mDecals.UpdateFades(dt); }
+        void ReleaseSystem() override {}
+
+    private:
+        cWorldObjects& mOwner;
+    };
+    // The post-processing chain: its reset, its load from the global scene at its render size, its frame step.
+    class cPostSystem final : public cWorldSystem {
+    public:
+        explicit cPostSystem(cWorldObjects& owner) : mOwner(owner) {}
+        void ResetSystem() override { mOwner.mPostEffects.ResetParams(); }
+        bool LoadSystemAssets(const cScriptNode&) override;
+        void UpdateSystem(float dt) override { mOwner.mPostEffects.Update(dt); }
         void ReleaseSystem() override {}
 
     private:
@@ -249,6 +255,7 @@ private:
     cLightSystem mLightSystem{*this};
     cDecalSystem mDecalSystem{*this};
     cParticleSystem mParticleSystem{*this};
+    cPostSystem mPostSystem{*this};
     cPickupManager mPickups;
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller

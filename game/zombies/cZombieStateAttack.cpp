@@ -114,12 +114,8 @@ void cZombieStateAttack::Exit(cState*, uintptr_t) {
         body->StopAnim(mAttackAnim, 0.0f);
     }
     // Only this attack's own effects: a diseased zombie's cloud goes on.
-    cEffectsRole* effects = AttackEffects(zombie);
     for (const int32_t slot : {mEffectSlot, mSecondEffectSlot}) {
-        if (effects != nullptr && slot >= 0 && slot < cAttachedEffects::SLOT_COUNT &&
-            zombie.mEffects.slots[slot].active != 0) {
-            effects->StopSlot(&zombie.mEffects, slot);
-        }
+        zombie.mEffects.StopSlot(slot);
     }
 }
 

@@ -276,11 +276,8 @@ bool cZombie::UpdatePen(float dt) {
         return false;
     }
     cDecalsRole* decals = cEntity::GetBinding().decals;
-    const PVector3 centre = decals != nullptr ? decals->GetZombiePenCentre() : PVector3(0.0f);
-    const PVector3 half = decals != nullptr ? decals->GetZombiePenSize() : PVector3(0.0f);
     const PVector3 position = GetPosition();
-    const bool inside = centre.x - half.x < position.x && position.x < centre.x + half.x &&
-                        centre.z - half.z < position.z && position.z < centre.z + half.z;
+    const bool inside = decals != nullptr && decals->IsInZombiePen(position);
     mPenTime = inside ? mPenTime + dt : 0.0f;
     if (state.dead == 0 && mPenTime > tweak::fZombiePenDeathTime.GetFloat()) {
         (void)OnHit(UPDATE_PEN_DAMAGE, nullptr, 0, true, false, 0, 0);

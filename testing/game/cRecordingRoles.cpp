@@ -172,10 +172,6 @@ cDecal* cRecordingDecals::AddPlayerRing(int32_t player, const VRDX::PVector3& po
     return player == 0 || player == 1 ? (cDecal*)&mRings[player] : nullptr;
 }
 
-cRecordingGibs::cRecordingGibs(cCallLog& log) : cRecordingObject(log) {
-    mLog.Label(&mGib, "gib");
-}
-
 // User interface.
 
 bool cRecordingScreen::Transition(uint8_t& running) {
@@ -217,7 +213,8 @@ cRecordingSystems::cRecordingSystems(cCallLog& log)
       pickups(log, "Pickup", cRecordingSystem::POOL | cRecordingSystem::SPAWN_MANAGER),
       fires(log, "Fire", cRecordingSystem::POOL), gibs(log, "Gib", cRecordingSystem::POOL),
       playerLights(log, "PlayerLight", cRecordingSystem::NONE), decals(log, "Decals", cRecordingSystem::NONE),
-      particles(log, "Particles", cRecordingSystem::NONE) {
+      particles(log, "Particles", cRecordingSystem::NONE), postChain(log, "PostChain", cRecordingSystem::NONE),
+      gameImages(log, "GameImages", cRecordingSystem::NONE) {
     players.updatesInMenuLevel = false;
 }
 
@@ -234,6 +231,8 @@ cWorldSystems cRecordingSystems::Systems() {
     systems.playerLights = &playerLights;
     systems.decals = &decals;
     systems.particles = &particles;
+    systems.postChain = &postChain;
+    systems.gameImages = &gameImages;
     return systems;
 }
 

@@ -159,6 +159,8 @@ struct cRecordingSystems {
     cRecordingSystem playerLights;
     cRecordingSystem decals;
     cRecordingSystem particles;
+    cRecordingSystem postChain;
+    cRecordingSystem gameImages;
 };
 
 // Players and weapons.
@@ -192,12 +194,10 @@ public:
             character = tokenCharacter;
             entity = &body;
             live = false;
-            weaponCharge = -1.0f;
             weaponBone = body.position = body.aimPoint = VRDX::PVector3(0.0f);
         }
 
         bool live = false;
-        float weaponCharge = -1.0f;
         // ----- Player light: where the current weapon's bone stands (its type: the weapons' inventory record).
         VRDX::PVector3 weaponBone = VRDX::PVector3(0.0f);
         Body body;
@@ -213,13 +213,9 @@ public:
 
     cPlayerState* GetPlayerState(cPlayer* player) override { return player != nullptr ? &Of(player) : nullptr; }
     void ResetForLevel(cPlayer* player) override { VRDX_RECORD(player); }
-    void ClearLevelCounters(cPlayer* player) override { VRDX_RECORD(player); }
-    float GetWeaponCharge(const cPlayer* player) override { return Of(player).weaponCharge; }
     cPlayer* AsPlayer(cEntity* entity) override;
 
-    void Die(cPlayerCharacter* character, int32_t argument) override { VRDX_RECORD(character, argument); }
-    void DieTimeOut(cPlayerCharacter* character) override { VRDX_RECORD(character); }
-    void DieDefenceLost(cPlayerCharacter* character) override { VRDX_RECORD(character); }
+    void Die(cPlayerCharacter* character, int32_t death) override { VRDX_RECORD(character, death); }
     void Respawn(cPlayerCharacter* character) override { VRDX_RECORD(character); }
     cModelInstance* GetModel(cPlayerCharacter* character) override {
         return (cModelInstance*)&mModels[((const cRecordingToken*)character)->index];
@@ -251,8 +247,7 @@ public:
     void SetPowerUpEffect(cPlayer* player, bool on, float duration) override { VRDX_RECORD(player, on, duration); }
     void AddAmmo(cPlayer* player, int32_t amount) override { VRDX_RECORD(player, amount); }
     // ----- HUD screens.
-    void SetLoopStopped(cPlayer* player, bool stopped) override { VRDX_RECORD(player, stopped); }
-    void StopWeaponUse(cPlayer* player) override { VRDX_RECORD(player); }
+    void SetWeaponLoops(cPlayer* player, int32_t loops) override { VRDX_RECORD(player, loops); }
 
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers
@@ -528,9 +523,7 @@ public:
         mLog.Label(&mPickup, "pickup");
     }
 
-    void ClearDropConfigs() override { VRDX_RECORD(); }
-    void LoadDropConfigs() override { VRDX_RECORD(); }
-    void ClearPickupCounters() override { VRDX_RECORD(); }
+    void ResetDrops() override { VRDX_RECORD(); }
 
     void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) override {
         VRDX_RECORD(position, special, launch);
@@ -578,22 +571,13 @@ public:
 
 class cRecordingGibs final : public cGibsRole, cRecordingObject {
 public:
-    explicit cRecordingGibs(cCallLog& log);
+    explicit cRecordingGibs(cCallLog& log) : cRecordingObject(log) {}
 
     cPoolHandle<cGib> GibSpawn(const VRDX::PVector3& position, const VRDX::PVector3& direction) override {
         VRDX_RECORD(position, direction);
         return cPoolHandle<cGib>();
     }
-    cPoolHandle<cGib> AllocGib() override { return VRDX_RECORD(), cPoolHandle<cGib>((cGib*)&mGib, 1, 0); }
-    bool Launch(cGib* gib, const VRDX::PVector3& position) override {
-        return VRDX_RECORD(gib, position), launchSucceeds;
-    }
-    void FreeGib(const cPoolHandle<cGib>& gib) override { VRDX_RECORD((const void*)gib.record); }
-
-    bool launchSucceeds = true;
-
-private:
-    cRecordingToken mGib{0};
+    void LaunchBursts(int32_t count, const VRDX::PVector3& position) override { VRDX_RECORD(count, position); }
 };
 
 class cRecordingDecals final : public cDecalsRole, cRecordingObject {
@@ -610,7 +594,6 @@ public:
         return VRDX_RECORD(position), (cDecal*)&mDecal;
     }
     void SetDecalNodeEnabled(cDecal* decal, bool enabled) override { VRDX_RECORD(decal, enabled); }
-    int32_t GetDecalKind(const cDecal*) override { return decalKind; }
     void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override {
         VRDX_RECORD(decal, position, scale);
     }
@@ -627,10 +610,12 @@ public:
     cDecal* GetRing(int32_t ring, int32_t& count) override {
         return VRDX_RECORD(ring), count = 0, nullptr;
     }
-    VRDX::PVector3 GetZombiePenSize() override { return penSize; }
-    VRDX::PVector3 GetZombiePenCentre() override { return penCentre; }
+    // Inside the rectangle of penSize (half sizes) around penCentre.
+    bool IsInZombiePen(const VRDX::PVector3& position) override {
+        return penCentre.x - penSize.x < position.x && position.x < penCentre.x + penSize.x &&
+               penCentre.z - penSize.z < position.z && position.z < penCentre.z + penSize.z;
+    }
 
-    int32_t decalKind = 0;                      // what GetDecalKind answers
     VRDX::PVector3 penSize = VRDX::PVector3(0.0f);
     VRDX::PVector3 penCentre = VRDX::PVector3(0.0f);
 
@@ -655,7 +640,6 @@ public:
         return VRDX_RECORD(effects, effect, offset, bone, placement, axis, flag, value), attachedSlot;
     }
     void UpdateAttached(cAttachedEffects* effects, float dt) override { VRDX_RECORD(effects, dt); }
-    void StopSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
     void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
     bool StopAllAttached(cAttachedEffects* effects) override { return VRDX_RECORD(effects), true; }
     bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
@@ -673,11 +657,6 @@ public:
     using cRecordingObject::cRecordingObject;
 
     void PostEffectsRender() override { VRDX_RECORD(); }
-    void PostEffectsResetParams() override { VRDX_RECORD(); }
-    void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override {
-        VRDX_RECORD(database, width, height);
-    }
-    void PostEffectsUpdate(float dt) override { VRDX_RECORD(dt); }
     void PostEffectsBeginScene() override { VRDX_RECORD(); }
     cPostControls& GetControls() override { return controls; }
 
@@ -825,8 +804,6 @@ public:
     void UnloadAllImageSets() override { VRDX_RECORD(); }
     void UnloadImageSet(int32_t set) override { VRDX_RECORD(set); }
     bool LoadFrontEndImagesTask() override { return Step(__func__); }
-    bool UnloadGameImageSets() override { return Step(__func__); }
-    bool LoadGameImagesTask() override { return Step(__func__); }
     void FlushReleaseQueue() override { VRDX_RECORD(); }
     void ClearImageRegistry() override { VRDX_RECORD(); }
     VRDX::PTexture* GetPlayerTexture(const char* name) override {

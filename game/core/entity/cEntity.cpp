@@ -12,7 +12,6 @@ using namespace VRDX;
 
 namespace {
 
-const int32_t DECAL_KIND_RAISED = 4;            // a decal of this kind sits higher above the ground
 
 // Bound to nothing until the program binds its own.
 constexpr cEntityBinding NO_BINDING{};
@@ -200,8 +199,7 @@ void cEntity::SyncAttachedNode() {
     if (!mSelf.IsValid() || mpShadowDecal == nullptr || decals == nullptr) {
         return;
     }
-    const float height = decals->GetDecalKind(mpShadowDecal) == DECAL_KIND_RAISED ? 0.15f : 0.05f;
-    decals->PlaceDecal(mpShadowDecal, GetAimPoint() + PVector3(0.0f, height, 0.0f), 1.0f);
+    decals->PlaceDecal(mpShadowDecal, GetAimPoint(), 1.0f);
 }
 
 void cEntity::FindVisibleGridPoint() {

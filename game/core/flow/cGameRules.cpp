@@ -218,7 +218,9 @@ void cGameRules::SyncHud() {
         mHud.score = state.score;
         mHud.streak = state.streak;
         mHud.dynamite = state.dynamite;
-        const float charge = roster.GetWeaponCharge(player);
+        cInventoryReading reading;
+        mBinding.roles.weapons->ReadInventory(state.inventory, reading);
+        const float charge = reading.held.ChargeOrNone();
         mHud.weaponCharge = charge < 0.0f ? -1 : (int32_t)(charge + 0.99f);
     }
     mHud.time = mTimeBudget;
@@ -268,8 +270,7 @@ void cGameRules::StartLevel() {
     roster.SpawnAtLevelStart();
     context.RunStartOfPlayWalk();
     props.RunPropLevelStartWalk();
-    pickups.ClearDropConfigs();
-    pickups.LoadDropConfigs();
+    pickups.ResetDrops();
 
     for (int i = 0; i < 2; i++) {
         cPlayer* player = roster.GetPlayer(i);
@@ -279,7 +280,9 @@ void cGameRules::StartLevel() {
         roster.ResetForLevel(player);
         roster.GetPlayerState(player)->frozen = true;
         roster.GetPlayerState(player)->dynamite = (float)tweak::iStartDynamite.GetInt();
-        roster.ClearLevelCounters(player);
+        for (int32_t& counter : roster.GetPlayerState(player)->comboCounts) {
+            counter = 0;                        // the per-level counters
+        }
         weapons.SetDynamiteCount(roster.GetPlayerState(player)->inventory, tweak::iStartDynamite.GetInt());
         PlacePlayer(i, player);
     }
@@ -296,7 +299,6 @@ void cGameRules::StartLevel() {
     tweak::iLevelCounter.SetInt(tweak::iLevelCounterStart.GetInt(), false);
     mLevelCounterTimer = 0.0f;
 
-    pickups.ClearPickupCounters();
     decals.ClearDecals(0, 0);
     decals.ClearDecals(0, 2);
     decals.ClearDecals(0, 3);
@@ -502,12 +504,12 @@ void cGameRules::CheckGameOver(int index, bool defenceAlive) {
     cPlayerCharacter* character = player != nullptr ? roster.GetPlayerState(player)->character : nullptr;
 
     if (mTimeBudget < 0.0f) {
-        roster.DieTimeOut(character);
+        roster.Die(character, PLAYER_DEATH_TIME_OUT);
         SetPhase(PHASE_ENDED);
         mGameOverReason = GAME_OVER_TIME;
         mBinding.context->PlaySound("GameOverTimed");
     } else if (settings.gameMode == GAME_MODE_DEFENCE && !defenceAlive) {
-        roster.DieDefenceLost(character);
+        roster.Die(character, PLAYER_DEATH_DEFENCE_LOST);
         SetPhase(PHASE_ENDED);
         mGameOverReason = GAME_OVER_DEFENCE;
         mBinding.context->PlaySound(tweak::bIsDefenseObjectKickable.GetBool() ? "GameOverTeddy" : "GameOverDefence");
@@ -582,7 +584,7 @@ void cGameRules::LevelFinished(int32_t previousPhase) {
             continue;
         }
         if (!IsTutorial()) {
-            roster.Die(roster.GetPlayerState(player)->character, 0);
+            roster.Die(roster.GetPlayerState(player)->character, PLAYER_DEATH_HIT);
         } else {
             characterModels.PlayAnimOnce(roster.GetModel(roster.GetPlayerState(player)->character), ANIM_TUTORIAL_END, 1.0f, 0.2f,
                                          0.0f, 0.01f);
@@ -616,7 +618,7 @@ void cGameRules::ShowGameOver() {
     mBinding.roles.zombies->StopAll();
     for (int i = 0; i < 2; i++) {
         if (cPlayer* player = mBinding.roles.roster->GetPlayer(i)) {
-            mBinding.roles.roster->StopWeaponUse(player);
+            mBinding.roles.roster->SetWeaponLoops(player, WEAPON_LOOPS_SILENCED);
         }
     }
 }

@@ -148,6 +148,7 @@ void cGame::BindOwnParts() {
     resources.cameras = &mWorld.GetCameras();
     resources.settings = &mSettings;
     resources.decals = mRoles.systems.decals;
+    resources.postChain = mRoles.systems.postChain;
     resources.postEffects = mRoles.postEffects;
     resources.ioThread = &mIOThread;
     resources.textStyles = mRoles.textStyles;

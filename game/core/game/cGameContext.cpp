@@ -65,16 +65,7 @@ void cGameContext::LaunchGibletBursts(int32_t count, float x, float y, float z) 
     if (gibs == nullptr) {
         return;
     }
-    const PVector3 position(x, y, z);
-    for (int32_t i = 0; i < count; ++i) {
-        const cPoolHandle<cGib> gib = gibs->AllocGib();
-        if (gib.record == nullptr) {
-            break;                              // the pool is full
-        }
-        if (!gibs->Launch(gib.record, position)) {
-            gibs->FreeGib(gib);
-        }
-    }
+    gibs->LaunchBursts(count, PVector3(x, y, z));
 }
 
 void cGameContext::SetDisintegrateAmount(cPlayer* player, float amount) {

@@ -268,16 +268,9 @@ bool cGlobalResources::MakeSlotBufferAndPostEffects() {
         return false;
     }
     PAnimationNetworkInstance::setSlotBufferMemory(mpSlotBuffer, SLOT_BUFFER_ENTRIES);
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t rowSize = 0;
-    if (mpRenderInterface != nullptr) {
-        (void)mpRenderInterface->getViewportSize(&width, &height, &rowSize);
-    }
-    if (mBinding.postEffects != nullptr) {
-        mBinding.postEffects->PostEffectsResetParams();
-        mBinding.postEffects->PostEffectsLoad(PLinkResolver::findDatabase(mDatabase), (int32_t)width,
-                                               (int32_t)height);
+    if (mBinding.postChain != nullptr) {
+        mBinding.postChain->ResetSystem();
+        (void)mBinding.postChain->LoadSystemAssets(cScriptNode{});
     }
     return true;
 }
@@ -357,8 +350,8 @@ void cGlobalResources::Update(float dt) {
     if (!IsWorldReady()) {
         return;
     }
-    if (mBinding.postEffects != nullptr) {
-        mBinding.postEffects->PostEffectsUpdate(dt);
+    if (mBinding.postChain != nullptr) {
+        mBinding.postChain->UpdateSystem(dt);
     }
     mRenderList.Flush();
     {

@@ -34,6 +34,7 @@ struct cGlobalResourcesBinding {
     const cGameSettings* settings = nullptr;
     cPostEffectsRole* postEffects = nullptr;
     cWorldSystem* decals = nullptr;             // the decals: loaded by the loader job, their fades each frame
+    cWorldSystem* postChain = nullptr;          // the post-processing chain: loaded by the loader, a step each frame
     // What the loader needs beyond the frame: the thread its jobs run on, the user interface (fonts, text
     // styles, its transform stack) and the screen manager it starts and attaches to the session.
     cTkIOThread* ioThread = nullptr;

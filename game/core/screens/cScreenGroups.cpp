@@ -121,13 +121,7 @@ void cFrontEndGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* prev
     context.ReleaseGiblets();
 
     if (context.AreGibletsEnabled()) {
-        const VRDX::PVector3 below(0.0f, 0.0f, -100.0f);
-        for (int i = 0; i < GIBLET_BURSTS; ++i) {
-            const cPoolHandle<cGib> gib = binding.roles.gibs->AllocGib();
-            if (gib.Get() != nullptr && !binding.roles.gibs->Launch(gib.Get(), below)) {
-                binding.roles.gibs->FreeGib(gib);
-            }
-        }
+        binding.roles.gibs->LaunchBursts(GIBLET_BURSTS, VRDX::PVector3(0.0f, 0.0f, -100.0f));
     }
 }
 

@@ -21,9 +21,10 @@ class cModelInstance;
     replaces its position while set.
 
     The record is plain data embedded in players and zombies; the effects
-    role works on it (Start, UpdateAttached, StopSlot, ReleaseSlot,
+    role works on it (Start, UpdateAttached, ReleaseSlot,
     StopAllAttached), so the game core and the subsystems share one
-    layout without sharing the particle manager.
+    layout without sharing the particle manager. Letting a sticky slot go
+    (StopSlot) touches the record alone.
 
         effects.Init(model);                    // the owner's model, clock 0
         int32_t slot = roles.effects->Start(&effects, ...);
@@ -58,6 +59,14 @@ struct cAttachedEffects {
         }
         owner = model;
         clock = 0.0f;
+    }
+
+    // Sticky off for an active slot: its times apply again from where the clock stands. Nothing for a free
+    // slot or any other number.
+    void StopSlot(int32_t slot) {
+        if (slot >= 0 && slot < SLOT_COUNT && slots[slot].active != 0) {
+            slots[slot].sticky = 0;
+        }
     }
 
     cAttachedEffect slots[SLOT_COUNT];

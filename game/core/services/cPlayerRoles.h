@@ -49,6 +49,22 @@ class cTkInputDevice;
 ===============================================================================
 */
 
+// How a player's character dies: a fatal hit with lives left or on the last life, the time run out, the
+// defended object lost.
+enum ePlayerDeath : int32_t {
+    PLAYER_DEATH_HIT = 0,
+    PLAYER_DEATH_LAST_LIFE = 1,
+    PLAYER_DEATH_TIME_OUT = 2,
+    PLAYER_DEATH_DEFENCE_LOST = 3,
+};
+
+// What becomes of a player's weapon loop sounds (cRosterRole::SetWeaponLoops).
+enum eWeaponLoops : int32_t {
+    WEAPON_LOOPS_RESTARTED = 0,
+    WEAPON_LOOPS_PAUSED = 1,
+    WEAPON_LOOPS_SILENCED = 2,
+};
+
 // The player manager, the player records and their characters.
 class cRosterRole {
 public:
@@ -62,14 +78,9 @@ public:
     // state, read and written directly; null for null.
     virtual cPlayerState* GetPlayerState(cPlayer* player) = 0;
     virtual void ResetForLevel(cPlayer* player) = 0;
-    virtual void ClearLevelCounters(cPlayer* player) = 0;  // the nine per-level counters
-    // The current weapon's charge; negative without a weapon or when it is unlimited.
-    virtual float GetWeaponCharge(const cPlayer* player) = 0;
 
     // Player character.
-    virtual void Die(cPlayerCharacter* character, int32_t argument) = 0;
-    virtual void DieTimeOut(cPlayerCharacter* character) = 0;
-    virtual void DieDefenceLost(cPlayerCharacter* character) = 0;
+    virtual void Die(cPlayerCharacter* character, int32_t death) = 0;   // an ePlayerDeath
     virtual void Respawn(cPlayerCharacter* character) = 0;
     virtual cModelInstance* GetModel(cPlayerCharacter* character) = 0;
     // ----- Death and respawn: the body model's disintegration (the rules' reset before a respawn).
@@ -94,10 +105,10 @@ public:
     virtual void SetSpeedUpTime(cPlayer* player, float duration) = 0;
     virtual void SetPowerUpEffect(cPlayer* player, bool on, float duration) = 0;
     virtual void AddAmmo(cPlayer* player, int32_t amount) = 0;
-    // ----- HUD screens: the continuous weapon's loop sounds stopped while the game is paused, restarted after.
-    virtual void SetLoopStopped(cPlayer* player, bool stopped) = 0;
-    // ----- The stop of play: the weapon use's loop sounds silenced and forgotten (no pause starts them again).
-    virtual void StopWeaponUse(cPlayer* player) = 0;
+    // ----- The weapon's loop sounds (an eWeaponLoops): the HUD screens stop the continuous weapon's loops while the
+    // game is paused and restart them after; the stop of play silences the weapon use's loops and forgets them
+    // (no pause starts them again).
+    virtual void SetWeaponLoops(cPlayer* player, int32_t loops) = 0;
 
     virtual ~cRosterRole() = default;
 };
@@ -136,6 +147,9 @@ struct cWeaponReading {
     int32_t type = -1;
     float charge = 0.0f;
     int32_t fullCharge = 0;
+
+    // The charge as the HUD counts it: negative without a weapon or when it is unlimited.
+    float ChargeOrNone() const { return type >= 0 ? charge : -1.0f; }
 };
 
 // What the pick-ups, the HUD panels and the player light read of a weapon inventory, filled at once: its dynamite

@@ -130,14 +130,13 @@ public:
     virtual ~cTextStylesRole() = default;
 };
 
-// Image sets and element resources.
+// Image sets and element resources. The game's own image sets, which a playable level's load releases and loads
+// again, are a world system (cWorldSystems::gameImages).
 class cImageSetsRole {
 public:
     virtual void UnloadAllImageSets() = 0;
     virtual void UnloadImageSet(int32_t set) = 0;
     virtual bool LoadFrontEndImagesTask() = 0;      // one step; true when done
-    virtual bool UnloadGameImageSets() = 0;         // true once released
-    virtual bool LoadGameImagesTask() = 0;          // one step; true when done
     virtual void FlushReleaseQueue() = 0;
     virtual void ClearImageRegistry() = 0;
     // A player texture loaded with the HUD images ("Second_Char_Diffuse.dds", "Main_Char_rampage.dds",

@@ -96,9 +96,8 @@ public:
 // The pick-up manager.
 class cPickupsRole {
 public:
-    virtual void ClearDropConfigs() = 0;
-    virtual void LoadDropConfigs() = 0;
-    virtual void ClearPickupCounters() = 0;
+    // A level's start: every kind's drop record again from its tweakables, the kill counters 0.
+    virtual void ResetDrops() = 0;
 
     // A zombie killed at the position: counted (special: the burning kills' counter) and the due drop made.
     virtual void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) = 0;
@@ -136,9 +135,9 @@ public:
 class cGibsRole {
 public:
     virtual cPoolHandle<cGib> GibSpawn(const VRDX::PVector3& position, const VRDX::PVector3& direction) = 0;
-    virtual cPoolHandle<cGib> AllocGib() = 0;       // a burst record, null when the pool is full
-    virtual bool Launch(cGib* gib, const VRDX::PVector3& position) = 0;
-    virtual void FreeGib(const cPoolHandle<cGib>& gib) = 0;
+    // Up to count bursts taken from the pool and thrown from the position without an impulse (a burst that
+    // does not launch goes back); stops at a full pool.
+    virtual void LaunchBursts(int32_t count, const VRDX::PVector3& position) = 0;
 
     virtual ~cGibsRole() = default;
 };
@@ -150,7 +149,7 @@ public:
     virtual void AddZombiePen(const VRDX::PVector3& position, int32_t flag) = 0;
     virtual cDecal* AddShadowDecal(const VRDX::PVector3& position) = 0;    // null when decals are off
     virtual void SetDecalNodeEnabled(cDecal* decal, bool enabled) = 0;      // nothing when it already is
-    virtual int32_t GetDecalKind(const cDecal* decal) = 0;
+    // The decal moved over the position (its x and z; the decal keeps its own height) at the scale.
     virtual void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) = 0;
 
     // The next blood stain and scorch mark under the position, fading over the last fadeDuration seconds of
@@ -164,9 +163,9 @@ public:
     // The first record of ring 0 blood, 1 shadows, 2 scorch or 3 zombie pen and its count; null (count 0)
     // for another number or while decals are off.
     virtual cDecal* GetRing(int32_t ring, int32_t& count) = 0;
-    // The zombie pen's sizes (x, y, z) and centre; zeros while decals are off.
-    virtual VRDX::PVector3 GetZombiePenSize() = 0;
-    virtual VRDX::PVector3 GetZombiePenCentre() = 0;
+    // Whether the position stands inside the zombie pen on the ground (x and z strictly within its half sizes
+    // of its centre); never while decals are off (the pen has no size then).
+    virtual bool IsInZombiePen(const VRDX::PVector3& position) = 0;
 
     virtual ~cDecalsRole() = default;
 };
@@ -185,13 +184,12 @@ public:
     //     bone        the owner model's named node the effect follows
     //     placement   non-null: the effect is turned along axis (use direction)
     //     axis        the direction
-    //     flag        sticky: kept past its times until StopSlot
+    //     flag        sticky: kept past its times until the record's StopSlot
     //     value       spread (0: none)
     virtual int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                           const void* placement, const VRDX::PVector3& axis, bool flag, float value) = 0;
     // The set's clock and the effects on their bones.
     virtual void UpdateAttached(cAttachedEffects* effects, float dt) = 0;
-    virtual void StopSlot(cAttachedEffects* effects, int32_t slot) = 0;         // sticky off: its times apply
     virtual void ReleaseSlot(cAttachedEffects* effects, int32_t slot) = 0;      // the instance back to its pool
     virtual bool StopAllAttached(cAttachedEffects* effects) = 0;               // every slot released
     // A timed effect of the effect's shared pool at the position, turned along the direction; false when the
@@ -202,14 +200,12 @@ public:
     virtual ~cEffectsRole() = default;
 };
 
-// The post-processing chain.
+// The post-processing chain's drawing: its reset, load and frame step are those of a game-wide world system
+// (cWorldSystems::postChain).
 class cPostEffectsRole {
 public:
     virtual void PostEffectsRender() = 0;
-    virtual void PostEffectsResetParams() = 0;
-    virtual void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) = 0;
-    // The frame's step of the chain (from the global scene's update) and its start of the scene render.
-    virtual void PostEffectsUpdate(float dt) = 0;
+    // The start of the scene render.
     virtual void PostEffectsBeginScene() = 0;
     // The chain's controls (look, sepia, blur, bloom, capture), read and written directly; never null.
     virtual cPostControls& GetControls() = 0;

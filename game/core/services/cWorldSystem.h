@@ -85,6 +85,12 @@ struct cWorldSystems {
     // script root their load is handed.
     cWorldSystem* decals = nullptr;
     cWorldSystem* particles = nullptr;
+    // The post-processing chain: its parameters reset and its load at the global scene's render size (a step of
+    // the global scene's loader), its frame step in the global scene's update.
+    cWorldSystem* postChain = nullptr;
+    // The game's image sets (the HUD's), which the world's load of a playable level releases (ReleaseSystem) and
+    // then loads (LoadSystemAssets, polled until done) before the level starts.
+    cWorldSystem* gameImages = nullptr;
 
     // The system's pool; null for an unbound system or one without a pool.
     static cPoolControl* PoolOf(cWorldSystem* system) {

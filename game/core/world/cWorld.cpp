@@ -183,13 +183,13 @@ bool cWorld::RunState() {
         mState = STATE_IMAGES_RELEASED;
         [[fallthrough]];
     case STATE_IMAGES_RELEASED:
-        if (!mbUIWorld && roles.imageSets != nullptr && !roles.imageSets->UnloadGameImageSets()) {
-            return false;
+        if (!mbUIWorld && roles.systems.gameImages != nullptr) {
+            roles.systems.gameImages->ReleaseSystem();
         }
         mState = STATE_IMAGES_LOADING;
         [[fallthrough]];
     case STATE_IMAGES_LOADING:
-        if (!mbUIWorld && roles.imageSets != nullptr && !roles.imageSets->LoadGameImagesTask()) {
+        if (!mbUIWorld && roles.systems.gameImages != nullptr && !roles.systems.gameImages->LoadSystemAssets(script)) {
             return false;
         }
         mState = STATE_LEVEL_START;

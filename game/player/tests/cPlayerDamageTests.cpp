@@ -422,6 +422,7 @@ TEST_F(cPlayerDamageTest, ARampageProtectsLightsFlashesInItsLastFifthAndEnds) {
     EXPECT_EQ(started[4], "Start effects0 19 (0.3,0.01,20) 1 null (1,0,0) 1 0.01");
     EXPECT_EQ(started[12], "Start effects0 19 (0.3,0.01,20) 45 null (1,0,0) 1 0.01");
     player->GetEffects().slots[3].active = 1;
+    player->GetEffects().slots[3].sticky = 1;
 
     // Quarter seconds: no flash while 2.0 s or more are left, then the rampage texture for longer than 0.5 s
     // and the normal one for longer than 0.1 s, in turn.
@@ -432,6 +433,7 @@ TEST_F(cPlayerDamageTest, ARampageProtectsLightsFlashesInItsLastFifthAndEnds) {
         if (frame == 40) {
             EXPECT_TRUE(player->IsPowerUpOn());
             EXPECT_EQ(game.told.find("PickUpEffectEnd"), std::string::npos);
+            EXPECT_EQ(player->GetEffects().slots[3].sticky, 1) << "the cover holds while the rampage runs";
         }
     }
     EXPECT_EQ(shown, std::string(32, '.') + "RRRnRRRnR");
@@ -439,8 +441,8 @@ TEST_F(cPlayerDamageTest, ARampageProtectsLightsFlashesInItsLastFifthAndEnds) {
     EXPECT_FALSE(player->IsProtected());
     EXPECT_EQ(light, PVector3(1.0f));
     EXPECT_NE(game.told.find("sfx PickUpEffectEnd;"), std::string::npos);
-    // The cover let go on its live slot, once for each body node that holds it.
-    EXPECT_EQ(log.Starting("StopSlot effects0 3").size(), 13u);
+    // The cover let go on its live slot: its own times end it.
+    EXPECT_EQ(player->GetEffects().slots[3].sticky, 0);
     // The next frame stops the flash on the normal texture.
     player->Update(0.25f, nullptr);
     EXPECT_FALSE(player->IsColourFlashRunning());

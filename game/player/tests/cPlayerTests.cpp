@@ -652,13 +652,13 @@ TEST_F(cPlayerTest, TheRingComesWithLivesAndGoesAtGameOverOrWithoutThem) {
         const char* calls;          // the ring's calls of one update
         bool ringAfter;
     } cases[] = {
-        {"requested", false, 3, false, 0, "AddPlayerRing 0 (9,0,9)|PlaceDecal ring0 (9,0.05,9) 1", true},
-        {"kept and following", true, 3, false, 0, "PlaceDecal ring0 (9,0.05,9) 1", true},
+        {"requested", false, 3, false, 0, "AddPlayerRing 0 (9,0,9)|PlaceDecal ring0 (9,0,9) 1", true},
+        {"kept and following", true, 3, false, 0, "PlaceDecal ring0 (9,0,9) 1", true},
         {"given back without lives", true, 0, false, 0, "ReturnPlayerRing ring0", false},
         {"none without lives", false, 0, false, 0, "", false},
         {"given back at game over", true, 3, true, 0, "ReturnPlayerRing ring0", false},
         {"not requested under view flag 0x40", false, 3, false, 0x40, "", false},
-        {"kept under view flag 0x40", true, 3, false, 0x40, "PlaceDecal ring0 (9,0.05,9) 1", true},
+        {"kept under view flag 0x40", true, 3, false, 0x40, "PlaceDecal ring0 (9,0,9) 1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -839,10 +839,7 @@ void cWeapon::StartExhaust() {
 }
 
 void cWeapon::StopExhaust() {
-    const cRoles* roles = Roles();
-    if (mExhaustSlot >= 0 && roles != nullptr && roles->effects != nullptr) {
-        roles->effects->StopSlot(&mEffects, mExhaustSlot);
-    }
+    mEffects.StopSlot(mExhaustSlot);
 }
 
 void cWeapon::StartChargeEffects() {
@@ -851,9 +848,7 @@ void cWeapon::StartChargeEffects() {
         (mType != cWeaponTypeInfo::TYPE_BASEBALLBAT && mType != cWeaponTypeInfo::TYPE_CRICKETBAT)) {
         return;
     }
-    if (mChargeSlots[0] >= 0) {
-        roles->effects->StopSlot(&mEffects, mChargeSlots[0]);
-    }
+    mEffects.StopSlot(mChargeSlots[0]);
     for (int32_t& slot : mChargeSlots) {
         slot = roles->effects->Start(&mEffects, EFFECT_CHARGE, PVector3(3.0f, 0.1f, 10.0f), BONE_BAT_SHAFT_2,
                                      nullptr, PVector3(0.0f), false, 5.0f);
@@ -868,13 +863,8 @@ void cWeapon::StartChargeEffects() {
 }
 
 void cWeapon::StopChargeEffects() {
-    const cRoles* roles = Roles();
-    if (roles != nullptr && roles->effects != nullptr) {
-        for (int32_t slot : mChargeSlots) {
-            if (slot >= 0) {
-                roles->effects->StopSlot(&mEffects, slot);
-            }
-        }
+    for (int32_t slot : mChargeSlots) {
+        mEffects.StopSlot(slot);
     }
     cWeaponGameLink* game = Game();
     if (mChargeSound.IsValid() && game != nullptr) {
@@ -891,9 +881,7 @@ void cWeapon::StartSuperSwipeEffects() {
     }
     const int32_t bones[3] = {BONE_BAT_SHAFT_1, BONE_BAT_SHAFT_2, BONE_BAT_SHAFT_3};
     for (int32_t i = 0; i < 3; ++i) {
-        if (mChargeSlots[i] >= 0) {
-            roles->effects->StopSlot(&mEffects, mChargeSlots[i]);
-        }
+        mEffects.StopSlot(mChargeSlots[i]);
     }
     for (int32_t i = 0; i < 3; ++i) {
         mChargeSlots[i] = roles->effects->Start(&mEffects, EFFECT_SUPER_SWIPE, PVector3(3.0f, 0.1f, 30.0f), bones[i],

@@ -106,7 +106,7 @@ void cGameplayPageGroup::SetLoopsStopped(bool stopped) {
     }
     for (int32_t p = 0; p < GAMEPLAY_GROUP_PLAYERS; ++p) {
         if (cPlayer* player = roster->GetPlayer(p)) {
-            roster->SetLoopStopped(player, stopped);
+            roster->SetWeaponLoops(player, stopped ? WEAPON_LOOPS_PAUSED : WEAPON_LOOPS_RESTARTED);
         }
     }
 }
@@ -279,6 +279,10 @@ void cGameplayPageGroup::ApplyPlayers(int32_t mode) {
             hud.SetMultiplier(roster->GetPlayerState(player)->streak, p);
         }
         hud.SetDynamiteCount(roster->GetPlayerState(player)->dynamite, p);
-        hud.SetWeaponCharge(ChargeUnits(roster->GetWeaponCharge(player)), p);
+        cInventoryReading reading;
+        if (cWeaponsRole* weapons = mpBinding->score.roles.weapons) {
+            weapons->ReadInventory(roster->GetPlayerState(player)->inventory, reading);
+        }
+        hud.SetWeaponCharge(ChargeUnits(reading.held.ChargeOrNone()), p);
     }
 }

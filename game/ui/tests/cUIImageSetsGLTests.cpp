@@ -209,7 +209,7 @@ TEST_F(cUIImageSetsGL, EveryListedNameResolvesAndTheSetsComeAndGo) {
     }
 
     // The front end again (the reload after play): the medal table now copies the loaded medals.
-    cImageSetsRole& sets = ui.GetImageSets();
+    cUIImageSets& sets = ui.GetImageSets();
     EXPECT_GE(PollUntilDone([&] { return sets.LoadFrontEndImagesTask(); }), 2);
     EXPECT_EQ(Resources().GetStatus(cUIResources::WORD_IMAGE_SETS), cUIResources::STATUS_IDLE);
     for (int32_t medal = 0; medal < cUIResources::MEDAL_COUNT; ++medal) {
@@ -251,7 +251,7 @@ TEST_F(cUIImageSetsGL, EveryListedNameResolvesAndTheSetsComeAndGo) {
 // While its job waits behind another the task answers false; once the job ran, the first poll answers true and
 // puts the word back to 0, and the next poll queues the job again.
 TEST_F(cUIImageSetsGL, APolledTaskAnswersFalseWhileItsJobRunsThenTrueOnce) {
-    cImageSetsRole& sets = ui.GetImageSets();
+    cUIImageSets& sets = ui.GetImageSets();
     cGate gate;
     ASSERT_GE(io.AddJob(HoldJob, (uintptr_t)&gate, 0), 0);
     for (int frame = 0; frame < FRAME_LIMIT && !gate.started.load(std::memory_order_acquire); ++frame) {
@@ -280,7 +280,7 @@ TEST_F(cUIImageSetsGL, APolledTaskAnswersFalseWhileItsJobRunsThenTrueOnce) {
 // A queue that refuses the job leaves the word at 0 with one diagnostic; the task asks again each poll and gets
 // through once the queue drains.
 TEST_F(cUIImageSetsGL, AFullQueueDelaysTheTaskAndNeverHangsIt) {
-    cImageSetsRole& sets = ui.GetImageSets();
+    cUIImageSets& sets = ui.GetImageSets();
     cGate gate;
     ASSERT_GE(io.AddJob(HoldJob, (uintptr_t)&gate, 0), 0);
     for (int frame = 0; frame < FRAME_LIMIT && !gate.started.load(std::memory_order_acquire); ++frame) {
@@ -316,7 +316,7 @@ TEST_F(cUIImageSetsGL, AFullQueueDelaysTheTaskAndNeverHangsIt) {
 // A file gone from the folder leaves its own reference null and every other one loaded.
 TEST_F(cUIImageSetsGL, ARemovedFileNullsItsReferenceAlone) {
     ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(folder.path) / "Assets/GameData/UI/Images/compass.dds"));
-    cImageSetsRole& sets = ui.GetImageSets();
+    cUIImageSets& sets = ui.GetImageSets();
     EXPECT_LT(PollUntilDone([&] { return sets.LoadGameImagesTask(); }), FRAME_LIMIT);
     EXPECT_EQ(Missing(UI_LIST_HUD), std::vector<std::string>{"compass.dds"});
     EXPECT_TRUE(Resources().IsLoaded(6));

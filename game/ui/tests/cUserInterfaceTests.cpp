@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/scene/math/PVector2.h"
+#include "game/core/level/script/cScriptRecords.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
@@ -153,8 +154,9 @@ TEST(cUserInterfaceTest, FillsTheFourUIRolesAndTheImageSetsDriveTheReleaseQueue)
     EXPECT_EQ(queue.GetCount(), 0);
     EXPECT_EQ(a.releases, 1) << "clearing the registry releases nothing";
     // Without an input/output thread the job runs in the first poll, which still answers not yet.
-    EXPECT_FALSE(roles.imageSets->LoadGameImagesTask());
-    EXPECT_TRUE(roles.imageSets->LoadGameImagesTask());
+    const cScriptNode root{};
+    EXPECT_FALSE(roles.systems.gameImages->LoadSystemAssets(root));
+    EXPECT_TRUE(roles.systems.gameImages->LoadSystemAssets(root));
     EXPECT_EQ(roles.imageSets->GetPlayerTexture("Main_Char_rampage.dds"), nullptr) << "no engine, no images";
 
     roles.fader->SetFaderLevel(2.0f);

@@ -166,8 +166,3 @@ void cAttachedEffectRunner::SetSlotPosition(cAttachedEffects* effects, int32_t s
     }
 }
 
-void cAttachedEffectRunner::StopSlot(cAttachedEffects* effects, int32_t slot) {
-    if (Active(effects, slot)) {
-        effects->slots[slot].sticky = 0;
-    }
-}

@@ -43,8 +43,9 @@ protected:
                             else the bone's matrix, or the direction at the
                             bone); an offset replaces the position; a
                             release time that has passed frees the slot
-        ReleaseSlot, StopAll, SetSlotPosition, StopSlot
-                            as named; StopSlot ends stickiness
+        ReleaseSlot, StopAll, SetSlotPosition
+                            as named (the record's own StopSlot ends
+                            stickiness)
 
     Shared pools are registered by effect id (SetSharedPool): the program
     registers the pools of the managers that make them (the zombies' and
@@ -76,7 +77,6 @@ public:
     void ReleaseSlot(cAttachedEffects* effects, int32_t slot);
     bool StopAll(cAttachedEffects* effects);
     void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset);
-    void StopSlot(cAttachedEffects* effects, int32_t slot);
 
     // A placement at position whose y axis follows the direction (the identity turn for a zero direction).
     static VRDX::PMatrix4 Oriented(const VRDX::PVector3& position, const VRDX::PVector3& direction);

@@ -227,6 +227,18 @@ bool cGibManager::Launch(cGib* gib, const PVector3& position) {
     return gib->Launch(PVector3(0.0f));
 }
 
+void cGibManager::LaunchBursts(int32_t count, const PVector3& position) {
+    for (int32_t i = 0; i < count; ++i) {
+        const cPool::Handle gib = AllocGib();
+        if (gib.record == nullptr) {
+            break;                              // the pool is full
+        }
+        if (!Launch(gib.record, position)) {
+            FreeGib(gib);
+        }
+    }
+}
+
 void cGibManager::Update(float dt) {
     if (!IsEnabled()) {
         return;

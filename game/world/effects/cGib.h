@@ -179,10 +179,13 @@ public:
     cPoolHandle<cGib> GibSpawn(const VRDX::PVector3& position, const VRDX::PVector3& direction) override {
         return Spawn(position, direction);
     }
-    cPoolHandle<cGib> AllocGib() override { return mPool.Alloc(this, VRDX::PVector3(0.0f)); }
-    // The burst moved to the position and thrown without an impulse.
-    bool Launch(cGib* gib, const VRDX::PVector3& position) override;
-    void FreeGib(const cPoolHandle<cGib>& gib) override { mPool.Free(gib); }
+    void LaunchBursts(int32_t count, const VRDX::PVector3& position) override;
+
+    // A burst record (null when the pool is full), one moved to the position and thrown without an impulse,
+    // and one given back.
+    cPoolHandle<cGib> AllocGib() { return mPool.Alloc(this, VRDX::PVector3(0.0f)); }
+    bool Launch(cGib* gib, const VRDX::PVector3& position);
+    void FreeGib(const cPoolHandle<cGib>& gib) { mPool.Free(gib); }
 
     // cWorldSystem: Reset, LoadAssets, Update and the pool's live records released with the level.
     void ResetSystem() override { Reset(); }

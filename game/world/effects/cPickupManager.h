@@ -133,9 +133,14 @@ public:
     cSpawnManagerLink* GetSpawnManager() override { return this; }
 
     // ----- cPickupsRole.
-    void ClearDropConfigs() override;
-    void LoadDropConfigs() override;
-    void ClearPickupCounters() override;
+    void ResetDrops() override {
+        ClearDropConfigs();
+        LoadDropConfigs();
+        ClearPickupCounters();
+    }
+    void ClearDropConfigs();
+    void LoadDropConfigs();
+    void ClearPickupCounters();
     void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) override;
     cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3& position, int32_t kind,
                                      const VRDX::PVector3& launch) override {

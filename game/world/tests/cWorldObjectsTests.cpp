@@ -95,7 +95,7 @@ TEST_F(cWorldObjectsTest, AStickyEffectLastsUntilStopSlot) {
     Advance(5.0f);
     EXPECT_EQ(effects.slots[slot].active, 1);
     EXPECT_GT(effects.slots[slot].instance->emitter->getEmissionRate(), 0.0f) << "still emitting";
-    world.StopSlot(&effects, slot);
+    effects.StopSlot(slot);
     Advance(0.3f);
     EXPECT_EQ(effects.slots[slot].instance->emitter->getEmissionRate(), 0.0f);
     Advance(1.0f);
@@ -104,7 +104,7 @@ TEST_F(cWorldObjectsTest, AStickyEffectLastsUntilStopSlot) {
 }
 
 // The decal answers through the role: ClearDecals clears the non-zero of (kind, ring); GetRing(4) is none; with
-// decals off nothing is placed and the pen has no size or centre.
+// decals off nothing is placed and nothing stands in the pen.
 TEST_F(cWorldObjectsTest, DecalAnswersAndTheSwitch) {
     ASSERT_TRUE(world.GetDecals().Load(PLinkResolver::findDatabase(scene)));
     cDecal* ring = world.AddPlayerRing(0, PVector3(1.0f, 0.0f, 1.0f));
@@ -113,23 +113,29 @@ TEST_F(cWorldObjectsTest, DecalAnswersAndTheSwitch) {
     int32_t count = -1;
     cDecal* scorch = world.GetRing(2, count);
     ASSERT_EQ(count, 20);
-    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_SCORCH);
+    EXPECT_EQ(scorch[0].kind, cDecalManager::KIND_SCORCH);
     world.ClearDecals(0, 4);                    // the rules: the player rings
-    EXPECT_EQ(world.GetDecalKind(ring), cDecalManager::KIND_FREE);
-    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_SCORCH);
+    EXPECT_EQ(ring->kind, cDecalManager::KIND_FREE);
+    EXPECT_EQ(scorch[0].kind, cDecalManager::KIND_SCORCH);
     world.ClearDecals(2, 0);                    // the camera: the scorch ring
-    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_FREE);
+    EXPECT_EQ(scorch[0].kind, cDecalManager::KIND_FREE);
     EXPECT_EQ(world.GetRing(4, count), nullptr);
     EXPECT_EQ(count, 0);
 
     world.AddZombiePen(PVector3(6.0f, 0.0f, 8.0f), 0);
-    EXPECT_EQ(world.GetZombiePenCentre().x, 6.0f);
+    const PVector3 half = world.GetDecals().GetZombiePenSize();
+    ASSERT_GT(half.x, 0.0f);
+    ASSERT_GT(half.z, 0.0f);
+    EXPECT_TRUE(world.IsInZombiePen(PVector3(6.0f, 5.0f, 8.0f))) << "the height does not count";
+    EXPECT_TRUE(world.IsInZombiePen(PVector3(6.0f + 0.5f * half.x, 0.0f, 8.0f - 0.5f * half.z)));
+    EXPECT_FALSE(world.IsInZombiePen(PVector3(6.0f + half.x, 0.0f, 8.0f))) << "the edge is outside";
+    EXPECT_FALSE(world.IsInZombiePen(PVector3(6.0f, 0.0f, 8.0f - half.z - 1.0f)));
     decalSwitch = 0;
     EXPECT_EQ(world.AddPlayerRing(1, PVector3(0.0f)), nullptr);
     EXPECT_EQ(world.AddShadowDecal(PVector3(0.0f)), nullptr);
     EXPECT_EQ(world.GetRing(0, count), nullptr);
-    EXPECT_EQ(world.GetZombiePenSize().x, 0.0f);
-    EXPECT_EQ(world.GetZombiePenCentre().x, 0.0f);
+    EXPECT_FALSE(world.IsInZombiePen(PVector3(6.0f, 0.0f, 8.0f))) << "no decals, no pen";
+    EXPECT_FALSE(world.IsInZombiePen(PVector3(0.0f)));
 }
 
 // The decals and the particles as the game-wide systems of the record: the decal system's reset frees the
@@ -147,11 +153,11 @@ TEST_F(cWorldObjectsTest, DecalsAndParticlesAreTheRecordsGameWideSystems) {
     world.AddScorchMark(PVector3(2.0f), 0.0f, 0.0f);
     int32_t count = 0;
     cDecal* scorch = world.GetRing(2, count);
-    ASSERT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_SCORCH);
+    ASSERT_EQ(scorch[0].kind, cDecalManager::KIND_SCORCH);
     roles.systems.decals->UpdateSystem(0.5f);
-    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_SCORCH) << "a scorch without a fade time stays";
+    EXPECT_EQ(scorch[0].kind, cDecalManager::KIND_SCORCH) << "a scorch without a fade time stays";
     roles.systems.decals->ResetSystem();
-    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_FREE);
+    EXPECT_EQ(scorch[0].kind, cDecalManager::KIND_FREE);
 
     EXPECT_FALSE(roles.systems.decals->LoadSystemAssets(cScriptNode{}));
     EXPECT_TRUE(roles.systems.particles->LoadSystemAssets(cScriptNode{}));
@@ -211,7 +217,7 @@ TEST_F(cWorldObjectsTest, ThePickupsRoleIsTheWorldsPickupManager) {
     cPickupBinding binding;
     binding.roles = roles;
     world.BindPickups(binding);
-    roles.pickups->LoadDropConfigs();
+    roles.pickups->ResetDrops();
     const cPoolHandle<cPickup> made =
         roles.pickups->SpawnPickup(PVector3(2.0f, 0.0f, 2.0f), PICKUP_HEALTH, PVector3(0.0f));
     ASSERT_TRUE(made.IsValid());

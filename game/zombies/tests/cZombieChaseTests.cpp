@@ -586,16 +586,14 @@ TEST_F(cZombieAttackTest, TheClipAndHandEffectsFollowTheTargetAndLeavingStopsOnl
         EXPECT_EQ(log.Starting("Start "), c.starts);
         EXPECT_EQ(State(zombie).GetAttackAnim(), c.clip);
         // Slot 4 holds the attack's effect, slot 6 the disease cloud.
-        zombie->mEffects.slots[4].active = 1;
-        zombie->mEffects.slots[6].active = 1;
-        log.Clear();
-        zombie->mBrain.ChangeState(cZombieStateIds::PURSUE, 0, false);
-        const std::vector<std::string> stops = log.Starting("StopSlot ");
-        if (c.starts.empty()) {
-            EXPECT_TRUE(stops.empty());
-        } else {
-            EXPECT_EQ(stops, std::vector<std::string>(c.starts.size(), "StopSlot effects 4"));
+        for (const int32_t slot : {4, 6}) {
+            zombie->mEffects.slots[slot].active = 1;
+            zombie->mEffects.slots[slot].sticky = 1;
         }
+        zombie->mBrain.ChangeState(cZombieStateIds::PURSUE, 0, false);
+        // The attack lets its own effect go (its times end it); the cloud goes on.
+        EXPECT_EQ(zombie->mEffects.slots[4].sticky, c.starts.empty() ? 1 : 0);
+        EXPECT_EQ(zombie->mEffects.slots[6].sticky, 1);
         EXPECT_TRUE(zombie->GetModel().IsMoving());
     }
 }

@@ -352,11 +352,10 @@ TEST_F(cEntityTest, TheShadowDecalFollowsTheEntity) {
     log.Clear();
     entity.SyncAttachedNode();
     entity.SetNodeEnabled(false);
-    roles.decals.decalKind = 4;
+    entity.SetPosition(PVector3(4.0f, 1.0f, 6.0f));
     entity.SyncAttachedNode();
-    EXPECT_EQ(log.calls,
-              (std::vector<std::string>{"PlaceDecal decal (3,1.05,5) 1", "SetDecalNodeEnabled decal 0",
-                                        "PlaceDecal decal (3,1.15,5) 1"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"PlaceDecal decal (3,1,5) 1", "SetDecalNodeEnabled decal 0",
+                                                   "PlaceDecal decal (4,1,6) 1"}));
 
     // Without a valid self handle the decal stays where it is.
     log.Clear();

@@ -332,7 +332,7 @@ TEST_F(RulesTest, HudRecord) {
     } cases[] = {{-1.0f, -1}, {0.0f, 0}, {0.01f, 1}, {2.0f, 2}, {2.5f, 3}, {-0.5f, -1}};
     roles.roster.players[0].score = 4242;
     for (const Case& c : cases) {
-        roles.roster.players[0].weaponCharge = c.charge;
+        roles.weapons.inventories[0].reading.held = {.type = 2, .charge = c.charge};
         session->Update(0.01f);
         EXPECT_EQ(Rules().GetHud().weaponCharge, c.shown) << c.charge;
     }

@@ -34,7 +34,8 @@ protected:
     std::vector<std::string> FrameCalls() {
         std::vector<std::string> calls;
         for (const std::string& call : log.calls) {
-            if (call.rfind("Update", 0) == 0 || call.rfind("Screens", 0) == 0 || call.rfind("PostEffects", 0) == 0 ||
+            if (call.rfind("Update", 0) == 0 || call.rfind("Screens", 0) == 0 || call.rfind("PostChain", 0) == 0 ||
+                call.rfind("PostEffects", 0) == 0 ||
                 call.rfind("Particles", 0) == 0 || call.rfind("Decals", 0) == 0) {
                 calls.push_back(call);
             }
@@ -64,7 +65,7 @@ TEST_F(cGameFrameTest, UpdateRunsInOrderAndAPauseHoldsOnlyTheSceneAndTheSession)
     game.Update(0.25f);
     // Running, the global scene's update steps the post-processing chain first, then the decals' fades.
     std::vector<std::string> running = expected;
-    running.insert(running.begin(), {"PostEffectsUpdate 0.25", "Decals Update 0.25"});
+    running.insert(running.begin(), {"PostChain Update 0.25", "Decals Update 0.25"});
     EXPECT_EQ(FrameCalls(), running);
     EXPECT_FLOAT_EQ(game.mGlobalResources.GetShaderClock(), 0.25f);
     EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::FRONT_END_ID);   // the boot state's first frame

@@ -214,16 +214,8 @@ TEST(cGameTest, TheRulesContextWorksOnTheWorldAndTheGiblets) {
     EXPECT_EQ(game.mWorld.mBestScore, 12345u);
     EXPECT_FLOAT_EQ(game.mWorld.mBestTime, 61.5f);
 
-    roles.gibs.launchSucceeds = false;
-    context.LaunchGibletBursts(2, 0.0f, 0.0f, -100.0f);
-    EXPECT_EQ(log.Starting("AllocGib").size(), 2u);
-    EXPECT_EQ(log.Starting("Launch").size(), 2u);
-    EXPECT_EQ(log.Starting("FreeGib").size(), 2u);
-    log.Clear();
-    roles.gibs.launchSucceeds = true;
     context.LaunchGibletBursts(3, 0.0f, 0.0f, -100.0f);
-    EXPECT_EQ(log.Starting("Launch").size(), 3u);
-    EXPECT_TRUE(log.Starting("FreeGib").empty());
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"LaunchBursts 3 (0,0,-100)"}));
 
     // The screens' context is the same object: the operations both declare are one.
     cScreenContext& screens = game.mContext;

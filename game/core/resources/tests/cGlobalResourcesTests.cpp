@@ -122,6 +122,7 @@ protected:
         binding.settings = &settings;
         binding.postEffects = &roles.postEffects;
         binding.decals = &roles.systems.decals;
+        binding.postChain = &roles.systems.postChain;
         return binding;
     }
 
@@ -253,6 +254,7 @@ TEST_F(cGlobalResourcesTest, TheFrameStepsTheChainFirstAndTheDecalsLast) {
     resources.Update(0.25f);
     resources.BeginSceneRender();
     EXPECT_TRUE(log.Starting("PostEffects").empty()) << log.Joined();
+    EXPECT_TRUE(log.Starting("PostChain").empty()) << log.Joined();
     EXPECT_TRUE(log.Starting("Decals").empty()) << log.Joined();
     LoadWorld();
     log.Clear();
@@ -260,11 +262,11 @@ TEST_F(cGlobalResourcesTest, TheFrameStepsTheChainFirstAndTheDecalsLast) {
     resources.Update(0.25f);
     std::vector<std::string> steps;
     for (const std::string& call : log.calls) {
-        if (call.rfind("PostEffects", 0) == 0 || call.rfind("Decals", 0) == 0) {
+        if (call.rfind("PostChain", 0) == 0 || call.rfind("Decals", 0) == 0) {
             steps.push_back(call);
         }
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"PostEffectsUpdate 0.25", "Decals Update 0.25", "PostEffectsUpdate 0.25",
+    EXPECT_EQ(steps, (std::vector<std::string>{"PostChain Update 0.25", "Decals Update 0.25", "PostChain Update 0.25",
                                                "Decals Update 0.25"}));
     resources.BeginSceneRender();
     EXPECT_TRUE(log.Starting("PostEffectsBeginScene").empty());
@@ -353,21 +355,20 @@ TEST_F(cGlobalResourcesLoadTest, TheEighthCallAnswersLoadedWhenEveryJobEndsBetwe
     EXPECT_NE(PShaderGroup::findSharedParameter("fallOffAmount"), nullptr);
     EXPECT_EQ(PAnimationNetworkInstance::getSlotBufferCapacity(), cGlobalResources::SLOT_BUFFER_ENTRIES);
 
-    // The text styles once the font job has run, the screen manager after the cameras, the post effects at the
-    // render size and the decals on the input/output thread.
+    // The text styles once the font job has run, the screen manager after the cameras, the post chain reset
+    // and loaded, and the decals on the input/output thread.
     const std::string calls7 = log.Joined();
     const size_t fonts = calls7.find("LoadUIFontsAndAtlases");
     const size_t copy = calls7.find("DefineTextStyle 4");
     const size_t init = calls7.find("ScreensInit");
     const size_t attach = calls7.find("ScreensAttachSession");
-    const size_t post = calls7.find("PostEffectsLoad");
+    const size_t post = calls7.find("PostChain Load");
     ASSERT_NE(fonts, std::string::npos);
     EXPECT_LT(fonts, copy);
     EXPECT_LT(copy, init);
     EXPECT_LT(init, attach);
     EXPECT_NE(calls7.find("EnsureTransformStack"), std::string::npos);
-    EXPECT_NE(calls7.find("PostEffectsResetParams\nPostEffectsLoad"), std::string::npos);
-    EXPECT_NE(calls7.find(" 64 48"), std::string::npos);
+    EXPECT_NE(calls7.find("PostChain Reset\nPostChain Load"), std::string::npos);
     EXPECT_LT(attach, post);
     EXPECT_NE(calls7.find("Decals Load"), std::string::npos);
 }

@@ -162,7 +162,7 @@ TEST_F(FrontEndTest, AChosenLevelClearsTheOldLevelLoadsTheRecordsScriptAndStarts
     ASSERT_GE(start, 0);
     EXPECT_EQ(std::vector<std::string>(log.calls.begin() + start, log.calls.begin() + start + entry.size()),
               entry);
-    EXPECT_TRUE(log.Starting("AllocGib").empty());  // giblets are off
+    EXPECT_TRUE(log.Starting("LaunchBursts").empty());  // giblets are off
     EXPECT_TRUE(roles.roster.players[0].frozen);
     EXPECT_TRUE(roles.roster.players[0].invulnerable);
 
@@ -186,28 +186,21 @@ TEST_F(FrontEndTest, AChosenLevelClearsTheOldLevelLoadsTheRecordsScriptAndStarts
     EXPECT_TRUE(log.Starting("LoadWorld").empty());
 }
 
-TEST_F(FrontEndTest, GibletBurstsAreMadeWhenGibletsAreOnAndAFailedLaunchIsReleased) {
+TEST_F(FrontEndTest, GibletBurstsAreMadeWhenGibletsAreOn) {
     context.giblets = true;
-    roles.gibs.launchSucceeds = false;
     log.Clear();
     manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
     Frames(1);
     ASSERT_EQ(CurrentRow(), Row::ROW_FRONT_END);
-    EXPECT_EQ(log.Starting("AllocGib").size(), 512u);
-    EXPECT_EQ(log.Starting("Launch").size(), 512u);
-    EXPECT_EQ(log.Starting("FreeGib").size(), 512u);
-    EXPECT_GT(IndexOf("AllocGib"), IndexOf("ReleaseGiblets"));
-    const std::vector<std::string> launches = log.Starting("Launch");
-    EXPECT_NE(launches[0].find("(0,0,-100)"), std::string::npos);
+    EXPECT_EQ(log.Starting("LaunchBursts"), (std::vector<std::string>{"LaunchBursts 512 (0,0,-100)"}));
+    EXPECT_GT(IndexOf("LaunchBursts 512 (0,0,-100)"), IndexOf("ReleaseGiblets"));
 
-    roles.gibs.launchSucceeds = true;
     manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
     Frames(3);
     manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
     log.Clear();
     Frames(1);
-    EXPECT_EQ(log.Starting("Launch").size(), 512u);
-    EXPECT_TRUE(log.Starting("FreeGib").empty());
+    EXPECT_EQ(log.Starting("LaunchBursts").size(), 1u) << "again on each entry";
 }
 
 TEST_F(FrontEndTest, ARecordWithoutAPathLoadsNothing) {

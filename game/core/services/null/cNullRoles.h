@@ -36,13 +36,9 @@ public:
 
     cPlayerState* GetPlayerState(cPlayer*) override { return nullptr; }
     void ResetForLevel(cPlayer*) override {}
-    void ClearLevelCounters(cPlayer*) override {}
-    float GetWeaponCharge(const cPlayer*) override { return -1.0f; }
     cPlayer* AsPlayer(cEntity*) override { return nullptr; }
 
     void Die(cPlayerCharacter*, int32_t) override {}
-    void DieTimeOut(cPlayerCharacter*) override {}
-    void DieDefenceLost(cPlayerCharacter*) override {}
     void Respawn(cPlayerCharacter*) override {}
     cModelInstance* GetModel(cPlayerCharacter*) override { return nullptr; }
     void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
@@ -59,8 +55,7 @@ public:
     void SetPowerUpEffect(cPlayer*, bool, float) override {}
     void AddAmmo(cPlayer*, int32_t) override {}
     // ----- HUD screens.
-    void SetLoopStopped(cPlayer*, bool) override {}
-    void StopWeaponUse(cPlayer*) override {}
+    void SetWeaponLoops(cPlayer*, int32_t) override {}
 };
 
 class cNullCharacterModels : public cCharacterModelsRole {
@@ -157,9 +152,7 @@ public:
 
 class cNullPickups : public cPickupsRole {
 public:
-    void ClearDropConfigs() override {}
-    void LoadDropConfigs() override {}
-    void ClearPickupCounters() override {}
+    void ResetDrops() override {}
 
     void OnZombieKilled(const VRDX::PVector3&, bool, const VRDX::PVector3&) override {}
     cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3&, int32_t, const VRDX::PVector3&) override {
@@ -184,9 +177,7 @@ public:
 class cNullGibs : public cGibsRole {
 public:
     cPoolHandle<cGib> GibSpawn(const VRDX::PVector3&, const VRDX::PVector3&) override { return cPoolHandle<cGib>(); }
-    cPoolHandle<cGib> AllocGib() override { return cPoolHandle<cGib>(); }
-    bool Launch(cGib*, const VRDX::PVector3&) override { return false; }
-    void FreeGib(const cPoolHandle<cGib>&) override {}
+    void LaunchBursts(int32_t, const VRDX::PVector3&) override {}
 };
 
 class cNullDecals : public cDecalsRole {
@@ -195,7 +186,6 @@ public:
     void AddZombiePen(const VRDX::PVector3&, int32_t) override {}
     cDecal* AddShadowDecal(const VRDX::PVector3&) override { return nullptr; }
     void SetDecalNodeEnabled(cDecal*, bool) override {}
-    int32_t GetDecalKind(const cDecal*) override { return 0; }
     void PlaceDecal(cDecal*, const VRDX::PVector3&, float) override {}
 
     void AddBloodDecal(const VRDX::PVector3&, float, float, int32_t) override {}
@@ -203,8 +193,7 @@ public:
     cDecal* AddPlayerRing(int32_t, const VRDX::PVector3&) override { return nullptr; }
     void ReturnPlayerRing(cDecal*) override {}
     cDecal* GetRing(int32_t, int32_t& count) override { return count = 0, nullptr; }
-    VRDX::PVector3 GetZombiePenSize() override { return VRDX::PVector3(0.0f); }
-    VRDX::PVector3 GetZombiePenCentre() override { return VRDX::PVector3(0.0f); }
+    bool IsInZombiePen(const VRDX::PVector3&) override { return false; }
 };
 
 class cNullEffects : public cEffectsRole {
@@ -216,7 +205,6 @@ public:
         return -1;
     }
     void UpdateAttached(cAttachedEffects*, float) override {}
-    void StopSlot(cAttachedEffects*, int32_t) override {}
     void ReleaseSlot(cAttachedEffects*, int32_t) override {}
     bool StopAllAttached(cAttachedEffects*) override { return true; }
     bool SpawnOriented(int32_t, const VRDX::PVector3&, const VRDX::PVector3&, float, float, float) override {
@@ -227,9 +215,6 @@ public:
 class cNullPostEffects : public cPostEffectsRole {
 public:
     void PostEffectsRender() override {}
-    void PostEffectsResetParams() override {}
-    void PostEffectsLoad(VRDX::PDatabase*, int32_t, int32_t) override {}
-    void PostEffectsUpdate(float) override {}
     void PostEffectsBeginScene() override {}
     // Controls that nothing reads: written freely, the reset chain's until then.
     cPostControls& GetControls() override { return mControls; }
@@ -286,8 +271,6 @@ public:
     void UnloadAllImageSets() override {}
     void UnloadImageSet(int32_t) override {}
     bool LoadFrontEndImagesTask() override { return true; }
-    bool UnloadGameImageSets() override { return true; }
-    bool LoadGameImagesTask() override { return true; }
     void FlushReleaseQueue() override {}
     void ClearImageRegistry() override {}
     VRDX::PTexture* GetPlayerTexture(const char*) override { return nullptr; }

@@ -50,9 +50,9 @@ TEST(cRolesTest, NullAndRecordingSetsBindEveryRole) {
         ExpectEachBoundApart(pointers);
     }
     const std::vector<const void*> systems = Pointers(recording.Roles().systems, sizeof(cWorldSystems));
-    EXPECT_EQ(systems.size(), 11u);
+    EXPECT_EQ(systems.size(), 13u);
     ExpectEachBoundApart(systems);
-    EXPECT_EQ(Pointers(nulls.Roles().systems, sizeof(cWorldSystems)), std::vector<const void*>(11, nullptr));
+    EXPECT_EQ(Pointers(nulls.Roles().systems, sizeof(cWorldSystems)), std::vector<const void*>(13, nullptr));
     EXPECT_TRUE(log.calls.empty());             // binding calls nothing
 }
 
@@ -68,15 +68,12 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     EXPECT_TRUE(nulls.weather.StartRain(nullptr));
     EXPECT_EQ(nulls.props.SpawnProp(4, origin, origin, 0).record, nullptr);
     EXPECT_EQ(nulls.weapons.GetWeaponsState(), nullptr);
-    EXPECT_EQ(nulls.gibs.AllocGib().record, nullptr);
     EXPECT_EQ(nulls.fires.GetCellFire(3), nullptr);
     EXPECT_EQ(nulls.decals.AddShadowDecal(origin), nullptr);
     EXPECT_EQ(nulls.effects.CreateEffect(0, VRDX::PMatrix4(), 1.0f), nullptr);
     EXPECT_EQ(nulls.effects.Start(nullptr, 0, origin, 0, nullptr, origin, false, 0.0f), -1);
     EXPECT_TRUE(nulls.textStyles.DefineTextStyles());
     EXPECT_TRUE(nulls.imageSets.LoadFrontEndImagesTask());
-    EXPECT_TRUE(nulls.imageSets.UnloadGameImageSets());
-    EXPECT_TRUE(nulls.imageSets.LoadGameImagesTask());
     EXPECT_FALSE(nulls.hud.IsLayoutEditorEditing());
     VRDX::PVector2 point(5.0f, 5.0f);
     nulls.hud.WorldToScreen(point, 1.0f, 2.0f, 3.0f, 1);
@@ -98,7 +95,7 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     int32_t count = 7;
     EXPECT_EQ(nulls.decals.GetRing(0, count), nullptr);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(nulls.decals.GetZombiePenSize().x, 0.0f);
+    EXPECT_FALSE(nulls.decals.IsInZombiePen(origin));
     EXPECT_EQ(nulls.effects.SpawnOriented(0, origin, origin, 1.0f, 1.0f, 1.0f), false);
     EXPECT_EQ(nulls.postEffects.GetControls().colourScale.y, 1.0f);   // the reset chain's: no change
     EXPECT_EQ(nulls.imageSets.GetPlayerTexture("Main_Char_rampage.dds"), nullptr);
@@ -255,13 +252,11 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
          "AddPlayerRing 1 (1,2,3)|ReturnPlayerRing ring1"},
         {[&] { roles.decals.GetRing(4, count); }, "GetRing 4"},
         {[&] { roles.effects.UpdateAttached(&attached, 0.25f); }, "UpdateAttached attached 0.25"},
-        {[&] { roles.effects.StopSlot(&attached, 3); }, "StopSlot attached 3"},
         {[&] { roles.effects.ReleaseSlot(&attached, 3); }, "ReleaseSlot attached 3"},
         {[&] { roles.effects.StopAllAttached(&attached); }, "StopAllAttached attached"},
         {[&] { roles.effects.SpawnOriented(21, a, b, 40.0f, 2.0f, 0.5f); },
          "SpawnOriented 21 (1,2,3) (0,0.5,-1) 40 2 0.5"},
         {[&] { roles.effects.AddTimedEffect(nullptr, a, 40.0f, 2.0f, 0.5f); }, "AddTimedEffect null (1,2,3) 40 2 0.5"},
-        {[&] { roles.postEffects.PostEffectsUpdate(0.25f); }, "PostEffectsUpdate 0.25"},
         {[&] { roles.postEffects.PostEffectsBeginScene(); }, "PostEffectsBeginScene"},
         {[&] { roles.collision.SlideMove(at, a, 1.0f); }, "SlideMove (0,0,0) (1,2,3) 1"},
         {[&] { roles.collision.SweepMovePlayer(at, b); }, "SweepMovePlayer (1,2,3) (0,0.5,-1)"},

@@ -207,7 +207,7 @@ TEST_F(cWorldTest, AMenuLevelLoadsThroughEveryStateInOrderAndAnswersTrueOnce) {
     }
     EXPECT_EQ(starts, 1);
     // A menu level waits for no image sets.
-    EXPECT_TRUE(CallsOf({"UnloadGameImageSets", "LoadGameImagesTask"}).empty());
+    EXPECT_TRUE(CallsOf({"GameImages"}).empty());
     // The four spawn queues emptied, then one notification each in order, with the menu counter.
     const std::vector<std::string> expected = {
         "ZombieManager ResetSpawnQueue", "WeaponManager ResetSpawnQueue", "PropManager ResetSpawnQueue",
@@ -222,12 +222,13 @@ TEST_F(cWorldTest, AMenuLevelLoadsThroughEveryStateInOrderAndAnswersTrueOnce) {
 }
 
 TEST_F(cWorldTest, APlayableLevelWaitsForTheImageSetsAndNotifiesNoOne) {
-    log.notYet["UnloadGameImageSets"] = 2;
-    log.notYet["LoadGameImagesTask"] = 1;
+    log.notYet["GameImages Load"] = 2;
     int answers = 0;
     LoadAll(PLAY_SCRIPT, false, &answers);
     EXPECT_EQ(answers, 1);
-    EXPECT_EQ(CallsOf({"UnloadGameImageSets", "LoadGameImagesTask"}).size(), 5u);
+    // Released once, then the load polled until done.
+    EXPECT_EQ(CallsOf({"GameImages"}), (std::vector<std::string>{"GameImages Release", "GameImages Load",
+                                                                   "GameImages Load", "GameImages Load"}));
     EXPECT_TRUE(CallsOf({"ZombieManager", "WeaponManager", "PropManager", "PickupManager"}).empty());
     EXPECT_EQ(world.GetLevel().GetCellCount(), 0);      // "NONE": no grid
 }

@@ -199,10 +199,10 @@ TEST_F(cDeathTest, EachWayInStopsTheStateAndOnlyDieFalls) {
         game.sounds.clear();
         cPlayerCharacter* character = players.GetPlayerState(player)->character;
         switch (c.entry) {
-            case DIE: players.Die(character, 0); break;
-            case DIE_FINAL: players.Die(character, 1); break;
-            case TIME_OUT: players.DieTimeOut(character); break;
-            case DEFENCE_LOST: players.DieDefenceLost(character); break;
+            case DIE: players.Die(character, PLAYER_DEATH_HIT); break;
+            case DIE_FINAL: players.Die(character, PLAYER_DEATH_LAST_LIFE); break;
+            case TIME_OUT: players.Die(character, PLAYER_DEATH_TIME_OUT); break;
+            case DEFENCE_LOST: players.Die(character, PLAYER_DEATH_DEFENCE_LOST); break;
         }
         EXPECT_EQ(Body().GetActionState(), c.after);
         EXPECT_EQ(use.calls, c.calls);

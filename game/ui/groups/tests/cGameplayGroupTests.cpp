@@ -146,8 +146,8 @@ TEST_F(GameplayGroupTest, TwoPlayerBlocksReadTheLivePlayersAndRoundTheChargeUp) 
     roles.roster.players[0].health = 6.5f;
     roles.roster.players[1].health = 2.0f;
     roles.roster.players[1].lives = 2;
-    roles.roster.players[0].weaponCharge = 1.5f;
-    roles.roster.players[1].weaponCharge = -0.5f;
+    roles.weapons.inventories[0].reading.held = {.type = 2, .charge = 1.5f};
+    roles.weapons.inventories[1].reading.held = {.type = 2, .charge = -0.5f};
     roles.roster.players[1].dynamite = 3.0f;
     cHudRecord status;
     status.streak = 5;
@@ -233,13 +233,13 @@ TEST_F(GameplayGroupTest, PauseAndResumeTellTheSessionAndTheLivePlayersLoops) {
     Send(cScreenMessages::MSG_PAUSE);
     Send(cScreenMessages::MSG_PAUSE);        // already paused: nothing
     EXPECT_EQ(Count("HudSession 10 byte 0"), 1);
-    EXPECT_EQ(Count("SetLoopStopped player0 1"), 2);
+    EXPECT_EQ(Count("SetWeaponLoops player0 1"), 2);
     EXPECT_TRUE(Hud().IsPaused());
     Frames(10);
     Send(cScreenMessages::MSG_RESUME);
     EXPECT_TRUE(Hud().IsClosing());
     EXPECT_EQ(Count("HudSession 10 byte 1"), 0) << "not before the page has gone";
-    EXPECT_TRUE(Has("SetLoopStopped player0 0"));
+    EXPECT_TRUE(Has("SetWeaponLoops player0 0"));
     Frames(20);
     EXPECT_EQ(Count("HudSession 10 byte 1"), 1);
     EXPECT_FALSE(Hud().IsPaused());

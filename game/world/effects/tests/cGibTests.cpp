@@ -360,7 +360,7 @@ TEST_F(cGibTest, TheAnimatedPieceHasItsInstanceWhileInFlight) {
 // launched before the first load have no pieces to show; the load gives them back and empties the pool, and
 // those launched after it take pieces.
 TEST_F(cGibTest, TheRolesLaunchBeforeAndAfterTheFirstLoad) {
-    cGibsRole& role = gibs;
+    cGibManager& role = gibs;
     const auto launch = [&role](int32_t count) {
         for (int32_t burst = 0; burst < count; ++burst) {
             const cPoolHandle<cGib> gib = role.AllocGib();
@@ -383,6 +383,12 @@ TEST_F(cGibTest, TheRolesLaunchBeforeAndAfterTheFirstLoad) {
     const int32_t allModels = FreeModels();
     ASSERT_NO_FATAL_FAILURE(launch(3));
     EXPECT_EQ(FreeModels(), allModels - 3 * cGib::PIECE_COUNT);
+
+    // The role's form: as many as the pool still holds, each at the position.
+    cGibsRole& bursts = gibs;
+    bursts.LaunchBursts(cGibManager::BURST_COUNT + 5, PVector3(0.0f, 0.0f, -100.0f));
+    EXPECT_EQ(gibs.GetPool().Count(), cGibManager::BURST_COUNT);
+    EXPECT_EQ(gibs.GetPool().Record(cGibManager::BURST_COUNT - 1).GetPiecePosition(0).z, -100.0f);
 }
 
 // The world's rules release every burst at the end of play and clear the count: a full pool is usable again.

@@ -23,20 +23,20 @@ using namespace VRDX;
 
 namespace {
 
-constexpr int32_t CLIP_COUNT = 112;
-constexpr int32_t CLIP_FRAMES = 45;                 // 1.5 s
-constexpr float FRAME = 0.125f;                     // the kick's hit comes in the fourth frame after the press
+constexpr int32_t INPUT_CLIP_COUNT = 112;
+constexpr int32_t INPUT_CLIP_FRAMES = 45;           // 1.5 s
+constexpr float INPUT_FRAME = 0.125f;               // the kick's hit comes in the fourth frame after the press
 constexpr int32_t PRESSED = cWeaponUseState::BUTTON_PRESSED;
 constexpr int32_t RELEASED = cWeaponUseState::BUTTON_RELEASED;
 constexpr int32_t HELD = cWeaponUseState::BUTTON_HELD;
-constexpr int32_t IDLE = cWeaponUseState::BUTTON_IDLE;
+constexpr int32_t INPUT_IDLE = cWeaponUseState::BUTTON_IDLE;
 
 std::string InputClipList() {
     std::string list;
-    for (int32_t id = 0; id < CLIP_COUNT; ++id) {
-        const int32_t start = (id % 6) * CLIP_FRAMES;
+    for (int32_t id = 0; id < INPUT_CLIP_COUNT; ++id) {
+        const int32_t start = (id % 6) * INPUT_CLIP_FRAMES;
         char line[64];
-        std::snprintf(line, sizeof(line), "%d %d clip%d 1.5\n", start, start + CLIP_FRAMES, id);
+        std::snprintf(line, sizeof(line), "%d %d clip%d 1.5\n", start, start + INPUT_CLIP_FRAMES, id);
         list += line;
     }
     return list;
@@ -102,10 +102,10 @@ protected:
     }
     // One whole player frame, reading the input (or none).
     void Frame(bool withInput = true) {
-        clock += FRAME;
+        clock += INPUT_FRAME;
         PTimeController::setGlobalTime(clock);
         players.SetInputOverride(&input, withInput);
-        players.UpdatePlayers(FRAME, nullptr);
+        players.UpdatePlayers(INPUT_FRAME, nullptr);
     }
     std::vector<int32_t> Buttons() {
         return {Body().GetButton(0), Body().GetButton(1), Body().GetButton(2)};
@@ -156,8 +156,8 @@ TEST_F(cPlayerInputTest, EachButtonCodesPressHeldReleaseAndIdleFromItsOwnActions
         }
         for (int32_t b = 0; b < 3; ++b) {
             const std::vector<int32_t> expected =
-                b == c.button ? std::vector<int32_t>{PRESSED, HELD, HELD, RELEASED, IDLE}
-                              : std::vector<int32_t>{IDLE, IDLE, IDLE, IDLE, IDLE};
+                b == c.button ? std::vector<int32_t>{PRESSED, HELD, HELD, RELEASED, INPUT_IDLE}
+                              : std::vector<int32_t>{INPUT_IDLE, INPUT_IDLE, INPUT_IDLE, INPUT_IDLE, INPUT_IDLE};
             std::vector<int32_t> codes;
             for (const std::vector<int32_t>& frame : seen) {
                 codes.push_back(frame[b]);
@@ -172,7 +172,7 @@ TEST_F(cPlayerInputTest, EachButtonCodesPressHeldReleaseAndIdleFromItsOwnActions
     input.actions[cTkInputDevice::ACTION_FIRE_PRIMARY] = 1.0f;
     Frame();
     Frame(false);
-    EXPECT_EQ(Buttons(), (std::vector<int32_t>{IDLE, IDLE, IDLE}));
+    EXPECT_EQ(Buttons(), (std::vector<int32_t>{INPUT_IDLE, INPUT_IDLE, INPUT_IDLE}));
     EXPECT_EQ(player->GetButtonLatch(0), 0);
     Frame();
     EXPECT_EQ(Buttons()[0], PRESSED) << "pressed again when it comes back";
@@ -191,7 +191,7 @@ TEST_F(cPlayerInputTest, OneOffButtonsAreTakenAwayAndDetonateOrDrop) {
     Body().SetActionState(cPlayerCharacter::STATE_FLINCHING);
     input.consumed.clear();
     input.actions[cTkInputDevice::ACTION_FIRE_PRIMARY] = 1.0f;
-    player->HandleInput(FRAME, &input);
+    player->HandleInput(INPUT_FRAME, &input);
     EXPECT_EQ(input.consumed, std::vector<int32_t>{cTkInputDevice::ACTION_REMOTE_DYNAMITE});
     EXPECT_EQ(player->GetButtonLatch(0), 0);
 }

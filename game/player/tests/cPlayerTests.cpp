@@ -26,7 +26,7 @@ using VRDX::Tools::GridWriter;
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
+constexpr float PLAYER_TEST_PI = std::numbers::pi_v<float>;
 
 // The game around the players, as plain fields; the messages and sounds it was given, in order.
 struct cFakeGame final : cPlayerGameLink {
@@ -82,9 +82,9 @@ struct cFakeInput final : cPlayerInput {
 };
 
 // Angles compared modulo a whole turn.
-float Wrapped(float angle) {
-    float a = std::fmod(angle, 2.0f * PI);
-    return a < 0.0f ? a + 2.0f * PI : a;
+float PlayerWrapped(float angle) {
+    float a = std::fmod(angle, 2.0f * PLAYER_TEST_PI);
+    return a < 0.0f ? a + 2.0f * PLAYER_TEST_PI : a;
 }
 
 // Players on a 10 x 10 grid with the recording roles, the fake game and the fake input.
@@ -306,17 +306,17 @@ TEST_F(cPlayerTest, PadControlTurnsTheStickIntoHeadingAndSpeed) {
         float speed;
     } cases[] = {
         // Full right: X = 1, Z = -0.0.
-        {"full right", 1.0f, 0.5f, 0.0f, false, PI / 2.0f, 5.0f},
-        {"full up", 0.5f, 0.0f, 0.0f, false, PI, 5.0f},
+        {"full right", 1.0f, 0.5f, 0.0f, false, PLAYER_TEST_PI / 2.0f, 5.0f},
+        {"full up", 0.5f, 0.0f, 0.0f, false, PLAYER_TEST_PI, 5.0f},
         {"full down", 0.5f, 1.0f, 0.0f, false, 0.0f, 5.0f},
-        {"full left", 0.0f, 0.5f, 0.0f, false, 3.0f * PI / 2.0f, 5.0f},
+        {"full left", 0.0f, 0.5f, 0.0f, false, 3.0f * PLAYER_TEST_PI / 2.0f, 5.0f},
         // m = 0.5 exactly: stands, heading kept.
         {"m = 0.5", 0.75f, 0.25f, 0.0f, false, -1.0f, 0.0f},
         {"centred", 0.5f, 0.5f, 0.0f, false, -1.0f, 0.0f},
         // Strafing against the locked facing: ahead, sideways, back.
-        {"strafe ahead", 1.0f, 0.5f, 1.0f, true, PI / 2.0f, 5.0f},
-        {"strafe sideways", 0.5f, 0.0f, 1.0f, true, PI, 2.5f},
-        {"strafe back", 0.0f, 0.5f, 1.0f, true, 3.0f * PI / 2.0f, 5.0f * 0.33f},
+        {"strafe ahead", 1.0f, 0.5f, 1.0f, true, PLAYER_TEST_PI / 2.0f, 5.0f},
+        {"strafe sideways", 0.5f, 0.0f, 1.0f, true, PLAYER_TEST_PI, 2.5f},
+        {"strafe back", 0.0f, 0.5f, 1.0f, true, 3.0f * PLAYER_TEST_PI / 2.0f, 5.0f * 0.33f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +325,7 @@ TEST_F(cPlayerTest, PadControlTurnsTheStickIntoHeadingAndSpeed) {
         body.ClearAimLock();
         body.SetMoveHeading(0.25f);
         if (c.lockedAhead) {
-            body.SetMoveHeading(PI / 2.0f);
+            body.SetMoveHeading(PLAYER_TEST_PI / 2.0f);
             body.SetStrafeLock(true);
         }
         player.SetCrowdFactor(1.0f);
@@ -337,7 +337,7 @@ TEST_F(cPlayerTest, PadControlTurnsTheStickIntoHeadingAndSpeed) {
         if (c.heading < 0.0f) {
             EXPECT_EQ(body.GetMoveHeading(), 0.25f);
         } else {
-            EXPECT_NEAR(Wrapped(body.GetMoveHeading()), c.heading, 1e-5f);
+            EXPECT_NEAR(PlayerWrapped(body.GetMoveHeading()), c.heading, 1e-5f);
         }
         EXPECT_NEAR(body.GetMoveSpeed(), c.speed, 1e-5f);
         EXPECT_EQ(body.IsStrafeLocked(), c.strafe > 0.5f);
@@ -364,9 +364,9 @@ TEST_F(cPlayerTest, KeysStandInForAStickAxisUnderHalfDeflection) {
         int32_t keyA, keyB;         // -1: none
         float heading;
     } cases[] = {
-        {"right", cTkInputDevice::ACTION_RIGHT, -1, PI / 2.0f},
-        {"left after right wins", cTkInputDevice::ACTION_RIGHT, cTkInputDevice::ACTION_LEFT, 3.0f * PI / 2.0f},
-        {"up", cTkInputDevice::ACTION_UP, -1, PI},
+        {"right", cTkInputDevice::ACTION_RIGHT, -1, PLAYER_TEST_PI / 2.0f},
+        {"left after right wins", cTkInputDevice::ACTION_RIGHT, cTkInputDevice::ACTION_LEFT, 3.0f * PLAYER_TEST_PI / 2.0f},
+        {"up", cTkInputDevice::ACTION_UP, -1, PLAYER_TEST_PI},
         {"down after up wins", cTkInputDevice::ACTION_UP, cTkInputDevice::ACTION_DOWN, 0.0f},
     };
     for (const Case& c : cases) {
@@ -377,7 +377,7 @@ TEST_F(cPlayerTest, KeysStandInForAStickAxisUnderHalfDeflection) {
             input.actions[c.keyB] = 1.0f;
         }
         player.MoveByPad(0.1f, &input, 1.0f);
-        EXPECT_NEAR(Wrapped(player.GetBody().GetMoveHeading()), c.heading, 1e-5f);
+        EXPECT_NEAR(PlayerWrapped(player.GetBody().GetMoveHeading()), c.heading, 1e-5f);
         EXPECT_NEAR(player.GetBody().GetMoveSpeed(), 5.0f, 1e-5f);
     }
 }
@@ -446,14 +446,14 @@ TEST_F(cPlayerTest, DirectionKeysMoveAtFullSpeedWhateverTheMultiplier) {
         float angle;
         float speed;
     } cases[] = {
-        {"up", 1, 0, 0, 0, PI, 5.0f},
+        {"up", 1, 0, 0, 0, PLAYER_TEST_PI, 5.0f},
         {"down", 0, 1, 0, 0, 0.0f, 5.0f},
-        {"left", 0, 0, 1, 0, -PI / 2.0f, 5.0f},
-        {"right", 0, 0, 0, 1, PI / 2.0f, 5.0f},
-        {"up and right", 1, 0, 0, 1, 3.0f * PI / 4.0f, 5.0f},
-        {"down and right", 0, 1, 0, 1, PI / 4.0f, 5.0f},
-        {"up and left", 1, 0, 1, 0, 5.0f * PI / 4.0f, 5.0f},
-        {"down and left", 0, 1, 1, 0, 7.0f * PI / 4.0f, 5.0f},
+        {"left", 0, 0, 1, 0, -PLAYER_TEST_PI / 2.0f, 5.0f},
+        {"right", 0, 0, 0, 1, PLAYER_TEST_PI / 2.0f, 5.0f},
+        {"up and right", 1, 0, 0, 1, 3.0f * PLAYER_TEST_PI / 4.0f, 5.0f},
+        {"down and right", 0, 1, 0, 1, PLAYER_TEST_PI / 4.0f, 5.0f},
+        {"up and left", 1, 0, 1, 0, 5.0f * PLAYER_TEST_PI / 4.0f, 5.0f},
+        {"down and left", 0, 1, 1, 0, 7.0f * PLAYER_TEST_PI / 4.0f, 5.0f},
         {"at 0.2, not above", 0.2f, 0, 0, 0, 0.0f, 0.0f},
         {"nothing", 0, 0, 0, 0, 0.0f, 0.0f},
     };

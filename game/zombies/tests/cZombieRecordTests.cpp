@@ -65,9 +65,9 @@ const cKindRow KIND_TABLE[] = {
     {ZOMBIE_TREK, {10, 20, 30, 40}, {10, 20, 30, 40}, {20, 30, 40, 40}, 7, 5, 1.233f, 0.0f, PI / 5, PI},
 };
 
-using cZombieRecordTest = cZombieContentTest;
+using cZombieRecordContentTest = cZombieContentTest;
 
-TEST_F(cZombieRecordTest, SetupFollowsTheKindTableAtEveryGradeInPlayAndInTheFrontEnd) {
+TEST_F(cZombieRecordContentTest, SetupFollowsTheKindTableAtEveryGradeInPlayAndInTheFrontEnd) {
     // Grades 0 to 3, and grades outside the table clamped into it.
     const struct {
         int32_t asked;
@@ -123,7 +123,7 @@ TEST_F(cZombieRecordTest, SetupFollowsTheKindTableAtEveryGradeInPlayAndInTheFron
     }
 }
 
-TEST_F(cZombieRecordTest, ExploderCapAndCountFloor) {
+TEST_F(cZombieRecordContentTest, ExploderCapAndCountFloor) {
     const PVector3 at(1.0f, 0.0f, 1.0f);
     std::vector<cPoolHandle<cZombie>> exploders;
     for (int i = 0; i < 10; ++i) {
@@ -162,7 +162,7 @@ TEST_F(cZombieRecordTest, ExploderCapAndCountFloor) {
     EXPECT_EQ(manager.GetPool().Count(), live);
 }
 
-TEST_F(cZombieRecordTest, ARecordTakenFromThePoolIsAZombieEntityAndGoesBackWithItsEntityPart) {
+TEST_F(cZombieRecordContentTest, ARecordTakenFromThePoolIsAZombieEntityAndGoesBackWithItsEntityPart) {
     const cPoolHandle<cEntity> handle = manager.SpawnZombie(PVector3(3.0f, 0.0f, 5.0f), ZOMBIE_RIOT, 2);
     ASSERT_TRUE(handle.IsValid());
     cZombie& zombie = manager.GetPool().Record(handle.index);
@@ -182,7 +182,7 @@ TEST_F(cZombieRecordTest, ARecordTakenFromThePoolIsAZombieEntityAndGoesBackWithI
 }
 
 
-TEST_F(cZombieRecordTest, TheFifthSuperZombieIsNotMadeAndNothingIsCounted) {
+TEST_F(cZombieRecordContentTest, TheFifthSuperZombieIsNotMadeAndNothingIsCounted) {
     cZombie* supers[4] = {};
     for (cZombie*& zombie : supers) {
         zombie = &Spawn(ZOMBIE_SUPER);
@@ -200,7 +200,7 @@ TEST_F(cZombieRecordTest, TheFifthSuperZombieIsNotMadeAndNothingIsCounted) {
     EXPECT_NE(Spawn(ZOMBIE_SUPER).mSuperModel.GetInstance(), nullptr) << "a released super model is taken again";
 }
 
-TEST_F(cZombieRecordTest, TheBodyBoneBagGivesEachBoneOnceInSixDrawsThenStartsAgain) {
+TEST_F(cZombieRecordContentTest, TheBodyBoneBagGivesEachBoneOnceInSixDrawsThenStartsAgain) {
     cZombie& zombie = Spawn(ZOMBIE_NORMAL);
     for (int bag = 0; bag < 3; ++bag) {
         std::vector<int32_t> drawn;
@@ -215,7 +215,7 @@ TEST_F(cZombieRecordTest, TheBodyBoneBagGivesEachBoneOnceInSixDrawsThenStartsAga
 
 // A rising zombie still takes hits without an attacker (explosions, fires); the killing one sends its brain to
 // the death state inside the call, and a later hit only takes health.
-TEST_F(cZombieRecordTest, AHitTakesHealthAndTheKillingOneSendsTheBrainToDeath) {
+TEST_F(cZombieRecordContentTest, AHitTakesHealthAndTheKillingOneSendsTheBrainToDeath) {
     cZombie& zombie = Spawn(ZOMBIE_NORMAL);
     ASSERT_TRUE(zombie.IsSpawning());
     EXPECT_FALSE(zombie.OnHit(4.0f, nullptr, 0, false, false, 1, 0));
@@ -228,7 +228,7 @@ TEST_F(cZombieRecordTest, AHitTakesHealthAndTheKillingOneSendsTheBrainToDeath) {
 
 // Weapon kills over a real zombie body: the shotgun and the pistol hand the helmet back to its pool as they hide
 // the head; the corpse lies for the weapon's wait of the loaded tweakables and dissolves at its rate.
-TEST_F(cZombieRecordTest, WeaponKillsTakeTheHelmetOffAndLieForTheirWait) {
+TEST_F(cZombieRecordContentTest, WeaponKillsTakeTheHelmetOffAndLieForTheirWait) {
     cPlayer holder;
     (void)holder.Init(cPoolHandle<cPlayer>::Pack(0, 1), nullptr, PVector3(1.0f, 0.0f, -3.0f));
     const struct {
@@ -272,7 +272,7 @@ public:
     }
 };
 
-TEST_F(cZombieRecordTest, TheGasContactSetsLiveZombiesAlightAndBurnsPropsAndPlayers) {
+TEST_F(cZombieRecordContentTest, TheGasContactSetsLiveZombiesAlightAndBurnsPropsAndPlayers) {
     cZombie& gas = Spawn(ZOMBIE_SUPER);
     cZombie& other = Spawn(ZOMBIE_NORMAL);
     cZombie& diseased = Spawn(ZOMBIE_NOXIOUS);
@@ -324,7 +324,7 @@ TEST_F(cZombieRecordTest, TheGasContactSetsLiveZombiesAlightAndBurnsPropsAndPlay
 }
 
 // The zombies' seam reaches the brain: a spawned zombie rises, roams, and chases the target a sender announced.
-TEST_F(cZombieRecordTest, TheSeamsMessagesReachTheBrain) {
+TEST_F(cZombieRecordContentTest, TheSeamsMessagesReachTheBrain) {
     cZombie& zombie = Spawn(ZOMBIE_NORMAL, ZOMBIE_GRADE_NORMAL, PVector3(1.0f, 0.0f, 1.0f));
     EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::SPAWN));
     seam.SendBrainMessage(&zombie, cAIMessages::MSG_TARGET_FOUND, 0);
@@ -338,7 +338,7 @@ TEST_F(cZombieRecordTest, TheSeamsMessagesReachTheBrain) {
     bait.Release();
 }
 
-TEST_F(cZombieRecordTest, TheSeamFindsRecordsByAddressAndAnswersTheirWords) {
+TEST_F(cZombieRecordContentTest, TheSeamFindsRecordsByAddressAndAnswersTheirWords) {
     cZombie& first = Spawn(ZOMBIE_NORMAL);
     cZombie& second = Spawn(ZOMBIE_RUSHER);
     cHitEntity stranger(log, cEntity::KIND_ZOMBIE);
@@ -419,7 +419,7 @@ namespace {
 
 // A ground spawn takes a hole from the mole pool (the super mole's for a SUPER) and gives it back when it leaves
 // Spawn, whether it is killed there or released; a ceiling spawn, a scaredy-cat's ground rise aside, takes none.
-TEST_F(cZombieRecordTest, AGroundSpawnTakesAHoleAndGivesItBack) {
+TEST_F(cZombieRecordContentTest, AGroundSpawnTakesAHoleAndGivesItBack) {
     struct Case {
         int32_t kind;
         bool ceiling;

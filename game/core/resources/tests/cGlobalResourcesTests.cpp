@@ -39,14 +39,14 @@ namespace {
 
 const char* const SCRIPT = "play.bin";
 
-const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
+const cHeapConfig RESOURCES_TEST_HEAPS[HEAP_WORLD_DATA + 1] = {
     {HEAP_KIND_LINEAR, "Static Heap", 4096}, {HEAP_KIND_LINEAR, "Graphics", 4096},
     {HEAP_KIND_LINEAR, "Characters", 4096},  {HEAP_KIND_LINEAR, "Entities", 4096},
     {HEAP_KIND_LINEAR, "World Data", WORLD_DATA_HEAP_BYTES},
 };
 
 // A render interface with a 64 x 48 target.
-class SizedRenderInterface final : public RecordingRenderInterface {
+class SmallTargetRenderInterface final : public RecordingRenderInterface {
 public:
     PResult getViewportSize(uint32_t* width, uint32_t* height, uint32_t* rowSize) override {
         (void)RecordingRenderInterface::getViewportSize(width, height, rowSize);
@@ -76,7 +76,7 @@ protected:
         db->markLoaded();
 
         ioThread.Init();
-        ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
+        ASSERT_TRUE(heaps.Setup(RESOURCES_TEST_HEAPS, HEAP_WORLD_DATA + 1));
         ScriptWriter script;
         script.setString(0, "sGridDataPath", "NONE");
         script.setString(0, "sGridAssetsPath", "NONE");
@@ -156,7 +156,7 @@ protected:
     cGameSettings settings;
     cWorld world;
     cCameraSystem cameras;
-    SizedRenderInterface renderInterface;
+    SmallTargetRenderInterface renderInterface;
     PShaderParameterValue time;
     cGlobalResources resources;
 };

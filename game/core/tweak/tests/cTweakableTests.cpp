@@ -15,7 +15,7 @@ using VRDX::Testing::join;
 
 namespace {
 
-int Lines(const std::string& text) {
+int TweakLines(const std::string& text) {
     int lines = 0;
     for (char c : text) {
         lines += c == '\n' ? 1 : 0;
@@ -226,7 +226,7 @@ TEST(cTweakableTest, ATwentyFirstNameInOneBucketIsRefusedWithOneLine) {
         tweakables.push_back(std::make_unique<cTweakable>(names[i].c_str(), (int32_t)i));
         EXPECT_EQ(registry->Register(tweakables.back().get()), i < 20) << i;
     }
-    EXPECT_EQ(Lines(capture.output), 1) << capture.output;
+    EXPECT_EQ(TweakLines(capture.output), 1) << capture.output;
     EXPECT_NE(capture.output.find(names[20]), std::string::npos);
     EXPECT_EQ(registry->GetBucketUsage(17), 20);
     EXPECT_EQ(registry->GetCount(), 20);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
+const cHeapConfig WORLD_THREAD_HEAPS[HEAP_WORLD_DATA + 1] = {
     {HEAP_KIND_LINEAR, "Static Heap", 4096}, {HEAP_KIND_LINEAR, "Graphics", 4096},
     {HEAP_KIND_LINEAR, "Characters", 4096},  {HEAP_KIND_LINEAR, "Entities", 4096},
     {HEAP_KIND_LINEAR, "World Data", WORLD_DATA_HEAP_BYTES},
@@ -36,7 +36,7 @@ TEST(cWorldThreadTest, TheScriptIsReadOnTheInputOutputThreadWhileTheWorldPolls) 
     script.setString(0, "sGridAssetsPath", "NONE");
     files.files["menu.bin"] = script.bytes();
     cHeapManager heaps;
-    ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
+    ASSERT_TRUE(heaps.Setup(WORLD_THREAD_HEAPS, HEAP_WORLD_DATA + 1));
     cNullRoles roles;
     cWorldBinding binding;
     binding.roles = roles.Roles();

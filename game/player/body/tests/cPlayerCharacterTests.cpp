@@ -25,13 +25,13 @@ using namespace VRDX;
 namespace {
 
 constexpr int32_t PLAYER_ASSET = 12;
-constexpr float FRAME = 0.1f;
-constexpr int32_t CLIP_COUNT = 112;
+constexpr float CHARACTER_FRAME = 0.1f;
+constexpr int32_t CHARACTER_CLIP_COUNT = 112;
 
 // 112 clips of 0.5 s each, laid over the fixture's 10 s animation (30 frames a second).
 std::string BodyClipList() {
     std::string list;
-    for (int32_t i = 0; i < CLIP_COUNT; ++i) {
+    for (int32_t i = 0; i < CHARACTER_CLIP_COUNT; ++i) {
         const int32_t start = (i % 20) * 15;
         char line[64];
         std::snprintf(line, sizeof(line), "%d %d clip%d 1.0\n", start, start + 15, i);
@@ -52,7 +52,7 @@ int32_t TypeOfClass(int32_t inventoryClass) {
 
 } // namespace
 
-// One player character in its pool; a body and its weapon list; frames of FRAME seconds.
+// One player character in its pool; a body and its weapon list; frames of CHARACTER_FRAME seconds.
 class cBodyTest : public cCharacterFixture {
 protected:
     void SetUp() override {
@@ -105,12 +105,12 @@ protected:
     void Spawn() { ASSERT_TRUE(body.Init(nullptr, &inventory, cPoolHandle<cEntity>(), &pool)); }
     // One frame: the clock on, the model's animations, the action state.
     void Frame() {
-        clock += FRAME;
+        clock += CHARACTER_FRAME;
         PTimeController::setGlobalTime(clock);
         if (body.GetModel() != nullptr) {
             body.GetModel()->UpdateAnimation();
         }
-        body.UpdateAction(FRAME);
+        body.UpdateAction(CHARACTER_FRAME);
     }
     // Frames until the body is in state 0 again (at most 100); the states passed through, in order.
     std::vector<int32_t> RunToNormal() {

@@ -26,9 +26,9 @@ namespace {
 
 constexpr int32_t HANDS_ASSET = 96;
 constexpr int32_t DROP_IN_ASSETS[2] = {94, 95};
-constexpr int32_t CLIP_COUNT = 112;
-constexpr int32_t CLIP_FRAMES = 15;                 // 0.5 s
-constexpr float FRAME = 0.1f;
+constexpr int32_t DEATH_CLIP_COUNT = 112;
+constexpr int32_t DEATH_CLIP_FRAMES = 15;           // 0.5 s
+constexpr float DEATH_FRAME = 0.1f;
 constexpr float START = 9.0f;                       // the player stands at (9, 0, 9) on a 10 x 10 grid
 
 // Every clip 0.5 s long but the drop-in's arrival (2.5 s, so that its model's fade runs its course while the
@@ -36,8 +36,8 @@ constexpr float START = 9.0f;                       // the player stands at (9, 
 std::string ShortClipList(int32_t count) {
     std::string list;
     for (int32_t id = 0; id < count; ++id) {
-        const int32_t start = (id % 20) * CLIP_FRAMES;
-        const int32_t frames = id == cPlayerCharacter::ANIM_DROP_IN ? 5 * CLIP_FRAMES : CLIP_FRAMES;
+        const int32_t start = (id % 20) * DEATH_CLIP_FRAMES;
+        const int32_t frames = id == cPlayerCharacter::ANIM_DROP_IN ? 5 * DEATH_CLIP_FRAMES : DEATH_CLIP_FRAMES;
         char line[64];
         std::snprintf(line, sizeof(line), "%d %d clip%d 1.0\n", start, start + frames, id);
         list += line;
@@ -85,7 +85,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(cSpawnedPlayerFixture::SetUp());
         ASSERT_NO_FATAL_FAILURE(LoadGrid());
         ASSERT_NO_FATAL_FAILURE(SetupHeaps(8 << 20));
-        AddAsset(PLAYER_ASSET, "HERO", ShortClipList(CLIP_COUNT));
+        AddAsset(PLAYER_ASSET, "HERO", ShortClipList(DEATH_CLIP_COUNT));
         AddAsset(HANDS_ASSET, "HANDS", ShortClipList(2));
         AddAsset(DROP_IN_ASSETS[0], "DROPIN", "", false);
         AddAsset(DROP_IN_ASSETS[1], "SPARKS", "", false);
@@ -122,7 +122,7 @@ protected:
     bool Playing(int32_t id) { return Body().GetModel()->IsAnimPlaying(id); }
 
     // One frame: the clock on, then the body's locomotion (which runs its action state).
-    void Step(float dt = FRAME) {
+    void Step(float dt = DEATH_FRAME) {
         clock += dt;
         PTimeController::setGlobalTime(clock);
         Body().UpdateLocomotion(dt);
@@ -251,7 +251,7 @@ TEST_F(cDeathTest, ADeathByClipDisintegratesAndParksTheOwner) {
         seedRandom(SeedDrawing(c.draw));
         Step();
         EXPECT_TRUE(player->AreControlsLocked()) << "locked on the first frame";
-        EXPECT_FLOAT_EQ(Body().GetDeathClock(), FRAME);
+        EXPECT_FLOAT_EQ(Body().GetDeathClock(), DEATH_FRAME);
 
         // The wait: nothing but the fall until kfTimeToActiveDeathDynamite.
         float clipStart = -1.0f;

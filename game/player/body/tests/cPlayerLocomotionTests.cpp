@@ -26,12 +26,12 @@ using namespace VRDX;
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
-constexpr int32_t CLIP_COUNT = 112;
-constexpr int32_t CLIP_FRAMES = 45;                 // 1.5 s
+constexpr float LOCOMOTION_TEST_PI = std::numbers::pi_v<float>;
+constexpr int32_t LOCOMOTION_CLIP_COUNT = 112;
+constexpr int32_t LOCOMOTION_CLIP_FRAMES = 45;      // 1.5 s
 constexpr float CLIP_SECONDS = 1.5f;
 // The defaults without a weapon: idle, walk, run.
-constexpr int32_t IDLE = 6;
+constexpr int32_t LOCOMOTION_IDLE = 6;
 constexpr int32_t WALK = 3;
 constexpr int32_t RUN = 4;
 // Natural speeds of the clips (the value over the length); every other clip has 1.
@@ -46,10 +46,10 @@ float NaturalSpeedOf(int32_t id) {
 // 112 clips of 1.5 s laid over the fixture's 10 s animation.
 std::string LocomotionClipList() {
     std::string list;
-    for (int32_t id = 0; id < CLIP_COUNT; ++id) {
-        const int32_t start = (id % 6) * CLIP_FRAMES;
+    for (int32_t id = 0; id < LOCOMOTION_CLIP_COUNT; ++id) {
+        const int32_t start = (id % 6) * LOCOMOTION_CLIP_FRAMES;
         char line[64];
-        std::snprintf(line, sizeof(line), "%d %d clip%d %.4f\n", start, start + CLIP_FRAMES, id,
+        std::snprintf(line, sizeof(line), "%d %d clip%d %.4f\n", start, start + LOCOMOTION_CLIP_FRAMES, id,
                       (double)(NaturalSpeedOf(id) * CLIP_SECONDS));
         list += line;
     }
@@ -57,9 +57,9 @@ std::string LocomotionClipList() {
 }
 
 // Turns compared modulo a whole turn.
-float Wrapped(float angle) {
-    const float a = std::fmod(angle, 2.0f * PI);
-    return a < 0.0f ? a + 2.0f * PI : a;
+float LocomotionWrapped(float angle) {
+    const float a = std::fmod(angle, 2.0f * LOCOMOTION_TEST_PI);
+    return a < 0.0f ? a + 2.0f * LOCOMOTION_TEST_PI : a;
 }
 
 } // namespace
@@ -131,9 +131,9 @@ TEST_F(cLocomotionTest, TheSpeedPicksItsLoopStrictlyAboveEachThreshold) {
         int32_t kind;
         int32_t loop;
     } cases[] = {
-        {"standing", 0.0f, true, cPlayerCharacter::KIND_IDLE, IDLE},
+        {"standing", 0.0f, true, cPlayerCharacter::KIND_IDLE, LOCOMOTION_IDLE},
         {"just above the walk threshold", 0.2001f, true, cPlayerCharacter::KIND_WALK, WALK},
-        {"the walk threshold itself idles", 0.2f, true, cPlayerCharacter::KIND_IDLE, IDLE},
+        {"the walk threshold itself idles", 0.2f, true, cPlayerCharacter::KIND_IDLE, LOCOMOTION_IDLE},
         {"the run threshold itself walks", 2.004f, true, cPlayerCharacter::KIND_WALK, WALK},
         {"just above the run threshold", 2.0041f, true, cPlayerCharacter::KIND_RUN, RUN},
         {"full speed", 5.0f, true, cPlayerCharacter::KIND_RUN, RUN},
@@ -329,11 +329,11 @@ TEST_F(cLocomotionTest, TheAimLockTurnsTowardsTheNearestLiveZombie) {
         float after;                        // the locked heading after 0.1 s
     } cases[] = {
         // Towards +x (a = pi/2): t1 = pi/2 - 0, t2 = 3pi/2: the turn is t1, a twentieth... x 5 x 0.1 = half of it.
-        {"a quarter turn left of ahead", 0.0f, PVector3(3.0f, 0.0f, 0.0f), PI / 4.0f},
+        {"a quarter turn left of ahead", 0.0f, PVector3(3.0f, 0.0f, 0.0f), LOCOMOTION_TEST_PI / 4.0f},
         // Towards -x (a = 3pi/2): t1 = 3pi/2, t2 = pi/2: the turn is -t2.
-        {"a quarter turn the other way", 0.0f, PVector3(-3.0f, 0.0f, 0.0f), -PI / 4.0f},
+        {"a quarter turn the other way", 0.0f, PVector3(-3.0f, 0.0f, 0.0f), -LOCOMOTION_TEST_PI / 4.0f},
         // From pi/2 towards +z (a = 0): t1 = -pi/2 is below t2 = 5pi/2.
-        {"back to ahead", PI / 2.0f, PVector3(0.0f, 0.0f, 2.0f), PI / 4.0f},
+        {"back to ahead", LOCOMOTION_TEST_PI / 2.0f, PVector3(0.0f, 0.0f, 2.0f), LOCOMOTION_TEST_PI / 4.0f},
         {"none alive keeps the heading", 1.0f, PVector3(0.0f), 1.0f},
     };
     for (const Case& c : cases) {
@@ -362,10 +362,10 @@ TEST_F(cLocomotionTest, StrafingFacesTheLockedHeadingAndOtherwiseTheMoveHeading)
     Body().SetStrafeLock(true);                 // locked at 0.5
     Body().SetMoveHeading(2.0f);
     Step(0.1f);
-    EXPECT_NEAR(Wrapped(std::atan2(Model().GetTransform().col[2].x, Model().GetTransform().col[2].z)), 0.5f, 1e-5f);
+    EXPECT_NEAR(LocomotionWrapped(std::atan2(Model().GetTransform().col[2].x, Model().GetTransform().col[2].z)), 0.5f, 1e-5f);
     Body().ClearStrafeLock();
     Step(0.1f);
-    EXPECT_NEAR(Wrapped(std::atan2(Model().GetTransform().col[2].x, Model().GetTransform().col[2].z)), 2.0f, 1e-5f);
+    EXPECT_NEAR(LocomotionWrapped(std::atan2(Model().GetTransform().col[2].x, Model().GetTransform().col[2].z)), 2.0f, 1e-5f);
     // The model stands where the body does.
     EXPECT_EQ(Model().GetTransform().col[3].x, Body().GetPosition().x);
     EXPECT_EQ(Model().GetTransform().col[3].z, Body().GetPosition().z);
@@ -381,7 +381,7 @@ TEST_F(cLocomotionTest, RootMotionMovesTheBodyOnlyUnderAFullOneShot) {
         local.setCol(3, PVector4(x, y, z, 1.0f));
         waist->setLocalMatrix(local);
     };
-    Body().SetMoveHeading(PI / 2.0f);           // turns +x of the clip into -z of the world
+    Body().SetMoveHeading(LOCOMOTION_TEST_PI / 2.0f);           // turns +x of the clip into -z of the world
     const struct Frame {
         float waistX;                       // the animation's pose of the waist this frame
         float waistZ;
@@ -418,7 +418,7 @@ TEST_F(cLocomotionTest, RootMotionMovesTheBodyOnlyUnderAFullOneShot) {
 TEST_F(cLocomotionTest, TheMoveGoesThroughThePlayerSweepAndTheEntityFollows) {
     ASSERT_NO_FATAL_FAILURE(Settle());
     player->SetControlsLocked(false);
-    Body().SetMoveHeading(PI / 2.0f);           // +x
+    Body().SetMoveHeading(LOCOMOTION_TEST_PI / 2.0f);           // +x
     Body().SetMoveSpeed(2.0f);
     log.Clear();
     Step(0.5f);

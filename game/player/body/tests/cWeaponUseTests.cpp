@@ -32,8 +32,8 @@ using Types = cWeaponTypeInfo;
 
 namespace {
 
-constexpr int32_t CLIP_COUNT = 112;
-constexpr float FRAME = 0.05f;
+constexpr int32_t WEAPON_USE_CLIP_COUNT = 112;
+constexpr float WEAPON_USE_FRAME = 0.05f;
 constexpr int32_t FRAMES_PER_SECOND = 30;       // the clip list's frames
 constexpr int32_t SHOTGUN_CLIP = 21;
 constexpr float SHOTGUN_SECONDS = 0.7f;
@@ -50,7 +50,7 @@ float UseClipSeconds(int32_t id) {
 
 std::string UseClipList() {
     std::string list;
-    for (int32_t id = 0; id < CLIP_COUNT; ++id) {
+    for (int32_t id = 0; id < WEAPON_USE_CLIP_COUNT; ++id) {
         const int32_t start = (id % 9) * FRAMES_PER_SECOND;
         const int32_t frames = (int32_t)(UseClipSeconds(id) * FRAMES_PER_SECOND + 0.5f);
         char line[64];
@@ -199,9 +199,9 @@ protected:
         for (int32_t c = 0; c < cPlayerCharacter::CLASS_COUNT; ++c) {
             Body().SetButton(c, cPlayer::UpdateButtonState(down[c], latches[c]));
         }
-        clock += FRAME;
+        clock += WEAPON_USE_FRAME;
         PTimeController::setGlobalTime(clock);
-        Body().UpdateLocomotion(FRAME);
+        Body().UpdateLocomotion(WEAPON_USE_FRAME);
     }
     // Frames of the primary button by a script: 'x' down, anything else up.
     void Run(const std::string& script, bool secondary = false) {
@@ -293,7 +293,7 @@ TEST_F(cWeaponUseTest, AWeaponSwitchWaitsForTheShotgunClipAndPutsAwayTheFrameItE
         EXPECT_EQ(HeldType(), Types::TYPE_SHOTGUN);
     }
     // The clip's 0.7 s less the frame that started it.
-    EXPECT_NEAR(waited, (int32_t)(SHOTGUN_SECONDS / FRAME) - 1, 1);
+    EXPECT_NEAR(waited, (int32_t)(SHOTGUN_SECONDS / WEAPON_USE_FRAME) - 1, 1);
     EXPECT_EQ(State(), cPlayerCharacter::STATE_PUT_AWAY);
     ASSERT_NO_FATAL_FAILURE(Settle());
     EXPECT_EQ(HeldType(), Types::TYPE_GUN);
@@ -615,7 +615,7 @@ TEST_F(cWeaponUseTest, ABatSwingsOnReleaseChainsWithinItsWindowAndChargesToTheSu
             // The charged rumble started on the holder's pad and was ended.
             EXPECT_EQ(sounds.Only("rumble "), "0,end");
         } else if (c.script.compare(0, 40, std::string(40, 'x')) == 0) {
-            EXPECT_NEAR(glowBeforeRelease, 39 * FRAME / 3.0f, 1e-4f);
+            EXPECT_NEAR(glowBeforeRelease, 39 * WEAPON_USE_FRAME / 3.0f, 1e-4f);
         }
         EXPECT_EQ(State(), cPlayerCharacter::STATE_NORMAL);
         EXPECT_EQ(Use().GetStep(), cWeaponUseMelee::STEP_READY);
@@ -636,7 +636,7 @@ TEST_F(cWeaponUseTest, HoldingTheBatForItsChargeTimeShowsTheChargedHoldUntilRele
         EXPECT_EQ(State(), cPlayerCharacter::STATE_NORMAL);
     }
     // 3.0 s of winding up after the press's frame.
-    EXPECT_NEAR(frames * FRAME, 3.0f + 2 * FRAME, FRAME);
+    EXPECT_NEAR(frames * WEAPON_USE_FRAME, 3.0f + 2 * WEAPON_USE_FRAME, WEAPON_USE_FRAME);
     EXPECT_EQ(Use().GetStep(), cWeaponUseMelee::STEP_CHARGED);
     EXPECT_TRUE(Playing(cWeaponUseMelee::ANIM_CHARGED));
     // The charged hold lasts (its clip started again as it ends) for as long as the button is down.
@@ -921,7 +921,7 @@ TEST_F(cBrainGunUseTest, ACaughtBrainFiresOnTheFirstFrameWithTheButtonUpAfterIts
         if (c.heldFrames > 0) {
             EXPECT_EQ(upFrames, 1);
         } else {
-            EXPECT_NEAR(upFrames * FRAME, 0.5f, 2 * FRAME);
+            EXPECT_NEAR(upFrames * WEAPON_USE_FRAME, 0.5f, 2 * WEAPON_USE_FRAME);
         }
         EXPECT_TRUE(Playing(cWeaponUseBrainGun::ANIM_BRAIN_FIRED));
         const cRecordingProps::Prop& bait = roles.props.props[0];

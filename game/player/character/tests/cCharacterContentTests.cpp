@@ -19,7 +19,7 @@ using namespace VRDX;
 
 namespace {
 
-int32_t CountSets(PDatabase* database) {
+int32_t CountContentSets(PDatabase* database) {
     int32_t count = 0;
     for (PDatabase::TypeIterator it(database, &PAnimationSet::staticType); it.get() != nullptr; it.next()) {
         ++count;
@@ -171,9 +171,9 @@ TEST_F(cCharacterContentTest, ThePlayerGetsItsTwoNetworksAndTheSecondModelMakesN
     EXPECT_EQ(first->GetNetwork(0)->instance->getTargetRoot(), first->GetNamedNode(cModelInstance::NODE_LOWER_BODY));
     EXPECT_EQ(first->GetNetwork(1)->instance->getTargetRoot(), first->GetNamedNode(cModelInstance::NODE_TORSO));
 
-    const int32_t sets = CountSets(asset);
+    const int32_t sets = CountContentSets(asset);
     auto second = std::make_unique<cModelInstance>();
     ASSERT_TRUE(Assemble(second.get(), &row, clips, 0, 0));
-    EXPECT_EQ(CountSets(asset), sets);
+    EXPECT_EQ(CountContentSets(asset), sets);
     EXPECT_EQ(builds.characterNetworks, 4);
 }

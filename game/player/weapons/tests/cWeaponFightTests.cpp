@@ -36,12 +36,12 @@ using VRDX::Tools::WeaponWriter;
 
 namespace {
 
-constexpr float PI = 3.1415927f;
+constexpr float FIGHT_TEST_PI = 3.1415927f;
 constexpr int32_t RIOT = 8;
 constexpr int32_t SUPER = cWeapon::ZOMBIE_KIND_SUPER;
 
 PVector3 Heading(float degrees) {
-    const float a = degrees * PI / 180.0f;
+    const float a = degrees * FIGHT_TEST_PI / 180.0f;
     return PVector3(std::sin(a), 0.0f, std::cos(a));
 }
 
@@ -345,7 +345,7 @@ TEST_F(cWeaponFightTest, TheMowerTurnsZombiesAheadAndNeverSpendsItsShotOnThem) {
 
 TEST_F(cWeaponFightTest, ABatSweepsFromTheLeftEdgeAndHitsEachZombieOnceASwing) {
     WeaponWriter::Record& bat = Rec("BASEBALLBAT");
-    bat.spread = PI / 2.0f;
+    bat.spread = FIGHT_TEST_PI / 2.0f;
     bat.range = 3.0f;
     bat.damage = 5;
     // Straight ahead a = pi/4, reached at 0.07 s; 30 degrees left a = 0.26 (0.03 s), 30 right a = 1.31 (0.11 s);
@@ -395,7 +395,7 @@ TEST_F(cWeaponFightTest, ABatSweepsFromTheLeftEdgeAndHitsEachZombieOnceASwing) {
 
 TEST_F(cWeaponFightTest, AChainsawHitsEveryFrameButNotTheRisingTheDeadOrTheOutOfReach) {
     WeaponWriter::Record& saw = Rec("CHAINSAW");
-    saw.spread = PI / 2.0f;
+    saw.spread = FIGHT_TEST_PI / 2.0f;
     saw.range = 2.0f;
     saw.damage = 2;
     saw.ignites = false;
@@ -424,12 +424,12 @@ TEST_F(cWeaponFightTest, AChainsawHitsEveryFrameButNotTheRisingTheDeadOrTheOutOf
 
 TEST_F(cWeaponFightTest, ASuperSwipeKillsAllButSuperZombiesAndAPlankHitsSilently) {
     WeaponWriter::Record& bat = Rec("CRICKETBAT");
-    bat.spread = PI;
+    bat.spread = FIGHT_TEST_PI;
     bat.range = 3.0f;
     bat.damage = 5;
     bat.killScore = 4;
     WeaponWriter::Record& plank = Rec("PLANK");
-    plank.spread = PI;
+    plank.spread = FIGHT_TEST_PI;
     plank.range = 3.0f;
     plank.damage = 1;
     plank.ignites = true;

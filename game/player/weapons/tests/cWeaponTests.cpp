@@ -27,7 +27,7 @@ using VRDX::Tools::WeaponWriter;
 
 namespace {
 
-constexpr float PI = 3.1415927f;
+constexpr float WEAPON_TEST_PI = 3.1415927f;
 
 // The weapons' game link, into the test's log.
 class cLoggedWeaponGame final : public cWeaponGameLink {
@@ -397,7 +397,7 @@ TEST_F(cWeaponTest, AShotgunFansItsRaysFromMinusSpreadInStepsOfTwiceTheSpreadOve
         ASSERT_EQ(catcher.shots.size(), 5u);
         for (int i = 0; i < 5; ++i) {
             float turn = Heading(catcher.shots[i].direction) - aim;
-            turn = std::remainder(turn, 2.0f * PI);
+            turn = std::remainder(turn, 2.0f * WEAPON_TEST_PI);
             EXPECT_NEAR(turn, expected[i], 1e-5f) << i;
             EXPECT_EQ(catcher.shots[i].direction.y, 0.0f);
             EXPECT_NEAR(catcher.shots[i].direction.length(), 1.0f, 1e-6f);
@@ -416,10 +416,10 @@ TEST_F(cWeaponTest, ShotsBlendFromThePreviousAimUnlessTheAimTurnedARightAngleOrM
         std::vector<float> headings;
     } cases[] = {
         // Two shots: the first along the new aim, the second half way back to the old one.
-        {"45 degrees, two shots", PI / 4.0f, 0.25f, {PI / 4.0f, PI / 8.0f}},
+        {"45 degrees, two shots", WEAPON_TEST_PI / 4.0f, 0.25f, {WEAPON_TEST_PI / 4.0f, WEAPON_TEST_PI / 8.0f}},
         // One shot takes the previous aim whole.
-        {"45 degrees, one shot", PI / 4.0f, 0.125f, {0.0f}},
-        {"120 degrees, two shots", 2.0f * PI / 3.0f, 0.25f, {2.0f * PI / 3.0f, 2.0f * PI / 3.0f}},
+        {"45 degrees, one shot", WEAPON_TEST_PI / 4.0f, 0.125f, {0.0f}},
+        {"120 degrees, two shots", 2.0f * WEAPON_TEST_PI / 3.0f, 0.25f, {2.0f * WEAPON_TEST_PI / 3.0f, 2.0f * WEAPON_TEST_PI / 3.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

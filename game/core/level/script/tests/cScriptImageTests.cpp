@@ -27,7 +27,7 @@ void PutWord(std::string& bytes, size_t at, uint32_t value) {
     std::memcpy(&bytes[at], &value, sizeof(value));
 }
 
-int Lines(const std::string& text) {
+int ImageLines(const std::string& text) {
     int lines = 0;
     for (char c : text) {
         lines += c == '\n' ? 1 : 0;
@@ -146,7 +146,7 @@ TEST(cScriptImageTest, DamagedFilesBecomeTheEmptyScriptWithOneLine) {
         ASSERT_TRUE(image.Read(before.data(), before.size, "before"));     // replaced by the failure
         VRDX::Testing::PrintCapture capture;
         EXPECT_FALSE(image.Read(buffer.data(), buffer.size, "Assets/GameData/Levels/Scripts/x.bin"));
-        EXPECT_EQ(Lines(capture.output), 1) << capture.output;
+        EXPECT_EQ(ImageLines(capture.output), 1) << capture.output;
         EXPECT_NE(capture.output.find(file.reason), std::string::npos) << capture.output;
         EXPECT_NE(capture.output.find("x.bin"), std::string::npos) << capture.output;
         EXPECT_TRUE(image.IsEmpty());

@@ -14,7 +14,7 @@ protected:
     void TearDown() override { PTimeController::setGlobalTime(0.0f); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TimeControllerTest, IntervalsRepeatForwardsOrBackwards) {
     struct Case {

@@ -45,7 +45,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 // Every morph: 2, 3 or 4 inputs of 2, 3 or 4 floats. The sums run in input order, each partial sum a float:
 // (1e8 - 1e8) + 1 is 1 where another order would lose the 1.

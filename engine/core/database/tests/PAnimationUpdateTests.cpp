@@ -82,7 +82,7 @@ protected:
     PDatabase* database = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 AnimationUpdateTest* AnimationUpdateTest::current = nullptr;
 

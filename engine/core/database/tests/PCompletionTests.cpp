@@ -144,7 +144,7 @@ protected:
     std::vector<PTestObject*> targets;
 };
 
-}  // namespace
+} // namespace
 
 // 0 links to 1 and 2, 1 to 3, 2 to a missing object of 4. The failed link holds back 2 and 0, which
 // depends on it, but not 1, which only shares a linker with it; 3 and 4 never had a pending link. Once the

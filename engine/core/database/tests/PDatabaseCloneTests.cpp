@@ -42,7 +42,7 @@ protected:
     PDatabase* target = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CloneTest, TheDefaultHandlerSharesEveryTargetAndBooksTheCrossDatabaseLinks) {
     PFakeTexture* t = texture(source, "t");

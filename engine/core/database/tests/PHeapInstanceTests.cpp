@@ -61,7 +61,7 @@ protected:
     PDatabase* textures = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MoveTest, OwnedObjectsAndSameDatabasesAreRefused) {
     PFakeNode* parent = node(source, "parent");

@@ -56,7 +56,7 @@ protected:
     PTestObject* b = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TrackingTest, WithTrackingOffEveryOperationThatNeedsAllLinksRefuses) {
     load();

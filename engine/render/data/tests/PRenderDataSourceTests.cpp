@@ -65,7 +65,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DataSourceTest, InterleavedStreamsViewOneBlock) {
     PRenderDataSource* source = makeSource(

@@ -24,7 +24,7 @@ protected:
     PDataBlock* block = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BoundDataTest, TheBindingIsMadeOnceAndUploadedOnlyWhenMarkedDirty) {
     RecordingRenderInterface renderInterface;

@@ -425,7 +425,7 @@ TEST_F(TextureFileTest, TheOlderLayoutFillsTheLevelsItNames) {
 // Both scene codecs: the binary one stores texels most significant byte first.
 class TextureCodecTest : public TextureFileTest, public ::testing::WithParamInterface<bool> {};
 
-}  // namespace
+} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Codecs, TextureCodecTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {

@@ -193,7 +193,7 @@ protected:
     static constexpr const char* names[2] = {"GL_EXT_framebuffer_object", "GL_EXT_blend_equation_separate"};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(OldDriverContextTest, RenderTargetsAnswerUnsupportedAndCopiesUseTheWholeImage) {
     EXPECT_FALSE(PCoreGLExtensions::areFramebufferObjectsUsable());

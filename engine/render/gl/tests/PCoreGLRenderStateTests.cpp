@@ -31,7 +31,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RenderStateTest, SettersCallGLAndKeepTheRecord) {
     const PCoreGLRenderStates& record = getDefaultRenderStates();

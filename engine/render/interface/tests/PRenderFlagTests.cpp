@@ -64,7 +64,7 @@ protected:
     std::vector<std::unique_ptr<PRenderFlag>> coded;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RenderFlagTest, BitsFollowTheOrderInWhichNamesAreFirstMet) {
     PTestCodec codec(database);

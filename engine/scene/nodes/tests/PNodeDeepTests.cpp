@@ -150,7 +150,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DeepTreeTest, AChainOf200000NodesWalksSavesAndDeletes) {
     PNode* top = buildChain();

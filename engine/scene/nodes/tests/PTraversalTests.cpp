@@ -89,7 +89,7 @@ protected:
     std::map<std::string, PRecordingNode*> nodes;
 };
 
-}  // namespace
+} // namespace
 
 // The counter is the process's: it starts at 0 and other tests of the program may have taken ids already.
 TEST(PTraversalCounterTest, IdsCountUpByOne) {

@@ -29,7 +29,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 // R > (A > (off: disabled perspective, ortho: orthographic), B > near: perspective), in that order.
 TEST_F(SceneFindTest, FindCameraTakesTheFirstEnabledOfTheAskedKind) {

@@ -47,7 +47,7 @@ std::string idsOf(PAnimationHierarchyNode* const* nodes, uint32_t count) {
 
 } // namespace
 
-class NetworkTest : public AnimationTest {
+class AnimationNodeTest : public AnimationTest {
 protected:
     void SetUp() override {
         AnimationTest::SetUp();
@@ -74,7 +74,7 @@ protected:
     PTimeController* clock = nullptr;
 };
 
-TEST_F(NetworkTest, TheWalkEntersInputsInOrderAndLeavesAfterThem) {
+TEST_F(AnimationNodeTest, TheWalkEntersInputsInOrderAndLeavesAfterThem) {
     PAnimationWeightedBlenderController* mix = makeSource<PAnimationWeightedBlenderController>("mix");
     ASSERT_EQ(mix->setInputCount(3), PE_NO_ERROR);
     PAnimationController* a = makeController("a");
@@ -99,7 +99,7 @@ TEST_F(NetworkTest, TheWalkEntersInputsInOrderAndLeavesAfterThem) {
 
 // root -> mix -> (upper, noise) -> player: the player is listed once, after both of its users, and the
 // clock reached three times once.
-TEST_F(NetworkTest, APopulatedDiamondListsTheSharedSourceAfterBothUsers) {
+TEST_F(AnimationNodeTest, APopulatedDiamondListsTheSharedSourceAfterBothUsers) {
     PAnimationTargetBlenderController* root = makeSource<PAnimationTargetBlenderController>("root");
     PAnimationWeightedBlenderController* mix = makeSource<PAnimationWeightedBlenderController>("mix");
     PAnimationSlotFilter* upper = makeSource<PAnimationSlotFilter>("upper");
@@ -134,7 +134,7 @@ TEST_F(NetworkTest, APopulatedDiamondListsTheSharedSourceAfterBothUsers) {
     EXPECT_TRUE(root->visit(&again, nullptr));
 }
 
-TEST_F(NetworkTest, CyclesStopEveryWalk) {
+TEST_F(AnimationNodeTest, CyclesStopEveryWalk) {
     PAnimationWeightedBlenderController* mix = makeSource<PAnimationWeightedBlenderController>("mix");
     PAnimationSlotFilter* filter = makeSource<PAnimationSlotFilter>("filter");
     PAnimationOrvTargetBlenderController* pass = makeSource<PAnimationOrvTargetBlenderController>("pass");
@@ -154,7 +154,7 @@ TEST_F(NetworkTest, CyclesStopEveryWalk) {
     EXPECT_EQ(idsOf(sources, populate.dataSourceCount), "mix,filter,pass");
 }
 
-TEST_F(NetworkTest, InputsAreCheckedAgainstTheSet) {
+TEST_F(AnimationNodeTest, InputsAreCheckedAgainstTheSet) {
     PAnimation* outside = makeAnimation("outside", {{"hip", KEY_TYPE_ROTATION}});
     PAnimationSet* other = makeSet("other", {outside});
     PAnimationController* player = makeController("player");
@@ -202,7 +202,7 @@ TEST_F(NetworkTest, InputsAreCheckedAgainstTheSet) {
     }
 }
 
-TEST_F(NetworkTest, InputAndOutputNamesAnswerTheirBufferChecks) {
+TEST_F(AnimationNodeTest, InputAndOutputNamesAnswerTheirBufferChecks) {
     struct Case {
         PAnimationHierarchyNode* node;
         uint32_t index;
@@ -263,7 +263,7 @@ TEST_F(NetworkTest, InputAndOutputNamesAnswerTheirBufferChecks) {
     EXPECT_EQ(root->getOutputName(0, name, sizeof(name)), PE_OUT_OF_RANGE);
 }
 
-TEST_F(NetworkTest, BlendersKeepTheirInputsAndWeightsAcrossCounts) {
+TEST_F(AnimationNodeTest, BlendersKeepTheirInputsAndWeightsAcrossCounts) {
     PAnimationWeightedBlenderController* mix = makeSource<PAnimationWeightedBlenderController>("mix");
     PAnimationController* a = makeController("a");
     PAnimationController* b = makeController("b");
@@ -287,7 +287,7 @@ TEST_F(NetworkTest, BlendersKeepTheirInputsAndWeightsAcrossCounts) {
     EXPECT_EQ(mix->getWeightCount(), 0u);
 }
 
-TEST_F(NetworkTest, BlockedSlotsStaySortedAndIgnorePairsWithoutSlot) {
+TEST_F(AnimationNodeTest, BlockedSlotsStaySortedAndIgnorePairsWithoutSlot) {
     PAnimation* more = makeAnimation("more", {{"knee", KEY_TYPE_ROTATION}, {"hip", KEY_TYPE_TRANSLATION}});
     ASSERT_EQ(set->addAnimation(more), PE_NO_ERROR);
     ASSERT_EQ(set->buildSlotTable(), PE_NO_ERROR);
@@ -307,7 +307,7 @@ TEST_F(NetworkTest, BlockedSlotsStaySortedAndIgnorePairsWithoutSlot) {
 
 // Networks are walked with a heap-backed stack: a chain as long as a file can make walks on the smallest
 // worker stack.
-TEST_F(NetworkTest, AHundredThousandFiltersWalkOnASmallStack) {
+TEST_F(AnimationNodeTest, AHundredThousandFiltersWalkOnASmallStack) {
     const uint32_t length = 100000;
     PAnimationDataSource* previous = makeController("player");
     for (uint32_t i = 0; i < length; i++) {

@@ -7,10 +7,14 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 class TimeControllerTest : public AnimationTest {
 protected:
     void TearDown() override { PTimeController::setGlobalTime(0.0f); }
 };
+
+} // namespace
 
 TEST_F(TimeControllerTest, IntervalsRepeatForwardsOrBackwards) {
     struct Case {

@@ -26,8 +26,8 @@ namespace VRDX::Testing {
 
 namespace {
 
-const PRenderDataType* const VERTEX = &PRenderDataType::vertex;
-const PRenderDataType* const NORMAL = &PRenderDataType::normal;
+const PRenderDataType* const VERTEX_TYPE = &PRenderDataType::vertex;
+const PRenderDataType* const NORMAL_TYPE = &PRenderDataType::normal;
 
 struct Call {
     uint32_t count;
@@ -152,7 +152,7 @@ protected:
     }
 
     // A source of one float stream of its own block, values 1, 2, 3 ...
-    PRenderDataSource* floatSource(const char* id, uint32_t elements, const PRenderDataType* type = VERTEX) {
+    PRenderDataSource* floatSource(const char* id, uint32_t elements, const PRenderDataType* type = VERTEX_TYPE) {
         PRenderDataSource* source = make<PRenderDataSource>(id);
         EXPECT_EQ(source->createStreams(1, false), PE_NO_ERROR);
         EXPECT_EQ(source->getStream(0)->getDataBlock()->initialiseSingleStream(elements, getDataTypeInfo(DATA_TYPE_FLOAT),
@@ -269,7 +269,7 @@ TEST_F(ProcessTest, ContextArenaCutsAndMergesChunks) {
 // 20 elements in chunks of 8 (a state slice eats the budget: the chunk computes to 0 and becomes 8) call the
 // kernel with 8, 8, 4 at 0, 8, 16; a budget below the layout's fixed part is refused without running.
 TEST_F(ProcessTest, StreamRunnerWorksInChunks) {
-    DoubleModifier squeezed("Squeezed", VERTEX, 0, 226000);
+    DoubleModifier squeezed("Squeezed", VERTEX_TYPE, 0, 226000);
     PRenderDataSource* source = floatSource("twenty", 20);
     PModifierNetworkInstance* in = instance("chunks", source, network("squeezedNet", {&squeezed}), 0);
     std::vector<uint8_t> vertices;
@@ -287,7 +287,7 @@ TEST_F(ProcessTest, StreamRunnerWorksInChunks) {
     }
     EXPECT_EQ(in->getLastElementCount(), 20u);
 
-    DoubleModifier starved("Starved", VERTEX, 0, 245000);
+    DoubleModifier starved("Starved", VERTEX_TYPE, 0, 245000);
     PModifierNetworkInstance* refused = instance("refused", source, network("starvedNet", {&starved}), 0);
     PrintCapture capture;
     streamCalls.clear();
@@ -299,7 +299,7 @@ TEST_F(ProcessTest, StreamRunnerWorksInChunks) {
 // An output both written back and drawn is computed once and copied; without outputs a process stores its
 // completion at once and takes no context; a second process without finish reuses the context.
 TEST_F(ProcessTest, SharedOutputsAndContextReuse) {
-    DoubleModifier inPlace("InPlace", VERTEX, 1);
+    DoubleModifier inPlace("InPlace", VERTEX_TYPE, 1);
     PRenderDataSource* source = floatSource("shared", 12);
     PModifierNetworkInstance* in = instance("both", source, network("inPlaceNet", {&inPlace}), 0);
     ASSERT_EQ(in->getWritebackStreams().getCount(), 1u);
@@ -336,13 +336,13 @@ TEST_F(ProcessTest, SharedOutputsAndContextReuse) {
 // A stream interleaved with another is gathered chunk by chunk; writing back onto one is refused.
 TEST_F(ProcessTest, InterleavedSources) {
     PRenderDataSource* mixed = make<PRenderDataSource>("mixed");
-    const PStreamTypeId pairs[2] = {{DATA_TYPE_FLOAT, VERTEX}, {DATA_TYPE_FLOAT, NORMAL}};
+    const PStreamTypeId pairs[2] = {{DATA_TYPE_FLOAT, VERTEX_TYPE}, {DATA_TYPE_FLOAT, NORMAL_TYPE}};
     ASSERT_EQ(mixed->createInterleavedStreams(2, pairs, 20), PE_NO_ERROR);
     float* data = (float*)mixed->getStream(0)->getDataBlock()->getData();
     for (uint32_t i = 0; i < 40; i++) {
         data[i] = (float)i;
     }
-    DoubleModifier squeezed("SqueezedMixed", VERTEX, 0, 226000);
+    DoubleModifier squeezed("SqueezedMixed", VERTEX_TYPE, 0, 226000);
     PModifierNetworkInstance* gathered = instance("gathered", mixed, network("gatherNet", {&squeezed}), 0);
     std::vector<uint8_t> vertices;
     std::vector<uint8_t> indices;
@@ -352,7 +352,7 @@ TEST_F(ProcessTest, InterleavedSources) {
         EXPECT_EQ(dynamicData(gathered)[i], 2.0f * data[2 * i]) << i;
     }
 
-    DoubleModifier inPlace("InPlaceMixed", VERTEX, 1);
+    DoubleModifier inPlace("InPlaceMixed", VERTEX_TYPE, 1);
     PModifierNetworkInstance* refused = instance("writesBack", mixed, network("mixedNet", {&inPlace}), 0);
     PrintCapture capture;
     EXPECT_FALSE(frame(refused, vertices, indices));
@@ -362,8 +362,8 @@ TEST_F(ProcessTest, InterleavedSources) {
 // A packet modifier that asks again twice runs three times per packet; the entry after it runs with each
 // call's vertices; the index output and the packet inputs advance as they should.
 TEST_F(ProcessTest, PacketRunnerRepeatsAndAdvances) {
-    PacketModifier repeat("Repeat", repeatingKernel, repeatingSizes, VERTEX, NORMAL);
-    DoubleModifier after("After", NORMAL, 0);
+    PacketModifier repeat("Repeat", repeatingKernel, repeatingSizes, VERTEX_TYPE, NORMAL_TYPE);
+    DoubleModifier after("After", NORMAL_TYPE, 0);
     const uint32_t sizes[2] = {3, 4};
     PRenderDataSource* source = packetSource("packets", 7, sizes, 2);
     ASSERT_NE(source, nullptr);
@@ -402,8 +402,8 @@ TEST_F(ProcessTest, PacketRunnerRepeatsAndAdvances) {
 // A writeback stream modifier before the block over 50 elements in packets of 16, 16, 16 and 2 doubles every
 // element exactly once, and the block passes them all on.
 TEST_F(ProcessTest, PacketRunnerWritesBackEveryElementOnce) {
-    DoubleModifier early("Early", VERTEX, 1);
-    PacketModifier pass("Pass", passKernel, packetSizes, VERTEX, NORMAL);
+    DoubleModifier early("Early", VERTEX_TYPE, 1);
+    PacketModifier pass("Pass", passKernel, packetSizes, VERTEX_TYPE, NORMAL_TYPE);
     const uint32_t sizes[4] = {16, 16, 16, 2};
     PRenderDataSource* source = packetSource("fifty", 50, sizes, 4);
     ASSERT_NE(source, nullptr);
@@ -429,8 +429,8 @@ TEST_F(ProcessTest, PacketRunnerWritesBackEveryElementOnce) {
 // its words, and the finished packets are handed to its packet draw with the counts, inline and queued. A
 // buffer that reserves more than the work budget is refused without running anything.
 TEST_F(ProcessTest, PacketOutputBufferPath) {
-    PacketModifier repeat("RepeatToBuffer", repeatingKernel, repeatingSizes, VERTEX, NORMAL);
-    DoubleModifier after("AfterBuffer", NORMAL, 0);
+    PacketModifier repeat("RepeatToBuffer", repeatingKernel, repeatingSizes, VERTEX_TYPE, NORMAL_TYPE);
+    DoubleModifier after("AfterBuffer", NORMAL_TYPE, 0);
     const uint32_t sizes[2] = {3, 4};
     PRenderDataSource* source = packetSource("bufferPackets", 7, sizes, 2);
     ASSERT_NE(source, nullptr);
@@ -514,7 +514,7 @@ TEST_F(ProcessTest, PacketOutputBufferPath) {
 // was never kicked kicks it; a full pool list runs the context inline; an instance deleted with its job in
 // flight waits for it, and so does giving up the pool.
 TEST_F(ProcessTest, QueuedJobsMatchInlineWork) {
-    DoubleModifier squeezed("Squeezed2", VERTEX, 0, 226000);
+    DoubleModifier squeezed("Squeezed2", VERTEX_TYPE, 0, 226000);
     PRenderDataSource* source = floatSource("queuedSource", 100);
     PModifierNetwork* over = network("queuedNet", {&squeezed});
     PModifierNetworkInstance* in = instance("queued", source, over, 0);

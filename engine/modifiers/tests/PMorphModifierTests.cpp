@@ -19,6 +19,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 class MorphTest : public ModifierTest {
 protected:
     void SetUp() override {
@@ -42,6 +44,8 @@ protected:
         return block != nullptr ? std::vector<float>(block, block + 4) : std::vector<float>{};
     }
 };
+
+} // namespace
 
 // Every morph: 2, 3 or 4 inputs of 2, 3 or 4 floats. The sums run in input order, each partial sum a float:
 // (1e8 - 1e8) + 1 is 1 where another order would lose the 1.

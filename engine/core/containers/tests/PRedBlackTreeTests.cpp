@@ -63,15 +63,15 @@ PRedBlackTreeNode* leftmost(PRedBlackTree& tree) {
     return n;
 }
 
-struct Shape {
+struct TreeShape {
     int count = 0;
     int height = 0;
     int blackHeight = 0;
 };
 
 // Checks links, order, and the red-black rules below node; records the subtree's shape.
-Shape checkSubtree(PRedBlackTree& tree, PRedBlackTreeNode* node, int low, int high) {
-    Shape shape;
+TreeShape checkSubtree(PRedBlackTree& tree, PRedBlackTreeNode* node, int low, int high) {
+    TreeShape shape;
     if (node == tree.getNil()) {
         return shape;
     }
@@ -84,8 +84,8 @@ Shape checkSubtree(PRedBlackTree& tree, PRedBlackTreeNode* node, int low, int hi
             EXPECT_FALSE(node->isRed() && child->isRed()) << "red node " << key << " has a red child";
         }
     }
-    Shape left = checkSubtree(tree, node->left, low, key);
-    Shape right = checkSubtree(tree, node->right, key, high);
+    TreeShape left = checkSubtree(tree, node->left, low, key);
+    TreeShape right = checkSubtree(tree, node->right, key, high);
     EXPECT_EQ(left.blackHeight, right.blackHeight) << "black heights differ below " << key;
     shape.count = left.count + right.count + 1;
     shape.height = std::max(left.height, right.height) + 1;
@@ -105,7 +105,7 @@ void checkTree(PRedBlackTree& tree, const std::set<int>& expected) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getParent(), tree.getHeader());
     EXPECT_FALSE(root->isRed());
-    Shape shape = checkSubtree(tree, root, INT32_MIN, INT32_MAX);
+    TreeShape shape = checkSubtree(tree, root, INT32_MIN, INT32_MAX);
     EXPECT_EQ(shape.count, (int)expected.size());
     EXPECT_LE(shape.height, 2 * std::log2(expected.size() + 1.0));
 

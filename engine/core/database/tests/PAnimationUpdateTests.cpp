@@ -9,6 +9,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 // Fake animation instances: TESTDERIVED objects whose value says what beginUpdate answers.
 class AnimationUpdateTest : public DatabaseTest {
 protected:
@@ -79,6 +81,8 @@ protected:
     std::vector<std::string> log;
     PDatabase* database = nullptr;
 };
+
+} // namespace
 
 AnimationUpdateTest* AnimationUpdateTest::current = nullptr;
 

@@ -6,6 +6,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 // Databases a -> b -> c, each with one object whose fix-ups are counted; links into the next database are
 // requested as a file load would, and resolved by loading steps.
 class CompletionTest : public DatabaseTest {
@@ -141,6 +143,8 @@ protected:
     std::vector<PDatabase*> databases;
     std::vector<PTestObject*> targets;
 };
+
+} // namespace
 
 // 0 links to 1 and 2, 1 to 3, 2 to a missing object of 4. The failed link holds back 2 and 0, which
 // depends on it, but not 1, which only shares a linker with it; 3 and 4 never had a pending link. Once the

@@ -7,6 +7,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 class CloneTest : public DatabaseTest {
 protected:
     void SetUp() override {
@@ -39,6 +41,8 @@ protected:
     PDatabase* source = nullptr;
     PDatabase* target = nullptr;
 };
+
+} // namespace
 
 TEST_F(CloneTest, TheDefaultHandlerSharesEveryTargetAndBooksTheCrossDatabaseLinks) {
     PFakeTexture* t = texture(source, "t");

@@ -37,6 +37,8 @@ TEST(CloneFailureTest, AFailedOwnedCloneLeavesNothingQueuedForRun) {
     EXPECT_EQ(target->findObject("child"), nullptr);
 }
 
+namespace {
+
 // Instances from the heap (no per-type pools), tracking on from the start.
 class MoveTest : public DatabaseTest {
 protected:
@@ -58,6 +60,8 @@ protected:
     PDatabase* destination = nullptr;
     PDatabase* textures = nullptr;
 };
+
+} // namespace
 
 TEST_F(MoveTest, OwnedObjectsAndSameDatabasesAreRefused) {
     PFakeNode* parent = node(source, "parent");

@@ -7,6 +7,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 // A loaded database "tex.vrdx" with one object t1, "tex2.vrdx" with t2, and "scene.vrdx" whose a links to t1
 // by its link and by a user datum, and whose b links to t1 and (by a user datum) to a.
 class TrackingTest : public DatabaseTest {
@@ -53,6 +55,8 @@ protected:
     PTestObject* a = nullptr;
     PTestObject* b = nullptr;
 };
+
+} // namespace
 
 TEST_F(TrackingTest, WithTrackingOffEveryOperationThatNeedsAllLinksRefuses) {
     load();

@@ -18,8 +18,8 @@ namespace VRDX::Testing {
 
 namespace {
 
-const char* const LINKED_SET[] = {"main.vrdx.gz",  "near.vrdx.gz",   "far.vrdx.gz",  "leaf.vrdx",
-                                  "first.vrdx.gz", "second.vrdx.gz", "third.vrdx.gz"};
+const char* const LINKED_FILES[] = {"main.vrdx.gz",  "near.vrdx.gz",   "far.vrdx.gz",  "leaf.vrdx",
+                                    "first.vrdx.gz", "second.vrdx.gz", "third.vrdx.gz"};
 
 // A test object whose fix-up takes a while and says when it has finished.
 class SlowFixupObject : public PTestObject {
@@ -143,8 +143,8 @@ protected:
     }
 
     void expectLinkedSetComplete() {
-        EXPECT_EQ(countSceneDatabases(), std::size(LINKED_SET));
-        for (const char* name : LINKED_SET) {
+        EXPECT_EQ(countSceneDatabases(), std::size(LINKED_FILES));
+        for (const char* name : LINKED_FILES) {
             EXPECT_TRUE(fixupsRan(name)) << name;
         }
         PTestObject* near = findObject("near.vrdx.gz", "near");

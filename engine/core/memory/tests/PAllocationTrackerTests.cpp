@@ -45,7 +45,7 @@ const char* const ROW_MESH = "engine/a.cpp (10) - 50 bytes in 2 allocations (Mes
 const char* const ROW_A11 = "engine/a.cpp (11) - 32 bytes in 4 allocations\n";
 const char* const TOTAL = "Total 657 bytes in 10 allocations\n";
 
-std::string join(std::initializer_list<const char*> lines) {
+std::string joinLines(std::initializer_list<const char*> lines) {
     std::string text;
     for (const char* line : lines) {
         text += line;
@@ -80,12 +80,12 @@ TEST_F(PAllocationTrackerReport, PrintReportInEachOrder) {
         int order;
         std::string text;
     } cases[] = {
-        {PAllocationTracker::ORDER_BYTES_ASCENDING, join({ROW_A11, ROW_MESH, ROW_A10, ROW_B7, TOTAL})},
-        {PAllocationTracker::ORDER_BYTES_DESCENDING, join({ROW_B7, ROW_A10, ROW_MESH, ROW_A11, TOTAL})},
-        {PAllocationTracker::ORDER_COUNT_ASCENDING, join({ROW_B7, ROW_MESH, ROW_A10, ROW_A11, TOTAL})},
-        {PAllocationTracker::ORDER_COUNT_DESCENDING, join({ROW_A11, ROW_A10, ROW_MESH, ROW_B7, TOTAL})},
-        {0, join({ROW_A10, ROW_B7, ROW_MESH, ROW_A11, TOTAL})},
-        {9, join({ROW_A10, ROW_B7, ROW_MESH, ROW_A11, TOTAL})},
+        {PAllocationTracker::ORDER_BYTES_ASCENDING, joinLines({ROW_A11, ROW_MESH, ROW_A10, ROW_B7, TOTAL})},
+        {PAllocationTracker::ORDER_BYTES_DESCENDING, joinLines({ROW_B7, ROW_A10, ROW_MESH, ROW_A11, TOTAL})},
+        {PAllocationTracker::ORDER_COUNT_ASCENDING, joinLines({ROW_B7, ROW_MESH, ROW_A10, ROW_A11, TOTAL})},
+        {PAllocationTracker::ORDER_COUNT_DESCENDING, joinLines({ROW_A11, ROW_A10, ROW_MESH, ROW_B7, TOTAL})},
+        {0, joinLines({ROW_A10, ROW_B7, ROW_MESH, ROW_A11, TOTAL})},
+        {9, joinLines({ROW_A10, ROW_B7, ROW_MESH, ROW_A11, TOTAL})},
     };
     for (const auto& c : cases) {
         PrintCapture capture;

@@ -16,6 +16,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 // Round trips through the binary scene codec: the whole database saved, then loaded into a new one.
 class RenderBinaryTest : public RenderDataTest {
 protected:
@@ -34,6 +36,8 @@ protected:
         return castTo<T>(in->findObject(id));
     }
 };
+
+} // namespace
 
 TEST_F(RenderBinaryTest, BlockBytesComeBackAndTheFileHoldsThemMostSignificantByteFirst) {
     PDataBlock* block = make<PDataBlock>("block");

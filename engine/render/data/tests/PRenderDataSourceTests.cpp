@@ -10,6 +10,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 class DataSourceTest : public RenderDataTest {
 protected:
     // A source over one interleaved block: stream i views sub-stream i.
@@ -62,6 +64,8 @@ protected:
         codec.end();
     }
 };
+
+} // namespace
 
 TEST_F(DataSourceTest, InterleavedStreamsViewOneBlock) {
     PRenderDataSource* source = makeSource(

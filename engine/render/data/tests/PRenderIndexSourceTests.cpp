@@ -7,6 +7,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 class IndexSourceTest : public RenderDataTest {
 protected:
     // A source with its own copy of the indices, each given as a 32-bit number and stored at the width of
@@ -31,6 +33,8 @@ protected:
         return source;
     }
 };
+
+} // namespace
 
 TEST_F(IndexSourceTest, TheRangeCoversEveryIndexButTheRestartValue) {
     struct Case {

@@ -4,6 +4,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 // Bindings through a data block, the simplest bound object: one buffer per render interface.
 class BoundDataTest : public RenderDataTest {
 protected:
@@ -21,6 +23,8 @@ protected:
 
     PDataBlock* block = nullptr;
 };
+
+} // namespace
 
 TEST_F(BoundDataTest, TheBindingIsMadeOnceAndUploadedOnlyWhenMarkedDirty) {
     RecordingRenderInterface renderInterface;

@@ -13,6 +13,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 class TextureTest : public RenderDataTest {
 protected:
     // Fills the whole "Raw" block with 0, 1, 2, ...
@@ -422,6 +424,8 @@ TEST_F(TextureFileTest, TheOlderLayoutFillsTheLevelsItNames) {
 
 // Both scene codecs: the binary one stores texels most significant byte first.
 class TextureCodecTest : public TextureFileTest, public ::testing::WithParamInterface<bool> {};
+
+} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Codecs, TextureCodecTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {

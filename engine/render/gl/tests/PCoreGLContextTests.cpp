@@ -180,6 +180,8 @@ TEST_F(ContextTest, TheDestructorReleasesEveryBindingThroughItsOwner) {
     EXPECT_EQ(texture->getFirstBoundRecord()->data, nullptr) << "the texture keeps no record of the interface";
 }
 
+namespace {
+
 // A driver without framebuffer objects and without separate blend equations.
 class OldDriverContextTest : public GLTest {
 protected:
@@ -190,6 +192,8 @@ protected:
     }
     static constexpr const char* names[2] = {"GL_EXT_framebuffer_object", "GL_EXT_blend_equation_separate"};
 };
+
+} // namespace
 
 TEST_F(OldDriverContextTest, RenderTargetsAnswerUnsupportedAndCopiesUseTheWholeImage) {
     EXPECT_FALSE(PCoreGLExtensions::areFramebufferObjectsUsable());

@@ -9,6 +9,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 class RenderStateTest : public GLTest {
 protected:
     void SetUp() override {
@@ -28,6 +30,8 @@ protected:
         return value;
     }
 };
+
+} // namespace
 
 TEST_F(RenderStateTest, SettersCallGLAndKeepTheRecord) {
     const PCoreGLRenderStates& record = getDefaultRenderStates();

@@ -178,7 +178,7 @@ std::vector<uint8_t> makeTexels(uint32_t format, size_t size, uint32_t seed) {
 
 } // namespace
 
-class TextureTest : public GLTest {
+class CoreGLTextureTest : public GLTest {
 protected:
     // Draws the texture over a u8x4 target of its size and reads the target back.
     std::vector<uint8_t> drawThroughTarget(PTexture* texture) {
@@ -211,7 +211,7 @@ protected:
     }
 };
 
-TEST_F(TextureTest, EveryFormatDrawnIntoATargetReproducesItsTexels) {
+TEST_F(CoreGLTextureTest, EveryFormatDrawnIntoATargetReproducesItsTexels) {
     struct Case {
         uint32_t format;
         uint32_t width;
@@ -253,7 +253,7 @@ TEST_F(TextureTest, EveryFormatDrawnIntoATargetReproducesItsTexels) {
     }
 }
 
-TEST_F(TextureTest, PackedFormatsHaveNoRowAndStayEmpty) {
+TEST_F(CoreGLTextureTest, PackedFormatsHaveNoRowAndStayEmpty) {
     PTexture* texture = makeTexture("packed", 4, 4, TEXEL_U10X3U2);
     gl->bindTexture(texture);
     PCoreGLRenderInterface::PCoreGLTextureRTTData* binding = gl->findTextureBinding(texture);
@@ -262,7 +262,7 @@ TEST_F(TextureTest, PackedFormatsHaveNoRowAndStayEmpty) {
     EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 0);
 }
 
-TEST_F(TextureTest, CompressedSidesThatAreNotPowersOfTwoGoUpAsWholeBlocks) {
+TEST_F(CoreGLTextureTest, CompressedSidesThatAreNotPowersOfTwoGoUpAsWholeBlocks) {
     struct Case {
         uint32_t width;
         uint32_t height;
@@ -285,7 +285,7 @@ TEST_F(TextureTest, CompressedSidesThatAreNotPowersOfTwoGoUpAsWholeBlocks) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
-TEST_F(TextureTest, CubeFacesUploadInOrderAndCompareModeGoesToTheCubeTarget) {
+TEST_F(CoreGLTextureTest, CubeFacesUploadInOrderAndCompareModeGoesToTheCubeTarget) {
     PCubeMapTexture* cube = make<PCubeMapTexture>("cube");
     cube->setAutomipmap(false);
     ASSERT_EQ(cube->setFormat2D(4, 4, TEXEL_U8X4, 0), PE_NO_ERROR);
@@ -312,7 +312,7 @@ TEST_F(TextureTest, CubeFacesUploadInOrderAndCompareModeGoesToTheCubeTarget) {
     EXPECT_EQ(mode, GL_NONE) << "the 2D target is not the cube's";
 }
 
-TEST_F(TextureTest, AutomipmapUploadsTheFirstLevelAndLetsGLMakeTheRest) {
+TEST_F(CoreGLTextureTest, AutomipmapUploadsTheFirstLevelAndLetsGLMakeTheRest) {
     PTexture* texture = make<PTexture>("auto");
     ASSERT_EQ(texture->setFormat2D(8, 8, TEXEL_U8X4, 3), PE_NO_ERROR);
     ASSERT_TRUE(texture->isAutomipmap());
@@ -336,7 +336,7 @@ TEST_F(TextureTest, AutomipmapUploadsTheFirstLevelAndLetsGLMakeTheRest) {
     EXPECT_LT(getTexImage(GL_TEXTURE_2D, 3, 1)[0], 200);
 }
 
-TEST_F(TextureTest, SamplerStateFollowsTheTextureAndBorderColourOnlyWithClampToBorder) {
+TEST_F(CoreGLTextureTest, SamplerStateFollowsTheTextureAndBorderColourOnlyWithClampToBorder) {
     PTexture* texture = makeTexture("sampled", 4, 4, TEXEL_U8X4);
     texture->setMinFilter(3);
     texture->setMagFilter(1);
@@ -375,7 +375,7 @@ TEST_F(TextureTest, SamplerStateFollowsTheTextureAndBorderColourOnlyWithClampToB
     EXPECT_EQ(value, GL_CLAMP);
 }
 
-TEST_F(TextureTest, RegionLocksWriteThroughAnUnpackBuffer) {
+TEST_F(CoreGLTextureTest, RegionLocksWriteThroughAnUnpackBuffer) {
     PTexture* texture = makeTexture("locked", 8, 8, TEXEL_U8X4);
     std::memset(texture->getImageData(0), 0, texture->getImageSize(0, 0, 0));
     PTextureRegionRecord region;
@@ -432,7 +432,7 @@ TEST_F(TextureTest, RegionLocksWriteThroughAnUnpackBuffer) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
-TEST_F(TextureTest, ReleasingATextureDeletesItsGLTexture) {
+TEST_F(CoreGLTextureTest, ReleasingATextureDeletesItsGLTexture) {
     const uint32_t alive = gl->getLiveObjects().textures;
     PTexture* texture = makeTexture("gone", 4, 4, TEXEL_U8X4);
     gl->bindTexture(texture);
@@ -445,12 +445,12 @@ TEST_F(TextureTest, ReleasingATextureDeletesItsGLTexture) {
 }
 
 // A driver without GL_ATI_texture_float: float textures become rectangle textures.
-class NoFloatTextureTest : public TextureTest {
+class NoFloatTextureTest : public CoreGLTextureTest {
 protected:
     void SetUp() override {
         hidden = names;
         hiddenCount = 1;
-        TextureTest::SetUp();
+        CoreGLTextureTest::SetUp();
     }
     static constexpr const char* names[1] = {"GL_ATI_texture_float"};
 };

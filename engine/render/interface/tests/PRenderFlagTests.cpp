@@ -13,6 +13,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 struct RenderInterfaceRecords {
     RenderInterfaceRecords() { registerRenderInterfaceModule(); }
 };
@@ -61,6 +63,8 @@ protected:
     uint64_t bit = 0;
     std::vector<std::unique_ptr<PRenderFlag>> coded;
 };
+
+} // namespace
 
 TEST_F(RenderFlagTest, BitsFollowTheOrderInWhichNamesAreFirstMet) {
     PTestCodec codec(database);

@@ -13,6 +13,8 @@ namespace VRDX::Testing {
 // Scene files can nest nodes without limit; every walk, load, save and deletion must run on a worker's
 // small stack: each test runs its work through onSmallStack.
 
+namespace {
+
 class CountingVisitor : public PTraversal {
 public:
     PVisitResult visit(PNode*, uintptr_t) override {
@@ -147,6 +149,8 @@ protected:
         return depth;
     }
 };
+
+} // namespace
 
 TEST_F(DeepTreeTest, AChainOf200000NodesWalksSavesAndDeletes) {
     PNode* top = buildChain();

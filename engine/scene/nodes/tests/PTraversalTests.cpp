@@ -11,6 +11,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 // Visits and leaves are logged as "v:X@depth" and "l:X@depth"; visit answers the result set for the node.
 class ScriptedVisitor : public PTraversal {
 public:
@@ -86,6 +88,8 @@ protected:
 
     std::map<std::string, PRecordingNode*> nodes;
 };
+
+} // namespace
 
 // The counter is the process's: it starts at 0 and other tests of the program may have taken ids already.
 TEST(PTraversalCounterTest, IdsCountUpByOne) {

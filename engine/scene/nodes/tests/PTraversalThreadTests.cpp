@@ -30,8 +30,9 @@ TEST(PTraversalThreadTest, IdsAreUniqueAcrossThreads) {
     }
     std::sort(all.begin(), all.end());
     ASSERT_EQ(all.size(), THREADS * EACH);
+    // Consecutive from the first id handed out here: traversals made earlier in the process took the ones before.
     for (uint32_t i = 0; i < all.size(); i++) {
-        ASSERT_EQ(all[i], i);
+        ASSERT_EQ(all[i], all[0] + i);
     }
 }
 

@@ -8,6 +8,8 @@
 
 namespace VRDX::Testing {
 
+namespace {
+
 class SceneFindTest : public NodeTest {
 protected:
     PCameraNode* makeCamera(const char* id, bool enabled, bool perspective) {
@@ -26,6 +28,8 @@ protected:
         return ids;
     }
 };
+
+} // namespace
 
 // R > (A > (off: disabled perspective, ortho: orthographic), B > near: perspective), in that order.
 TEST_F(SceneFindTest, FindCameraTakesTheFirstEnabledOfTheAskedKind) {

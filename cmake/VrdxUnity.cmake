@@ -54,7 +54,9 @@ set(VRDX_UNITY_APART
     engine/modifiers/PModifierProcess.cpp
     engine/render/image/PUtilityTGA.cpp
     tools/content/
-    tools/content/tests/
+    tools/content/tests/CullSphereRenderTests.cpp
+    tools/content/tests/DemoSceneRenderTests.cpp
+    tools/content/tests/ParticleRenderTests.cpp
 )
 
 # vrdx_unity_targets(<directory> <out>): every target defined in <directory> and the folders below it.

@@ -19,7 +19,7 @@ namespace VRDX::Testing {
 
 namespace {
 
-const char* const FILES[] = {"scenes/animation.vrdx.gz", "scenes/xml/animation.vrdx"};
+const char* const ANIMATION_FILES[] = {"scenes/animation.vrdx.gz", "scenes/xml/animation.vrdx"};
 
 class AnimationFixtureLoad : public ContentLoadTest {
 protected:
@@ -43,8 +43,8 @@ protected:
 } // namespace
 
 TEST_F(AnimationFixtureLoad, BothFilesHoldTheSameNetworkAndItsFixupsRan) {
-    PDatabase* binary = loadScene(FILES[0]);
-    PDatabase* xml = loadScene(FILES[1]);
+    PDatabase* binary = loadScene(ANIMATION_FILES[0]);
+    PDatabase* xml = loadScene(ANIMATION_FILES[1]);
     ASSERT_NE(binary, nullptr);
     ASSERT_NE(xml, nullptr);
     expectSameContent(binary, xml);
@@ -96,7 +96,7 @@ TEST_F(AnimationFixtureLoad, BothFilesHoldTheSameNetworkAndItsFixupsRan) {
 }
 
 TEST_F(AnimationFixtureLoad, SavedInEitherFormatItReloadsEqual) {
-    for (const char* file : FILES) {
+    for (const char* file : ANIMATION_FILES) {
         PDatabase* loaded = loadScene(file);
         ASSERT_NE(loaded, nullptr) << file;
         for (bool binary : {true, false}) {
@@ -120,11 +120,11 @@ TEST_F(AnimationFixtureLoad, WriteSeedCorpus) {
     if (folder == nullptr) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
-    PDatabase* binary = loadScene(FILES[0]);
+    PDatabase* binary = loadScene(ANIMATION_FILES[0]);
     ASSERT_NE(binary, nullptr);
     std::string uncompressed;
     ASSERT_EQ(saveToBytes(binary, true, &uncompressed), PE_NO_ERROR);
-    const std::string text = fileBytes(FILES[1]);
+    const std::string text = fileBytes(ANIMATION_FILES[1]);
     std::string wrong = text;
     const std::string reference = "animation=\"#walk\"";
     const size_t at = wrong.find(reference);

@@ -30,7 +30,7 @@ namespace VRDX::Testing {
 
 namespace {
 
-const char* const FILES[] = {"scenes/geometry.vrdx.gz", "scenes/xml/geometry.vrdx"};
+const char* const GEOMETRY_FILES[] = {"scenes/geometry.vrdx.gz", "scenes/xml/geometry.vrdx"};
 
 class GeometrySceneLoad : public ContentLoadTest {
 protected:
@@ -65,7 +65,7 @@ protected:
 // a material of the group, built and within its vertices; the ball's streams share one block with half
 // normals.
 TEST_F(GeometrySceneLoad, ShapesAndTheirInstances) {
-    for (const char* file : FILES) {
+    for (const char* file : GEOMETRY_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = load(file);
         ASSERT_NE(database, nullptr);
@@ -111,7 +111,7 @@ TEST_F(GeometrySceneLoad, ShapesAndTheirInstances) {
 
 // The checker and cel-shaded texels, and the cube map holding the face files' pictures.
 TEST_F(GeometrySceneLoad, ProceduralTexturesAndTheSkyCube) {
-    for (const char* file : FILES) {
+    for (const char* file : GEOMETRY_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = load(file);
         ASSERT_NE(database, nullptr);
@@ -148,7 +148,7 @@ TEST_F(GeometrySceneLoad, ProceduralTexturesAndTheSkyCube) {
 
 // The simple camera and light below the root, the sky box below the camera.
 TEST_F(GeometrySceneLoad, CameraLightAndSkyBox) {
-    for (const char* file : FILES) {
+    for (const char* file : GEOMETRY_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = load(file);
         ASSERT_NE(database, nullptr);

@@ -16,7 +16,7 @@ namespace VRDX::Testing {
 
 namespace {
 
-const char* const FILES[] = {"scenes/modifiers.vrdx.gz", "scenes/xml/modifiers.vrdx"};
+const char* const MODIFIER_FILES[] = {"scenes/modifiers.vrdx.gz", "scenes/xml/modifiers.vrdx"};
 
 class ModifierFixtureLoad : public ContentLoadTest {
 protected:
@@ -38,7 +38,7 @@ protected:
 } // namespace
 
 TEST_F(ModifierFixtureLoad, BothFilesHoldTheSameBuiltNetworks) {
-    for (const char* file : FILES) {
+    for (const char* file : MODIFIER_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);
@@ -64,7 +64,7 @@ TEST_F(ModifierFixtureLoad, BothFilesHoldTheSameBuiltNetworks) {
 // The morph fixture loads built and blends its three shapes by the weights datum on the worker pool:
 // 0.5 base + 0.25 tall + 0.25 wide.
 TEST_F(ModifierFixtureLoad, MorphFixtureBlendsItsShapes) {
-    for (const char* file : FILES) {
+    for (const char* file : MODIFIER_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);
@@ -104,7 +104,7 @@ TEST_F(ModifierFixtureLoad, AnimatedMorphFollowsItsKeys) {
                                    {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}}};
     const uint32_t keyShapes[4] = {0, 1, 2, 0};
     uint32_t stamp = 0;
-    for (const char* file : FILES) {
+    for (const char* file : MODIFIER_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);

@@ -21,7 +21,7 @@ namespace VRDX::Testing {
 
 namespace {
 
-const char* const FILES[] = {"scenes/nodes.vrdx", "scenes/xml/nodes.vrdx"};
+const char* const NODE_FILES[] = {"scenes/nodes.vrdx", "scenes/xml/nodes.vrdx"};
 
 class NodeSceneLoad : public ContentLoadTest {
 protected:
@@ -39,7 +39,7 @@ protected:
 // Both files load into the same scene: every light listed with its roots once, the cameras' kinds and
 // projections, the influence links and behaviours, the compiled subtree's table.
 TEST_F(NodeSceneLoad, BothCodecsHoldTheSameScene) {
-    for (const char* file : FILES) {
+    for (const char* file : NODE_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);
@@ -89,7 +89,7 @@ TEST_F(NodeSceneLoad, BothCodecsHoldTheSameScene) {
 // A visible walk from the camera over the loaded scene: each render node in view hands its list with the
 // light set that reached it; the compiled subtree runs on the engine's workers.
 TEST_F(NodeSceneLoad, LightSetsReachTheRenderNodes) {
-    PDatabase* database = loadScene(FILES[0]);
+    PDatabase* database = loadScene(NODE_FILES[0]);
     ASSERT_NE(database, nullptr);
     PRootNode* yard = find<PRootNode>(database, "yard");
     PCameraNode* camera = find<PCameraNode>(database, "camera");
@@ -124,7 +124,8 @@ TEST_F(NodeSceneLoad, WriteSeedCorpus) {
     if (folder == nullptr) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
-    writeSeeds(folder, {{"node-scene", fileBytes(FILES[0])}, {"node-scene.xml", fileBytes(FILES[1])}});
+    writeSeeds(folder, {{"node-scene", fileBytes(NODE_FILES[0])},
+                        {"node-scene.xml", fileBytes(NODE_FILES[1])}});
 }
 
 } // namespace VRDX::Testing

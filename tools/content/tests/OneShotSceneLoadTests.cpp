@@ -15,7 +15,7 @@ namespace VRDX::Testing {
 
 namespace {
 
-const char* const FILES[] = {"scenes/oneshot.vrdx.gz", "scenes/xml/oneshot.vrdx"};
+const char* const ONESHOT_FILES[] = {"scenes/oneshot.vrdx.gz", "scenes/xml/oneshot.vrdx"};
 
 // The engine started with the game's clock type, as the program starts it.
 class OneShotSceneLoad : public ContentLoadTest {
@@ -51,8 +51,8 @@ protected:
 } // namespace
 
 TEST_F(OneShotSceneLoad, BothFilesHoldTheClockUnderItsNetworkClock) {
-    PDatabase* binary = loadScene(FILES[0]);
-    PDatabase* xml = loadScene(FILES[1]);
+    PDatabase* binary = loadScene(ONESHOT_FILES[0]);
+    PDatabase* xml = loadScene(ONESHOT_FILES[1]);
     ASSERT_NE(binary, nullptr);
     ASSERT_NE(xml, nullptr);
     expectSameContent(binary, xml);
@@ -75,7 +75,7 @@ TEST_F(OneShotSceneLoad, BothFilesHoldTheClockUnderItsNetworkClock) {
         EXPECT_EQ(clock->getTime(), Tools::OneShotScene::CLIP_START + Tools::OneShotScene::CLIP_LENGTH);
     }
     // The XML carries the link as a link and both floats under their own names.
-    const std::string text = fileBytes(FILES[1]);
+    const std::string text = fileBytes(ONESHOT_FILES[1]);
     EXPECT_NE(text.find("<TIMEINTERVALCONTROLLERONESHOT"), std::string::npos) << text;
     EXPECT_NE(text.find("parentd=\"#NetworkClock\""), std::string::npos) << text;
     EXPECT_NE(text.find("localBased=\"1.500000000e+00\""), std::string::npos) << text;
@@ -83,7 +83,7 @@ TEST_F(OneShotSceneLoad, BothFilesHoldTheClockUnderItsNetworkClock) {
 }
 
 TEST_F(OneShotSceneLoad, SavedInEitherFormatItReloadsEqual) {
-    for (const char* file : FILES) {
+    for (const char* file : ONESHOT_FILES) {
         PDatabase* loaded = loadScene(file);
         ASSERT_NE(loaded, nullptr) << file;
         for (bool binary : {true, false}) {
@@ -107,11 +107,12 @@ TEST_F(OneShotSceneLoad, WriteSeedCorpus) {
     if (folder == nullptr) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
-    PDatabase* binary = loadScene(FILES[0]);
+    PDatabase* binary = loadScene(ONESHOT_FILES[0]);
     ASSERT_NE(binary, nullptr);
     std::string uncompressed;
     ASSERT_EQ(saveToBytes(binary, true, &uncompressed), PE_NO_ERROR);
-    writeSeeds(folder, {{"oneshot-controller", uncompressed}, {"oneshot-controller.xml", fileBytes(FILES[1])}});
+    writeSeeds(folder, {{"oneshot-controller", uncompressed},
+                        {"oneshot-controller.xml", fileBytes(ONESHOT_FILES[1])}});
 }
 
 } // namespace VRDX::Testing

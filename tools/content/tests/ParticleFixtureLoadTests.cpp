@@ -16,7 +16,7 @@ namespace VRDX::Testing {
 
 namespace {
 
-const char* const FILES[] = {"scenes/particles.vrdx", "scenes/xml/particles.vrdx"};
+const char* const PARTICLE_FILES[] = {"scenes/particles.vrdx", "scenes/xml/particles.vrdx"};
 
 using Instance = PParticleModifierNetworkInstance;
 using Behavior = PParticleModifierBehavior;
@@ -30,7 +30,7 @@ class ParticleFixtureLoad : public ContentLoadTest {};
 TEST_F(ParticleFixtureLoad, BehavioursReachTheirInstances) {
     const std::string message =
         "PParticleModifierNetworkInstance::load : Expected PParticleModifierBehavior, found MORPHMODIFIERWEIGHTS\n";
-    for (const char* file : FILES) {
+    for (const char* file : PARTICLE_FILES) {
         SCOPED_TRACE(file);
         PrintCapture capture;
         PDatabase* database = loadScene(file);
@@ -91,7 +91,8 @@ TEST_F(ParticleFixtureLoad, WriteSeedCorpus) {
     if (folder == nullptr) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
-    writeSeeds(folder, {{"particle-fixture", fileBytes(FILES[0])}, {"particle-fixture.xml", fileBytes(FILES[1])}});
+    writeSeeds(folder, {{"particle-fixture", fileBytes(PARTICLE_FILES[0])},
+                        {"particle-fixture.xml", fileBytes(PARTICLE_FILES[1])}});
 }
 
 } // namespace VRDX::Testing

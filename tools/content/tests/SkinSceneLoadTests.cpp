@@ -19,7 +19,7 @@ namespace VRDX::Testing {
 
 namespace {
 
-const char* const FILES[] = {"scenes/skin.vrdx", "scenes/xml/skin.vrdx"};
+const char* const SKIN_FILES[] = {"scenes/skin.vrdx", "scenes/xml/skin.vrdx"};
 
 class SkinSceneLoad : public ContentLoadTest {};
 
@@ -42,7 +42,7 @@ void expectBindPose(const PSkinNode* skin) {
 // Both files load the same figure; a visible walk (the crowd's skin on a compile worker) puts every skin in its
 // bind pose, and the cloak keeps its saved bounds.
 TEST_F(SkinSceneLoad, BothCodecsHoldTheFigureInItsBindPose) {
-    for (const char* file : FILES) {
+    for (const char* file : SKIN_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);
@@ -74,7 +74,7 @@ TEST_F(SkinSceneLoad, BothCodecsHoldTheFigureInItsBindPose) {
 // The body's network instances: the one saved with its plan loads built, the other compiles on first use
 // to the same plan (two dynamic streams for Vertex and Normal over one block, ST from the mesh).
 TEST_F(SkinSceneLoad, SkinnedInstancesLoadBuiltOrCompileToTheSamePlan) {
-    for (const char* file : FILES) {
+    for (const char* file : SKIN_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);
@@ -106,7 +106,8 @@ TEST_F(SkinSceneLoad, WriteSeedCorpus) {
     if (folder == nullptr) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
-    writeSeeds(folder, {{"skin-scene", fileBytes(FILES[0])}, {"skin-scene.xml", fileBytes(FILES[1])}});
+    writeSeeds(folder, {{"skin-scene", fileBytes(SKIN_FILES[0])},
+                        {"skin-scene.xml", fileBytes(SKIN_FILES[1])}});
 }
 
 } // namespace VRDX::Testing

@@ -23,7 +23,7 @@ namespace VRDX::Testing {
 
 namespace {
 
-const char* const FILES[] = {"scenes/zones.vrdx", "scenes/xml/zones.vrdx"};
+const char* const ZONE_FILES[] = {"scenes/zones.vrdx", "scenes/xml/zones.vrdx"};
 
 class ZoneSceneLoad : public ContentLoadTest {
 protected:
@@ -56,7 +56,7 @@ protected:
 // Both files hold the same rooms: the portals name their targets and each other, every render node owns its
 // one tile instance.
 TEST_F(ZoneSceneLoad, BothCodecsHoldTheSameRooms) {
-    for (const char* file : FILES) {
+    for (const char* file : ZONE_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = load(file);
         ASSERT_NE(database, nullptr);
@@ -86,7 +86,7 @@ TEST_F(ZoneSceneLoad, BothCodecsHoldTheSameRooms) {
 // Drawn from the hall, the hall and what its door shows of the kitchen; from outside both rooms, what stands
 // outside and what the window shows of the hall.
 TEST_F(ZoneSceneLoad, RoomsDrawThroughTheirPortals) {
-    for (const char* file : FILES) {
+    for (const char* file : ZONE_FILES) {
         SCOPED_TRACE(file);
         PDatabase* database = load(file);
         ASSERT_NE(database, nullptr);
@@ -116,9 +116,9 @@ TEST_F(ZoneSceneLoad, WriteSeedCorpus) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
     std::map<std::string, std::string> seeds;
-    for (const char* file : FILES) {
+    for (const char* file : ZONE_FILES) {
         std::ifstream in(contentFolder() + "/" + file, std::ios::binary);
-        seeds[file == FILES[0] ? "zone-scene" : "zone-scene.xml"] =
+        seeds[file == ZONE_FILES[0] ? "zone-scene" : "zone-scene.xml"] =
             std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     writeSeeds(folder, seeds);

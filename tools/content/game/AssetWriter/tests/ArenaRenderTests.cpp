@@ -52,7 +52,7 @@ constexpr int HEIGHT = 120;
 
 const char* const MENU_SCRIPT = "Assets/GameData/Levels/Scripts/ui_level9.bin";
 
-const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
+const cHeapConfig ARENA_RENDER_HEAPS[HEAP_WORLD_DATA + 1] = {
     {HEAP_KIND_LINEAR, "Static Heap", 4096},
     {HEAP_KIND_LINEAR, "Graphics", 4096},
     {HEAP_KIND_LINEAR, "Characters", 1 << 20},
@@ -104,7 +104,7 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
     cTkIOThread ioThread;
     ioThread.Init();
     cHeapManager heaps;
-    ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
+    ASSERT_TRUE(heaps.Setup(ARENA_RENDER_HEAPS, HEAP_WORLD_DATA + 1));
     cTkPCFileDevice files;
     ASSERT_TRUE(files.SetRootPath(""));
     cTweakableRegistry registry;

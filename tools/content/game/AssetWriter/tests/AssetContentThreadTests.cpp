@@ -27,7 +27,7 @@ using namespace VRDX;
 
 namespace {
 
-const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
+const cHeapConfig THREAD_TEST_HEAPS[HEAP_WORLD_DATA + 1] = {
     {HEAP_KIND_LINEAR, "Static Heap", 0},
     {HEAP_KIND_LINEAR, "Graphics", 0},
     {HEAP_KIND_LINEAR, "Characters", 1 << 20},
@@ -52,7 +52,7 @@ TEST(AssetContentThreadTest, JobsCloneIntoTheSceneWhileTheMainThreadWalksIt) {
     ioThread.Init();
     cTkPCFileDevice files;
     cHeapManager heaps;
-    ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
+    ASSERT_TRUE(heaps.Setup(THREAD_TEST_HEAPS, HEAP_WORLD_DATA + 1));
     auto table = std::make_unique<cAssetTable>();
     auto level = std::make_unique<cLevel>();
     level->Bind(ioThread, files, heaps, &renderList);

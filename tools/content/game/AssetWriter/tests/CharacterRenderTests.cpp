@@ -41,8 +41,8 @@ using Tools::GameCharacters;
 
 namespace {
 
-constexpr int WIDTH = 160;
-constexpr int HEIGHT = 120;
+constexpr int FRAME_WIDTH = 160;
+constexpr int FRAME_HEIGHT = 120;
 
 // The engine, a hidden window and the zombie asset with a camera in front of it and the engine's simplest
 // network over its bundle: the global time straight into the long animation.
@@ -51,8 +51,8 @@ class CharacterRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PSDLGLSettings settings;
-        settings.width = WIDTH;
-        settings.height = HEIGHT;
+        settings.width = FRAME_WIDTH;
+        settings.height = FRAME_HEIGHT;
         window.reset(PSDLGLContext::create(settings));
         ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
         engine.setWorkerCount(2);
@@ -62,7 +62,7 @@ protected:
         gl = PMemory::create<PCoreGLRenderInterface>();
         PRenderWindowRecord record = window->getWindowRecord();
         gl->initialiseContext(&record);
-        gl->setViewport(0, 0, WIDTH, HEIGHT);
+        gl->setViewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
         gl->setClearColour(0, 0, 0, 1);
         const std::string path =
             std::string(VRDX_CONTENT_DIR) + "/" + cAssetTable::ROWS[GameCharacters::rowOf(GameCharacters::ZOMBIES)].path;
@@ -131,11 +131,12 @@ protected:
                 lock.get()->updateAnimation();
             }
         }
-        std::vector<uint8_t> rgb((size_t)WIDTH * HEIGHT * 3);
+        std::vector<uint8_t> rgb((size_t)FRAME_WIDTH * FRAME_HEIGHT * 3);
         EXPECT_TRUE(gl->beginScene(3)); // colour and depth cleared
-        EXPECT_EQ(Extra::renderDatabase(id, gl, WIDTH, HEIGHT, 0xFFFFFFFFu, camera, nullptr), PE_NO_ERROR);
+        EXPECT_EQ(Extra::renderDatabase(id, gl, FRAME_WIDTH, FRAME_HEIGHT, 0xFFFFFFFFu, camera, nullptr),
+                  PE_NO_ERROR);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        glReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         EXPECT_TRUE(gl->endScene());
         return rgb;

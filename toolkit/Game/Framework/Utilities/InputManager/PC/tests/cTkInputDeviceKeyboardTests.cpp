@@ -17,7 +17,7 @@ using VRDX::Testing::VirtualPad;
 
 namespace {
 
-const float FRAME = 1.0f / 60.0f;
+const float FRAME_TIME = 1.0f / 60.0f;
 
 class SmallApplication : public FWApplication {
 public:
@@ -33,7 +33,7 @@ public:
     void onResize(const FWWindowSettings&) override {}
 };
 
-void pushKey(SDL_Scancode code, bool down) {
+void pushKeyEvent(SDL_Scancode code, bool down) {
     SDL_Event event = {};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -102,7 +102,7 @@ protected:
         input.SetInput(&window->getInput());
         input.SetKeyboard(keyboard);
         input.SetMouseChannels(x, y, left, right, middle);
-        input.Update(FRAME);
+        input.Update(FRAME_TIME);
     }
 
     float value(int32_t action, bool consume) { return input.GetActionValue(action, consume); }
@@ -123,7 +123,7 @@ TEST_F(KeyboardInput, ABoundKeyIsHeldPlainlyAndTakenOncePerPressWhenConsumed) {
     ASSERT_NE(input.GetPad(0), nullptr) << "the keyboard was read";
     EXPECT_FALSE(input.IsPadActive());
 
-    pushKey(SDL_SCANCODE_W, true); // MnK_Up 87
+    pushKeyEvent(SDL_SCANCODE_W, true); // MnK_Up 87
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, false), 1.0f);
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, true), 1.0f);
@@ -133,50 +133,50 @@ TEST_F(KeyboardInput, ABoundKeyIsHeldPlainlyAndTakenOncePerPressWhenConsumed) {
         frame();
         EXPECT_EQ(value(cTkInputDevice::ACTION_UP, true), 0.0f) << "held, not pressed again";
     }
-    pushKey(SDL_SCANCODE_W, false);
+    pushKeyEvent(SDL_SCANCODE_W, false);
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, false), 0.0f);
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, true), 0.0f);
-    pushKey(SDL_SCANCODE_W, true);
+    pushKeyEvent(SDL_SCANCODE_W, true);
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, true), 1.0f) << "pressed again";
-    pushKey(SDL_SCANCODE_W, false);
+    pushKeyEvent(SDL_SCANCODE_W, false);
 
     // The arrow keys count beside the bindings, each taken by a consuming read.
-    pushKey(SDL_SCANCODE_UP, true);
+    pushKeyEvent(SDL_SCANCODE_UP, true);
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, true), 1.0f);
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, true), 0.0f);
-    pushKey(SDL_SCANCODE_W, true);
+    pushKeyEvent(SDL_SCANCODE_W, true);
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, false), 1.0f) << "both held: still 1";
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, true), 1.0f);
     EXPECT_EQ(value(cTkInputDevice::ACTION_UP, true), 0.0f);
-    pushKey(SDL_SCANCODE_W, false);
-    pushKey(SDL_SCANCODE_UP, false);
+    pushKeyEvent(SDL_SCANCODE_W, false);
+    pushKeyEvent(SDL_SCANCODE_UP, false);
     frame();
 
     // Enter, a navigation key: confirm once per press.
-    pushKey(SDL_SCANCODE_RETURN, true);
+    pushKeyEvent(SDL_SCANCODE_RETURN, true);
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_CONFIRM, true), 1.0f);
     EXPECT_EQ(value(cTkInputDevice::ACTION_CONFIRM, true), 0.0f);
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_CONFIRM, true), 0.0f) << "holding Enter";
-    pushKey(SDL_SCANCODE_RETURN, false);
+    pushKeyEvent(SDL_SCANCODE_RETURN, false);
     frame();
-    pushKey(SDL_SCANCODE_KP_ENTER, true); // the keypad's Enter is Enter too
+    pushKeyEvent(SDL_SCANCODE_KP_ENTER, true); // the keypad's Enter is Enter too
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_CONFIRM, true), 1.0f);
-    pushKey(SDL_SCANCODE_KP_ENTER, false);
+    pushKeyEvent(SDL_SCANCODE_KP_ENTER, false);
 
     // Escape through the character table is action 6; a bound key that is not down reads 0.
-    pushKey(SDL_SCANCODE_ESCAPE, true);
+    pushKeyEvent(SDL_SCANCODE_ESCAPE, true);
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_START, true), 1.0f);
     EXPECT_EQ(value(cTkInputDevice::ACTION_BACK, true), 1.0f);
     EXPECT_EQ(value(cTkInputDevice::ACTION_REMOTE_DYNAMITE, false), 0.0f);
-    pushKey(SDL_SCANCODE_ESCAPE, false);
+    pushKeyEvent(SDL_SCANCODE_ESCAPE, false);
     frame();
 }
 
@@ -200,8 +200,8 @@ TEST_F(KeyboardInput, ATapShorterThanAFrameActsOnceByEveryRoad) {
             pushMouseButton(tap.button, true, 30, 40);
             pushMouseButton(tap.button, false, 30, 40);
         } else {
-            pushKey(tap.key, true);
-            pushKey(tap.key, false);
+            pushKeyEvent(tap.key, true);
+            pushKeyEvent(tap.key, false);
         }
         frame();
         EXPECT_EQ(value(tap.action, true), 1.0f) << tap.what;
@@ -211,8 +211,8 @@ TEST_F(KeyboardInput, ATapShorterThanAFrameActsOnceByEveryRoad) {
         frame();
         EXPECT_EQ(value(tap.action, false), 0.0f) << tap.what << ": up in the next frame";
     }
-    pushKey(SDL_SCANCODE_A, true);
-    pushKey(SDL_SCANCODE_A, false);
+    pushKeyEvent(SDL_SCANCODE_A, true);
+    pushKeyEvent(SDL_SCANCODE_A, false);
     frame();
     EXPECT_TRUE(input.ConsumeKey('a'));
     frame();
@@ -238,9 +238,9 @@ TEST_F(KeyboardInput, HeldUnreadPressesWaitForTheirRead) {
         SCOPED_TRACE(::testing::Message() << c.hold << c.menu << c.readDuringHold);
         facts.menuCamera = c.menu;
         input.HoldUnreadPresses(c.hold);
-        pushKey(SDL_SCANCODE_RETURN, true);
+        pushKeyEvent(SDL_SCANCODE_RETURN, true);
         frame();
-        pushKey(SDL_SCANCODE_RETURN, false);
+        pushKeyEvent(SDL_SCANCODE_RETURN, false);
         frame();
         frame();
         if (!c.readDuringHold) {
@@ -287,9 +287,9 @@ TEST_F(KeyboardInput, TheClientSizeAndTheCursorWarpNeedTheWindow) {
 }
 
 TEST_F(KeyboardInput, CharacterKeysComeThroughTheCharacterTable) {
-    pushKey(SDL_SCANCODE_Q, true);
-    pushKey(SDL_SCANCODE_5, true);
-    pushKey(SDL_SCANCODE_SLASH, true);
+    pushKeyEvent(SDL_SCANCODE_Q, true);
+    pushKeyEvent(SDL_SCANCODE_5, true);
+    pushKeyEvent(SDL_SCANCODE_SLASH, true);
     frame();
     for (int32_t code : {(int32_t)'q', (int32_t)'Q', (int32_t)'5', (int32_t)'/'}) {
         EXPECT_TRUE(input.IsKeyDown(code)) << (char)code;
@@ -374,9 +374,9 @@ TEST_F(KeyboardInput, APadPlayerInPlayIgnoresTheKeyboardButAMenuTakesTheLargerOf
     VirtualPad pad(VirtualPad::CONTROLLER, "pad");
     ASSERT_TRUE(pad.attach());
     facts.controlType = 4;
-    pushKey(SDL_SCANCODE_SPACE, true);              // MnK_RemoteTNT
+    pushKeyEvent(SDL_SCANCODE_SPACE, true);              // MnK_RemoteTNT
     pushMouseButton(SDL_BUTTON_LEFT, true, 20, 20); // MnK_FirePrimary
-    pushKey(SDL_SCANCODE_RETURN, true);
+    pushKeyEvent(SDL_SCANCODE_RETURN, true);
     frame();
     ASSERT_TRUE(input.IsPadActive());
     EXPECT_EQ(value(cTkInputDevice::ACTION_FIRE, false), 0.0f) << "only the pad fires";
@@ -397,7 +397,7 @@ TEST_F(KeyboardInput, APadPlayerInPlayIgnoresTheKeyboardButAMenuTakesTheLargerOf
     EXPECT_EQ(value(cTkInputDevice::ACTION_REMOTE_DYNAMITE, true), 1.0f) << "Space, held since play";
     EXPECT_EQ(value(cTkInputDevice::ACTION_REMOTE_DYNAMITE, true), 0.0f);
     pad.setButton(SDL_CONTROLLER_BUTTON_A, false);
-    pushKey(SDL_SCANCODE_RETURN, false);
+    pushKeyEvent(SDL_SCANCODE_RETURN, false);
     frame();
     EXPECT_EQ(value(cTkInputDevice::ACTION_CONFIRM, false), 0.0f);
 }

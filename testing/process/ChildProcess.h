@@ -19,6 +19,17 @@ extern char** environ;
 
 namespace VRDX::Testing {
 
+// A file's bytes, read through the stream's buffer a block at a time (a character at a time took longer under
+// the sanitizers than a play itself for megabytes of screenshots). Empty when the file cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    if (file) {
+        text << file.rdbuf();
+    }
+    return text.str();
+}
+
 /*
 ===============================================================================
 
@@ -167,15 +178,7 @@ public:
         return ended;
     }
 
-    std::string output() const {
-        // Through the stream's buffer, not a character at a time: a play's log runs to many lines.
-        std::ifstream file(log, std::ios::binary);
-        std::ostringstream text;
-        if (file) {
-            text << file.rdbuf();
-        }
-        return text.str();
-    }
+    std::string output() const { return ReadWholeFile(log); }
     std::string firstLine() const {
         const std::string text = output();
         return text.substr(0, text.find('\n'));

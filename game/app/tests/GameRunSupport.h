@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,17 +69,8 @@ struct cBmpPixels {
     const uint8_t* Pixel(int32_t x, int32_t y) const { return &bytes[offset + (size_t)(height - 1 - y) * row + (size_t)x * 3]; }
 };
 
-// A file's bytes, read through the stream's buffer a block at a time: the plays read back megabytes of
-// screenshots, which a character at a time (istreambuf_iterator) took longer under the sanitizers than the
-// play itself. Empty when the file cannot be read.
-inline std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file) {
-        text << file.rdbuf();
-    }
-    return text.str();
-}
+// A file's bytes (empty when it cannot be read).
+inline std::string ReadText(const std::string& path) { return VRDX::Testing::ReadWholeFile(path); }
 
 inline cBmpPixels ReadBmp(const std::string& path) {
     cBmpPixels bmp;

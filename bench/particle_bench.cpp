@@ -2,11 +2,16 @@
 //   particleRotatedQuadExplode over 100,000 particles in packets of 16, as the packet runner calls it, on one
 //   core, against the write bound: a plain fill of the same 144 output bytes per living particle (four
 //   vertices of position, colour and texture corner, 36 bytes each). A second pair has every other particle
-//   dead. The last lines are the kernel's times as ratios of the bound's.
+//   dead. Before the rounds the kernel's quads are checked bit for bit against a plain per-particle
+//   expansion (the sine and cosine of the angle taken apart, each vertex written by itself): the
+//   kernel's speed-ups may not move a single bit of what the game draws. The last lines are the kernel's
+//   times as ratios of the bound's.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,6 +69,51 @@ uint64_t expand(Particles& p) {
     return vertices;
 }
 
+// The plain expansion, particle by particle and vertex by vertex: the reference the kernel must match bit
+// for bit.
+void plainExpand(const Particles& p, std::vector<float>& position, std::vector<float>& color,
+                 std::vector<float>& st) {
+    const float u[3] = {0.6f, 0.8f, 0.0f};
+    const float v[3] = {-0.8f, 0.6f, 0.0f};
+    const float corners[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
+    position.clear();
+    color.clear();
+    st.clear();
+    for (uint32_t i = 0; i < PARTICLES; i++) {
+        if (!(p.lifetime[i] > 0.0f)) {
+            continue;
+        }
+        const float a = p.angle[i] + PParticleKernels::QUARTER_PI;
+        const float c = std::cos(a) * p.size[i] * PParticleKernels::SQRT2;
+        const float s = std::sin(a) * p.size[i] * PParticleKernels::SQRT2;
+        for (uint32_t corner = 0; corner < 4; corner++) {
+            for (uint32_t k = 0; k < 3; k++) {
+                const float d1 = c * u[k] + s * v[k];
+                const float d2 = c * v[k] - s * u[k];
+                const float offsets[4] = {d1, d2, -d1, -d2}; // x + -y is x - y to the bit
+                position.push_back(p.position[3 * i + k] + offsets[corner]);
+            }
+            color.insert(color.end(), &p.color[4 * i], &p.color[4 * i] + 4);
+            st.insert(st.end(), corners[corner], corners[corner] + 2);
+        }
+    }
+}
+
+// The kernel's quads against the plain expansion's, bit for bit.
+void checkQuads(Particles& p) {
+    Bench::mustSucceed(expand(p) == 4ull * p.living);
+    std::vector<float> position, color, st;
+    plainExpand(p, position, color, st);
+    const size_t vertices = 4ull * p.living;
+    const bool same = std::memcmp(position.data(), p.quadPosition.data(), 12 * vertices) == 0 &&
+                      std::memcmp(color.data(), p.quadColor.data(), 16 * vertices) == 0 &&
+                      std::memcmp(st.data(), p.st.data(), 8 * vertices) == 0;
+    if (!same) {
+        std::fprintf(stderr, "the kernel's quads differ from the plain expansion's\n");
+        std::exit(1);
+    }
+}
+
 const int REPEATS = 4;                          // expansions or fills a round
 
 } // namespace
@@ -73,6 +123,8 @@ int main() {
     Particles halfDead(true);
     std::vector<uint8_t> out((size_t)PARTICLES * OUTPUT_BYTES);
     uint8_t fill = 0;
+    checkQuads(alive);
+    checkQuads(halfDead);
     Bench::Rounds rounds;
     for (Particles* p : {&alive, &halfDead}) {
         const std::string name = p == &alive ? "all alive" : "half dead";

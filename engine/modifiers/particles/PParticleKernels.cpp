@@ -1,5 +1,7 @@
 #include "engine/modifiers/particles/PParticleKernels.h"
 
+#include <math.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -146,9 +148,13 @@ uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCo
         if (!(lifetimes[i] > 0.0f)) {
             continue;
         }
-        const float a = angles[i] + QUARTER_PI;
-        const float c = std::cos(a) * sizes[i] * SQRT2;
-        const float s = std::sin(a) * sizes[i] * SQRT2;
+        // One call for both: the C library's sincosf gives the same bits as its sinf and cosf apart, and
+        // shares their range reduction.
+        float sine = 0.0f;
+        float cosine = 0.0f;
+        sincosf(angles[i] + QUARTER_PI, &sine, &cosine);
+        const float c = cosine * sizes[i] * SQRT2;
+        const float s = sine * sizes[i] * SQRT2;
         const float d1[3] = {c * ux + s * vx, c * uy + s * vy, c * uz + s * vz};
         const float d2[3] = {c * vx - s * ux, c * vy - s * uy, c * vz - s * uz};
         const float* p = positions + 3 * i;

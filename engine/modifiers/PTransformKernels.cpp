@@ -49,12 +49,92 @@ inline Lanes skinnedPosition(const float* palette, const float* p, const float* 
     return sum + Columns(palette + 16 * j[3]).point(p[0], p[1], p[2]) * w[3];
 }
 
+#if defined(__x86_64__)
+// Two vertices a step, one in each half of a 256-bit register: each half sees the operations of
+// skinnedPosition and paletteDirection on its vertex, in the same order, so the results are the same to
+// the bit; the wider registers only halve the instructions. Taken when the processor has AVX.
+#define VRDX_SKIN_PAIRS 1
+
+__attribute__((target("avx"))) inline __m256 pairOf(const float* low, const float* high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+}
+
+__attribute__((target("avx"))) inline __m256 splatPair(const float* low, const float* high) {
+    return _mm256_blend_ps(_mm256_broadcast_ss(low), _mm256_broadcast_ss(high), 0xF0);
+}
+
+__attribute__((target("avx"))) inline void storePair3(float* out, __m256 v) {
+    const __m128 low = _mm256_castps256_ps128(v);
+    const __m128 high = _mm256_extractf128_ps(v, 1);
+    std::memcpy(out, &low, 3 * sizeof(float));
+    std::memcpy(out + 3, &high, 3 * sizeof(float));
+}
+
+// ((c0 x + c1 y) + c2 z) + c3 of joint matrices a and b, or without c3 for a direction. Two columns of
+// each matrix are read at once and paired across the matrices.
+__attribute__((target("avx"))) inline __m256 pairTransform(const float* a, const float* b, __m256 x, __m256 y,
+                                                          __m256 z, bool point) {
+    const __m256 a01 = _mm256_loadu_ps(a);
+    const __m256 b01 = _mm256_loadu_ps(b);
+    const __m256 a23 = _mm256_loadu_ps(a + 8);
+    const __m256 b23 = _mm256_loadu_ps(b + 8);
+    __m256 t = _mm256_mul_ps(_mm256_permute2f128_ps(a01, b01, 0x20), x);
+    t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permute2f128_ps(a01, b01, 0x31), y));
+    t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permute2f128_ps(a23, b23, 0x20), z));
+    return point ? _mm256_add_ps(t, _mm256_permute2f128_ps(a23, b23, 0x31)) : t;
+}
+
+__attribute__((target("avx"))) inline __m256 pairDirection(const float* palette, const uint8_t* j,
+                                                          const float* v) {
+    return pairTransform(palette + 16 * j[0], palette + 16 * j[4], splatPair(v, v + 3),
+                         splatPair(v + 1, v + 4), splatPair(v + 2, v + 5), false);
+}
+
+// The vertices two at a time; the number done (count rounded down to even).
+template <bool NORMALS, bool TANGENTS>
+__attribute__((target("avx"))) uint32_t skinPairs(const float* palette, uint32_t count, const float* positions,
+                                                  const float* normals, const float* tangents,
+                                                  const float* weights, const uint8_t* joints,
+                                                  float* outPositions, float* outNormals, float* outTangents) {
+    const uint32_t even = count & ~1u;
+    for (uint32_t i = 0; i < even; i += 2) {
+        const uint8_t* j = joints + 4 * i;
+        const float* p = positions + 3 * i;
+        const float* w = weights + 4 * i;
+        const __m256 x = splatPair(p, p + 3);
+        const __m256 y = splatPair(p + 1, p + 4);
+        const __m256 z = splatPair(p + 2, p + 5);
+        __m256 sum = _mm256_mul_ps(pairTransform(palette + 16 * j[0], palette + 16 * j[4], x, y, z, true),
+                                   splatPair(w, w + 4));
+        for (uint32_t k = 1; k < 4; k++) {
+            const __m256 t = pairTransform(palette + 16 * j[k], palette + 16 * j[4 + k], x, y, z, true);
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(t, splatPair(w + k, w + 4 + k)));
+        }
+        storePair3(outPositions + 3 * i, sum);
+        if constexpr (NORMALS) {
+            storePair3(outNormals + 3 * i, pairDirection(palette, j, normals + 3 * i));
+        }
+        if constexpr (TANGENTS) {
+            storePair3(outTangents + 3 * i, pairDirection(palette, j, tangents + 3 * i));
+        }
+    }
+    return even;
+}
+#endif
+
 // Position, then normal and tangent from the first joint, for the streams a skin kernel has.
 template <bool NORMALS, bool TANGENTS>
 void skin(const float* palette, uint32_t count, const float* positions, const float* normals,
           const float* tangents, const float* weights, const uint8_t* joints, float* outPositions,
           float* outNormals, float* outTangents) {
-    for (uint32_t i = 0; i < count; i++) {
+    uint32_t i = 0;
+#ifdef VRDX_SKIN_PAIRS
+    if (__builtin_cpu_supports("avx")) {
+        i = skinPairs<NORMALS, TANGENTS>(palette, count, positions, normals, tangents, weights, joints,
+                                         outPositions, outNormals, outTangents);
+    }
+#endif
+    for (; i < count; i++) {
         const uint8_t* j = joints + 4 * i;
         store3(outPositions + 3 * i, skinnedPosition(palette, positions + 3 * i, weights + 4 * i, j));
         if constexpr (NORMALS) {

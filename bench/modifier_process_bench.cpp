@@ -7,7 +7,7 @@
 //   input bytes per vertex copied into an output buffer by as many cores as the row can use (one for the
 //   inline row; for the worker rows the main thread and a helper a worker in equal slices, no more than the
 //   processors the program may run on). Also the main thread's own CPU time
-//   per frame (prepare, process, finish; the wait for the workers left out).
+//   per frame (prepare, process, kick; the finish, in which it runs jobs beside the workers, left out).
 //   Small instances: 300 instances of 64 vertices through "transformLight": the main thread's CPU time per
 //   instance, inline and with 4 workers, against the serial loop of the same two kernels per instance.
 //   Culling: CullTriUShortLSUntex over a packet of 32,640 vertices and 64,770 triangles, inside the view
@@ -41,7 +41,6 @@
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/memory/PScratchAllocator.h"
-#include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
@@ -308,8 +307,8 @@ struct Fixture {
     }
 
     // One frame of the instances as the render queue runs it, into one buffer: prepare and process each,
-    // kick, wait for every job, finish each. Returns the main thread's CPU seconds for prepare, process and
-    // finish (the wait left out).
+    // kick, finish each. Returns the main thread's CPU seconds for prepare, process and kick (the finish,
+    // which runs jobs beside the workers, left out).
     double frame(const std::vector<PModifierNetworkInstance*>& instances, std::vector<uint8_t>& buffer) {
         Bench::mustSucceed(PScratchAllocator::get().newFrame());
         stamp++;
@@ -324,17 +323,13 @@ struct Fixture {
         if (pool != nullptr) {
             pool->kick();
         }
-        double spent = threadSeconds() - start;
-        for (PModifierNetworkInstance* instance : instances) {
-            const PModifierProcessContextHeader* context = instance->getProcessContext();
-            while (context != nullptr && atomicLoad(&context->elementCount) == 0xFFFFFFFFu) {
-            }
-        }
-        const double finishing = threadSeconds();
+        const double spent = threadSeconds() - start;
+        // The finish as the render queue's wait asks for it: the first instance's finish runs jobs of the
+        // kicked list on this thread beside the workers until none is left, then waits for the last ones.
         for (PModifierNetworkInstance* instance : instances) {
             Bench::mustSucceed(instance->isProcessingFinished(nullptr));
         }
-        return spent + (threadSeconds() - finishing);
+        return spent;
     }
 
     Silence silence;

@@ -60,7 +60,10 @@ inline double median(std::vector<double> values) {
 
 class Rounds {
 public:
-    enum Clock { THREAD_CPU, WALL };
+    // PROCESS_CPU: the CPU time of all the program's threads, what work handed to workers costs in all
+    // (their spinning included, their sleep not), which the load of the machine stretches less than the
+    // wall clock.
+    enum Clock { THREAD_CPU, WALL, PROCESS_CPU };
 
     explicit Rounds(Clock clock = THREAD_CPU) : clock(clock) {}
 
@@ -108,6 +111,8 @@ public:
                         mine * 1e3, mine / theirs, peer.c_str(), theirs * 1e3, theirs / mine);
             if (clock == WALL) {
                 std::printf(" [wall clock, load %.2f]", loadAverage());
+            } else if (clock == PROCESS_CPU) {
+                std::printf(" [CPU of all threads]");
             }
             std::printf("\n");
         }
@@ -122,7 +127,10 @@ public:
 private:
     double now() const {
         timespec time;
-        clock_gettime(clock == WALL ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &time);
+        clock_gettime(clock == WALL          ? CLOCK_MONOTONIC
+                      : clock == PROCESS_CPU ? CLOCK_PROCESS_CPUTIME_ID
+                                             : CLOCK_THREAD_CPUTIME_ID,
+                      &time);
         return (double)time.tv_sec + (double)time.tv_nsec * 1e-9;
     }
 

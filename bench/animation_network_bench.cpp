@@ -5,9 +5,11 @@
 // the networks describe, with nothing of their generality: the fair floor of the update). The pools are
 // made once, before the rounds; a round only chooses which one the instances use. The inline update and the
 // plain loop run in interleaved rounds of the calling thread's CPU time; the updates on workers and the
-// inline one again in interleaved rounds of wall-clock time (workers take part). After them the network and the plain loop each write the
+// inline one again in interleaved rounds of wall-clock time (workers take part), and once more in the CPU
+// time of all threads (what the workers cost in all). After them the network and the plain loop each write the
 // joints at one time, and their matrices must agree (to rounding) or the program fails. The last lines are
-// the inline update's time as a ratio of the plain loop's, then the pools' against the inline update.
+// the inline update's time as a ratio of the plain loop's, then the pools' against the inline update (wall
+// clock, then the CPU of all threads).
 
 #include <benchmark/benchmark.h>
 
@@ -288,6 +290,13 @@ int main() {
                    [&f, workers] { f.usePool(workers); });
     }
     rounds.run(21);
+    // What the workers cost in all: the CPU time of every thread, the inline update's again as the peer.
+    Bench::Rounds cpuOfAll(Bench::Rounds::PROCESS_CPU);
+    for (const uint32_t workers : {0u, 2u, 4u, 8u}) {
+        cpuOfAll.add(workers == 0 ? "network inline" : join("network ", workers, " workers"), networkFrames,
+                     [&f, workers] { f.usePool(workers); });
+    }
+    cpuOfAll.run(11);
     f.usePool(0);
     // Both at one time, from the networks' own clock and the loop's: the same matrices.
     networkTime = plainTime = 0.5f;
@@ -308,6 +317,9 @@ int main() {
     cpuRounds.printRatio("network inline", "plain per-joint loop");
     for (const char* figure : {"network 2 workers", "network 4 workers", "network 8 workers"}) {
         rounds.printRatio(figure, "network inline");
+    }
+    for (const char* figure : {"network 2 workers", "network 4 workers", "network 8 workers"}) {
+        cpuOfAll.printRatio(figure, "network inline");
     }
     return 0;
 }

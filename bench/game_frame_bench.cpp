@@ -565,7 +565,7 @@ struct Game {
         cTkSettingsReader::ReadSettings(SETTINGS_FILE, &settings);
         game.SetDetailSwitches(settings);
         game.SetGlobalDatabase(globalDb);
-        composition->Bind();
+        composition->Bind(game);
         // The probes take the places of the world systems whose frames are timed, each over the same manager:
         // the zombies' update is the world update's first call, the weapons' follows the players', the giblets'
         // is the last.

@@ -6,8 +6,7 @@
 #include "game/zombies/cZombieTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"
 
-void cGameComposition::BindHud(const cRoles& roles) {
-    cGame& game = cGame::Get();
+void cGameComposition::BindHud(cGame& game, const cRoles& roles) {
     hudLink.Bind(game);
     hudHost = std::make_unique<cTkHudPanelHost>(&game.GetInput(), &game.GetStrings());
     hudTextures = std::make_unique<cHudResourceTextures>(&ui.GetResources());
@@ -82,8 +81,7 @@ void cGameComposition::OrderWorldSystems(cWorld& world, const cWorldSystems& sys
     world.BindSystems(order);
 }
 
-void cGameComposition::Bind() {
-    cGame& game = cGame::Get();
+void cGameComposition::Bind(cGame& game) {
     cWorldObjects::cBinding binding;
     binding.resources = &game.GetGlobalResources();
     binding.ioThread = &game.GetIOThread();
@@ -198,5 +196,5 @@ void cGameComposition::Bind() {
     playPages.Install(groups, &frontEndLink, &ui.GetResources());
     // The gameplay group's HUD screens over the finished record, with the pages a level ends on; their
     // SetGameOver writes the game-over mark that the zombies, the players and the combo panels read.
-    BindHud(roles);
+    BindHud(game, roles);
 }

@@ -72,7 +72,7 @@ protected:
         ASSERT_EQ(result, PE_NO_ERROR);
         game.GetSound().SetOutput(&audio);
         game.SetGlobalDatabase(globalDb);
-        composition->Bind();
+        composition->Bind(game);
         ASSERT_TRUE(game.Init());
         started = true;
         game.SetRenderInterface(&counting);

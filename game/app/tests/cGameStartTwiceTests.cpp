@@ -57,7 +57,7 @@ RunRecord RunTheGameOnce(PNullAudioOutput* audio) {
     const auto composition = std::make_unique<cGameComposition>();
     game.GetSound().SetOutput(audio);
     game.SetGlobalDatabase(globalDb);
-    composition->Bind();
+    composition->Bind(game);
     record.started = game.Init();
     EXPECT_TRUE(record.started);
     game.SetRenderInterface(&counting);

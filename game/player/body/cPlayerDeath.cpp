@@ -17,7 +17,7 @@
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
 #include "game/player/binding/cPlayerBinding.h"
-#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/binding/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponInventory.h"
 #include "game/player/tuning/cPlayerTweakables.h"

@@ -14,6 +14,7 @@
 #include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cEffectInstance.h"
+#include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
 #include "game/player/binding/cPlayerBinding.h"

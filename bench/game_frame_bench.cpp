@@ -558,17 +558,14 @@ struct Game {
         const PDatabaseKey globalDb = PDatabase::createDatabase("GlobalDB", nullptr, &result);
         Bench::mustSucceed(result);
 
-        game.mSound.SetOutput(&SilentOutput());
+        game.GetSound().SetOutput(&SilentOutput());
         // The content's settings, as the application applies them to the game: decals, giblets, the players'
         // lights and bloom as the player has them.
         cTkSettings settings;
         cTkSettingsReader::ReadSettings(SETTINGS_FILE, &settings);
-        game.mDynamicLights = settings.dynamicLights;
-        game.mGiblets = settings.giblets;
-        game.mDecals = settings.decals;
-        game.mBloom = settings.bloom;
+        game.SetDetailSwitches(settings);
         game.SetGlobalDatabase(globalDb);
-        composition->Bind();
+        composition->Bind(game);
         // The probes take the places of the world systems whose frames are timed, each over the same manager:
         // the zombies' update is the world update's first call, the weapons' follows the players', the giblets'
         // is the last.
@@ -596,7 +593,7 @@ struct Game {
             p.probe.after = p.after;
             p.system = &p.probe;
         }
-        cGameComposition::OrderWorldSystems(game.mWorld, roles.systems);
+        cGameComposition::OrderWorldSystems(game.GetWorld(), roles.systems);
         game.BindRoles(roles);
         game.BindScreenManager(screens);
         players = &composition->cast.players;
@@ -612,12 +609,12 @@ struct Game {
         // then coop1_free chosen as the co-operative level select sends it, loaded by the loading group, and
         // the gameplay group current: its page starts the game and the rules' level settings show the
         // co-operative HUD; the intro runs out.
-        cScreenManager& manager = game.mScreenManager;
+        cScreenManager& manager = game.GetOwnScreenManager();
         int32_t passes = 0;
         for (; passes < 20000 && !manager.IsCurrentRow(cScreenManager::ROW_TITLE); ++passes) {
             Pass();
         }
-        Require(game.mStartupStep == cGame::LAST_STARTUP_STEP && game.mQuitRequest == 0, "the start-up steps");
+        Require(game.GetStartupStep() == cGame::LAST_STARTUP_STEP && !game.IsQuitRequested(), "the start-up steps");
         Require(manager.IsCurrentRow(cScreenManager::ROW_TITLE), "the title");
         const int32_t titleAfter = passes;
         const cLevelRecord& level = cLevelTables::COOP[0];
@@ -633,7 +630,7 @@ struct Game {
                     gl ? "GL" : "counting interface", titleAfter, SETUP_DT, passes);
         Require(manager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY), "the gameplay group");
         Require(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING, "play begun");
-        Require(game.mSettings.playersMode == PLAYERS_MODE_COOP && Hud() == &Gameplay().GetCoop() &&
+        Require(game.GetSettings().playersMode == PLAYERS_MODE_COOP && Hud() == &Gameplay().GetCoop() &&
                     Hud()->IsLoaded(),
                 "the co-operative HUD shown");
         Arm();
@@ -650,12 +647,12 @@ struct Game {
 
     ~Game() {
         players->SetInputOverride(nullptr, false);
-        game.mSession.HandleMessage(2, 0);      // back to the front end: the world unloads
+        game.GetSession().HandleMessage(2, 0);      // back to the front end: the world unloads
         for (int i = 0; i < 100000 && !game.IsReadyForShutdown(); ++i) {
             usleep(100);
         }
         game.Shutdown();
-        game.mWorld.GetLevel().Release();
+        game.GetWorld().GetLevel().Release();
         game.SetRenderInterface(nullptr);
         if (glInterface != nullptr) {
             PMemory::destroy(glInterface);
@@ -721,7 +718,7 @@ struct Game {
     // Tops the zombies up to a hundred: the k-th on the ((k x 37) mod n)-th of the level's n walkable cells, k
     // going on from call to call.
     void Fill() {
-        const cLevel& level = game.mWorld.GetLevel();
+        const cLevel& level = game.GetWorld().GetLevel();
         if (walkable == 0) {
             for (int32_t cell = 0; cell < level.GetCellCount(); ++cell) {
                 walkable += level.GetCell(cell) != nullptr && level.GetCell(cell)->walkable != 0 ? 1 : 0;
@@ -786,8 +783,8 @@ struct Game {
         cast.scorch = Placed(decals, cDecalManager::RING_SCORCH, cDecalManager::KIND_SCORCH);
         cast.timed = composition->world.GetParticles().GetTimedCount();
         {
-            PDatabaseReadLock lock(game.mGlobalResources.GetDatabase(), false);
-            PNode* root = Extra::getTopmostAncestor(game.mGlobalResources.GetCamera(0));
+            PDatabaseReadLock lock(game.GetGlobalResources().GetDatabase(), false);
+            PNode* root = Extra::getTopmostAncestor(game.GetGlobalResources().GetCamera(0));
             for (PNode* node = root; node != nullptr; node = node->getNextInPreOrder(root)) {
                 PParticleEmitterNodeMixin* emitter = PParticleEmitterNodeMixin::of(node);
                 if (emitter == nullptr) {
@@ -816,7 +813,7 @@ struct Game {
     // One pass of the application before play: the start-up step while there is one, then a frame of the
     // longest time the application hands the game (the splash pages and the intro run on the game's clock).
     void Pass() {
-        if (game.mStartupStep < cGame::LAST_STARTUP_STEP) {
+        if (game.GetStartupStep() < cGame::LAST_STARTUP_STEP) {
             (void)game.StartupStep();
         }
         Frame(SETUP_DT);
@@ -841,10 +838,10 @@ struct Game {
     // camera into its half.
     void BareFrame() {
         (void)PScratchAllocator::get().newFrame();
-        const PDatabaseKey database = game.mGlobalResources.GetDatabase();
+        const PDatabaseKey database = game.GetGlobalResources().GetDatabase();
         {
             PDatabaseWriteLock lock(database, false);
-            PNode* root = Extra::getTopmostAncestor(game.mGlobalResources.GetCamera(0));
+            PNode* root = Extra::getTopmostAncestor(game.GetGlobalResources().GetCamera(0));
             for (PNode* node = root; node != nullptr; node = node->getNextInPreOrder(root)) {
                 node->updateWorldMatrix();
             }
@@ -853,7 +850,7 @@ struct Game {
         for (int32_t view = 0; view < 2; ++view) {
             counting.setViewport((int32_t)half * view, 0, (int32_t)half, (int32_t)HEIGHT);
             Bench::mustSucceed(Extra::renderDatabase(database, &counting, half, HEIGHT, 0xFFFFFFFFu,
-                                                     game.mGlobalResources.GetCamera(view), nullptr));
+                                                     game.GetGlobalResources().GetCamera(view), nullptr));
         }
     }
 
@@ -872,7 +869,7 @@ struct Game {
     ProbeSystem projectiles;
     ProbeSystem gibs;
     HoldFire holdFire;
-    ProbeScreens screens{cGame::Get().mScreenManager};
+    ProbeScreens screens{cGame::Get().GetOwnScreenManager()};
     int64_t frames = 0;
     int64_t spawned = 0;
     int64_t respawned = 0;
@@ -1253,9 +1250,9 @@ public:
     // cameras' root as they stand.
     void Take(Game& game) {
         TakeHud(game);
-        PDatabaseReadLock lock(game.game.mGlobalResources.GetDatabase(), false);
+        PDatabaseReadLock lock(game.game.GetGlobalResources().GetDatabase(), false);
         for (int32_t view = 0; view < 2; ++view) {
-            const PMatrix4& matrix = game.game.mGlobalResources.GetCamera(view)->getViewProjectionMatrix();
+            const PMatrix4& matrix = game.game.GetGlobalResources().GetCamera(view)->getViewProjectionMatrix();
             for (int32_t c = 0; c < 4; ++c) {
                 const PVector4& column = matrix.col[c];
                 const float values[4] = {column.x, column.y, column.z, column.w};
@@ -1264,7 +1261,7 @@ public:
                 }
             }
         }
-        PNode* root = Extra::getTopmostAncestor(game.game.mGlobalResources.GetCamera(0));
+        PNode* root = Extra::getTopmostAncestor(game.game.GetGlobalResources().GetCamera(0));
         std::map<const PShaderInstance*, std::vector<float>> byMaterial;
         std::map<const PShaderInstance*, GLuint> textures;
         for (PNode* node = root; node != nullptr; node = node->getNextInPreOrder(root)) {

@@ -10,6 +10,7 @@
 #include "framework/src/FWSDLGLWindow.h"
 #include "game/app/cGameApplication.h"
 #include "game/app/cGameComposition.h"
+#include "game/core/game/cGame.h"
 
 int main(int argc, char** argv) {
     const int answer = FWCheckArguments(argc, argv, cGameApplication::Usage(), stdout, stderr);
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     // megabyte), so it lives on the heap rather than on main's stack.
     const auto composition = std::make_unique<cGameComposition>();
     cGameApplication application;
-    composition->Bind();
+    composition->Bind(cGame::Get());
     (void)FWMain(argc, argv);                   // ends 1 in every case; the application tells how the run went
     return application.hasSucceeded() ? 0 : 1;
 }

@@ -52,22 +52,7 @@ cGameApplication::~cGameApplication() = default;
 void cGameApplication::ApplySettings(const cTkSettings& settings, DisplayModeChange changeMode) {
     applicationSettings.setTitle(TITLE);
     setProgramName(Usage().program);
-    mGame.mDynamicLights = settings.dynamicLights;
-    mGame.mGiblets = settings.giblets;
-    mGame.mDecals = settings.decals;
-    mGame.mBloom = settings.bloom;
-    mGame.mPadMode = settings.padMode;
-    mGame.mXInputPad = settings.xinputId;
-    static_assert(sizeof(mGame.mDInputGuid) == sizeof(settings.dinputGuid));
-    for (size_t i = 0; i < sizeof(mGame.mDInputGuid); ++i) {
-        mGame.mDInputGuid[i] = settings.dinputGuid[i];
-    }
-    static_assert(cGame::BINDING_COUNT == cTkSettings::BINDING_COUNT);
-    for (int i = 0; i < cGame::BINDING_COUNT; ++i) {
-        mGame.mBindings[i] = settings.bindings[i];
-    }
-    mGame.SetLanguage(settings.language);
-    mGame.mRumbleEnabled = 1;
+    mGame.ApplySettings(settings);
 
     windowSettings.colourBits = 32;
     windowSettings.mode = 0;
@@ -221,23 +206,23 @@ void cGameApplication::SampleNavigationKeys() {
     static constexpr int32_t KEYS[cTkInputDevice::NAVIGATION_KEY_COUNT] = {
         VRDX::PVK_UP, VRDX::PVK_DOWN, VRDX::PVK_LEFT, VRDX::PVK_RIGHT, VRDX::PVK_RETURN, VRDX::PVK_ESCAPE};
     for (int32_t key = 0; key < cTkInputDevice::NAVIGATION_KEY_COUNT; ++key) {
-        mGame.mInput.SetNavigationKey(key, inputSnapshot != nullptr && inputSnapshot->isVirtualKeyDown(KEYS[key]));
+        mGame.GetInput().SetNavigationKey(key, inputSnapshot != nullptr && inputSnapshot->isVirtualKeyDown(KEYS[key]));
     }
-    mGame.mInput.SetInput(inputSnapshot);
-    mGame.mInput.SetWindow(windowRecord.window);
-    mGame.mInput.SetKeyboard(keyboardDevice);
-    mGame.mInput.SetMouseChannels(mouseChannels[0], mouseChannels[1], mouseChannels[2], mouseChannels[3],
+    mGame.GetInput().SetInput(inputSnapshot);
+    mGame.GetInput().SetWindow(windowRecord.window);
+    mGame.GetInput().SetKeyboard(keyboardDevice);
+    mGame.GetInput().SetMouseChannels(mouseChannels[0], mouseChannels[1], mouseChannels[2], mouseChannels[3],
                                   mouseChannels[4]);
 }
 
 bool cGameApplication::Animate() {
     mScriptedPads.update();                     // after this pass's pump: a new scripted pad takes its state
-    if (mGame.mStartupStep < cGame::LAST_STARTUP_STEP) {
+    if (mGame.GetStartupStep() < cGame::LAST_STARTUP_STEP) {
         (void)mGame.StartupStep();
     } else {
         SampleNavigationKeys();
     }
-    if (mGame.mQuitRequest != 0) {
+    if (mGame.IsQuitRequested()) {
         return true;
     }
     mGame.Update(ClampFrameTime(delta));
@@ -262,7 +247,7 @@ void cGameApplication::PauseForJobs(int wait) {
 void cGameApplication::FinishLoadJobs() {
     // The input/output thread runs one job at a time, the last queued first: once the queue is empty, a mark
     // queued behind the job in hand runs when that job has ended. Jobs queued meanwhile go round again.
-    cTkIOThread& thread = mGame.mIOThread;
+    cTkIOThread& thread = mGame.GetIOThread();
     for (int round = 0; round < MAX_JOB_ROUNDS; ++round) {
         if (!thread.IsRunning() || thread.IsLoopFinished()) {
             return;
@@ -335,7 +320,7 @@ bool cGameApplication::onIdle() {
     if (mOnlineStarted) {
         VRDX::POnline::runCallbacks();
     }
-    if (mGame.mQuitRequest != 0 && !mReleased) {
+    if (mGame.IsQuitRequested() && !mReleased) {
         quit = true;
         (void)ReleaseApplication();
         (void)FWPostQuitMessage();
@@ -527,10 +512,10 @@ void cGameApplication::PrintFigures() {
             add(" pool.%s=%d", pool.name, pool.pool->Count());
         }
     }
-    add(" pool.sounds=%d", mGame.mSound.GetLiveCount());
+    add(" pool.sounds=%d", mGame.GetSound().GetLiveCount());
     // Play as the HUD record has it: the game mode, the rules' phase, the clock and player one's score.
-    const cGameRules& rules = mGame.mSession.GetInGame().GetRulesMachine().GetRules();
-    add(" play.mode=%d play.phase=%d play.clock=%.2f play.score=%llu", mGame.mSettings.gameMode, rules.GetPhase(),
+    const cGameRules& rules = mGame.GetSession().GetInGame().GetRulesMachine().GetRules();
+    add(" play.mode=%d play.phase=%d play.clock=%.2f play.score=%llu", mGame.GetSettings().gameMode, rules.GetPhase(),
         (double)rules.GetHud().time, (unsigned long long)rules.GetHud().score);
     for (int heap = 0; heap < gHeapManager.GetCount(); ++heap) {
         const cHeap* record = gHeapManager.GetHeap(heap);

@@ -6,21 +6,20 @@
 #include "game/zombies/cZombieTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"
 
-void cGameComposition::BindHud(const cRoles& roles) {
-    cGame& game = cGame::Get();
+void cGameComposition::BindHud(cGame& game, const cRoles& roles) {
     hudLink.Bind(game);
-    hudHost = std::make_unique<cTkHudPanelHost>(&game.mInput, &game.mStrings);
+    hudHost = std::make_unique<cTkHudPanelHost>(&game.GetInput(), &game.GetStrings());
     hudTextures = std::make_unique<cHudResourceTextures>(&ui.GetResources());
     cUILayoutEditor* editor = &ui.GetHud().GetLayoutEditor();
     gameplay.score.roles = roles;
     gameplay.score.context = &hudLink;
-    gameplay.score.settings = &game.mSettings;
+    gameplay.score.settings = &game.GetSettings();
     gameplay.score.layoutEditor = editor;
     gameplay.score.resources = &ui.GetResources();
     gameplay.score.lastHealthLevel = &hudLastHealth;
     gameplay.panels.textures = hudTextures.get();
     gameplay.panels.layoutEditor = editor;
-    gameplay.panels.settings = &game.mSettings;
+    gameplay.panels.settings = &game.GetSettings();
     gameplay.panels.roster = roles.roster;
     gameplay.panels.weapons = roles.weapons;
     gameplay.panels.props = roles.props;
@@ -28,17 +27,17 @@ void cGameComposition::BindHud(const cRoles& roles) {
     gameplay.panels.host = hudHost.get();
     gameplay.panels.shared = &hudShared;
     gameplay.combos.roster = roles.roster;
-    gameplay.combos.profile = &game.mSaveGame.mProfile;
-    gameplay.combos.achievements = &game.mAchievements;
-    gameplay.combos.screens = &game.mScreenManager;
+    gameplay.combos.profile = &game.GetSaveGame().mProfile;
+    gameplay.combos.achievements = &game.GetAchievements();
+    gameplay.combos.screens = &game.GetOwnScreenManager();
     gameplay.combos.resources = &ui.GetResources();
-    gameplay.combos.strings = &game.mStrings;
-    gameplay.combos.gameOver = &game.mGameOverShown;
-    gameplay.combos.settings = &game.mSettings;
+    gameplay.combos.strings = &game.GetStrings();
+    gameplay.combos.gameOver = &game.GetGameOverMark();
+    gameplay.combos.settings = &game.GetSettings();
     gameplay.context = &hudLink;
-    gameplay.gameOverMark = &game.mGameOverShown;
+    gameplay.gameOverMark = &game.GetGameOverMark();
     // The pages a level ends on: the HUD screen shows the one of the game under way at game over.
-    const cEndOfLevelLinks endLinks = {&ui.GetResources(), &game.mAchievements};
+    const cEndOfLevelLinks endLinks = {&ui.GetResources(), &game.GetAchievements()};
     results.SetLinks(endLinks);
     tutorialResult.SetLinks(endLinks);
     versusGameOver.SetLinks(endLinks);
@@ -82,33 +81,32 @@ void cGameComposition::OrderWorldSystems(cWorld& world, const cWorldSystems& sys
     world.BindSystems(order);
 }
 
-void cGameComposition::Bind() {
-    cGame& game = cGame::Get();
+void cGameComposition::Bind(cGame& game) {
     cWorldObjects::cBinding binding;
-    binding.resources = &game.mGlobalResources;
-    binding.ioThread = &game.mIOThread;
-    binding.decals = &game.mDecals;
-    binding.levelKind = &game.mSettings.levelKind;
-    binding.world = &game.mWorld;
-    binding.achievements = &game.mAchievements;
+    binding.resources = &game.GetGlobalResources();
+    binding.ioThread = &game.GetIOThread();
+    binding.decals = &game.GetDecalsSwitch();
+    binding.levelKind = &game.GetSettings().levelKind;
+    binding.world = &game.GetWorld();
+    binding.achievements = &game.GetAchievements();
     // Fire and weather: the sounds, the scene tint, the render list of the weather models, the quit request.
-    binding.sound = &game.mSound;
-    binding.tint = &game.mSceneTint;
+    binding.sound = &game.GetSound();
+    binding.tint = &game.GetSceneTint();
     binding.renderList = game.GetModelPoolContext().renderList;
-    binding.quitting = &game.mQuitRequest;
+    binding.quitting = &game.GetQuitRequest();
     // Giblets and the player light: the settings' switches and the player mode.
-    binding.giblets = &game.mGiblets;
-    binding.dynamicLights = &game.mDynamicLights;
-    binding.playersMode = &game.mSettings.playersMode;
+    binding.giblets = &game.GetGibletsSwitch();
+    binding.dynamicLights = &game.GetDynamicLightsSwitch();
+    binding.playersMode = &game.GetSettings().playersMode;
     world.Bind(binding);
     playerLink.Bind(game);
     zombieLink.Bind(game);
     weaponLink.Bind(game);
     propLink.Bind(game);
-    textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
+    textStyles.Bind(&game.GetFileDevice(), &game, &game.GetInput());
     textStyles.BindResources(&ui.GetResources());
     // The user interface in place of the cast's null UI roles, the text styles held by it.
-    ui.Bind({&game.mGlobalResources, &game.mSettings, &game.mIOThread, &game.mStrings});
+    ui.Bind({&game.GetGlobalResources(), &game.GetSettings(), &game.GetIOThread(), &game.GetStrings()});
     ui.BindTextStyles(&textStyles);
     // The record: the cast's roles, then what the world objects and the user interface answer; the players
     // take the whole record.
@@ -131,7 +129,7 @@ void cGameComposition::Bind() {
     roles.systems.weapons = &weaponManager;
     roles.systems.projectiles = &projectiles;
     cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects, &zombieManager, &zombieLink, nullptr,
-              &game.mWorld.GetCameras());
+              &game.GetWorld().GetCameras());
     roles.systems.zombies = &zombieManager;
     cWeaponBinding weaponBinding;
     weaponBinding.roles = roles;
@@ -148,7 +146,7 @@ void cGameComposition::Bind() {
     propBinding.game = &propLink;
     propBinding.models = weaponBinding.models;
     propBinding.effects = effects;
-    propBinding.cameras = &game.mWorld.GetCameras();
+    propBinding.cameras = &game.GetWorld().GetCameras();
     propBinding.zombies = &zombieManager;
     world.BindProps(propBinding);
     // The world's pick-up manager over the same record, its pools and the game's texts and messages.
@@ -160,12 +158,12 @@ void cGameComposition::Bind() {
     world.BindPickups(pickupBinding);
     BindSharedEffectPools();
     // The players read the game's input device in the world's frame; the world walks its systems in order.
-    cast.players.BindInputDevice(&game.mInput);
-    OrderWorldSystems(game.mWorld, roles.systems);
+    cast.players.BindInputDevice(&game.GetInput());
+    OrderWorldSystems(game.GetWorld(), roles.systems);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.
-    cSubsystemTweakables& tweakables = game.mSubsystemTweakables;
+    cSubsystemTweakables tweakables;
     // Players and weapons.
     tweakables.players = RegisterPlayerTweakables;
     // Zombies.
@@ -174,16 +172,17 @@ void cGameComposition::Bind() {
     tweakables.world = RegisterWorldTweakables;
     // User interface.
     tweakables.ui = cUserInterface::RegisterTweakables;
+    game.SetSubsystemTweakables(tweakables);
     // The screens' sounds and typed characters.
-    screenEnvironment.Bind(&game.mSound);
-    screenEnvironment.BindInput(&game.mInput);
+    screenEnvironment.Bind(&game.GetSound());
+    screenEnvironment.BindInput(&game.GetInput());
     cUIScreenContext::Get().environment = &screenEnvironment;
     // The screen groups in the manager's rows, the pages as their first screens.
     game.UseOwnScreenManager();
-    groups.Bind(game.mScreenManager);
+    groups.Bind(game.GetOwnScreenManager());
     groups.SetBackdropTexture(ui.GetResources().GetReference(UIImageRow(cMenuDialog::BACKDROP_IMAGE)));
     splash.SetResources(&ui.GetResources());
-    profile.SetSaveGame(&game.mSaveGame);
+    profile.SetSaveGame(&game.GetSaveGame());
     groups.startup.SetPages(&splash, &profile);
     groups.startup.SetNoticePage(&startupNotice);
     title.SetResources(&ui.GetResources());
@@ -197,5 +196,5 @@ void cGameComposition::Bind() {
     playPages.Install(groups, &frontEndLink, &ui.GetResources());
     // The gameplay group's HUD screens over the finished record, with the pages a level ends on; their
     // SetGameOver writes the game-over mark that the zombies, the players and the combo panels read.
-    BindHud(roles);
+    BindHud(game, roles);
 }

@@ -28,6 +28,7 @@
 #include "game/ui/screens/cUIProgramEnvironment.h"
 #include "game/world/cWorldObjects.h"
 
+class cGame;
 class cWorld;
 
 /*
@@ -54,16 +55,17 @@ class cWorld;
 
         auto composition = std::make_unique<cGameComposition>();   // large: on the heap
         cGameApplication application;
-        composition->Bind();
+        composition->Bind(cGame::Get());
         FWMain(argc, argv);
 
 ===============================================================================
 */
 class cGameComposition {
 public:
-    void Bind();
+    // Wires the game object's parts, each taken from the game by reference, into the subsystems.
+    void Bind(cGame& game);
     // The HUD screens' binding over the game's finished roles record.
-    void BindHud(const cRoles& roles);
+    void BindHud(cGame& game, const cRoles& roles);
     // The world's shared effect pools: the zombie manager's and the weapon manager's, by effect id.
     void BindSharedEffectPools();
     // The systems each step of the world walks, in their order (the roles record's systems and the world's own).

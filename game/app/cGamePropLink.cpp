@@ -2,22 +2,22 @@
 
 #include "game/core/game/cGame.h"
 
-void cGamePropLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }
+void cGamePropLink::PlaySfx(const char* name) { (void)mpGame->GetSound().PlaySfx(name); }
 
-cTkSoundHandle cGamePropLink::PlaySound(const char* name) { return mpGame->mSound.PlaySfx(name); }
+cTkSoundHandle cGamePropLink::PlaySound(const char* name) { return mpGame->GetSound().PlaySfx(name); }
 
 void cGamePropLink::StopSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Stop(sound); }
 
 void cGamePropLink::StartRumble(int32_t pad, float strength, float seconds) {
     if (pad >= 0) {
-        (void)mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
+        (void)mpGame->GetInput().StartRumble((uint32_t)pad, strength, seconds);
     }
 }
 
 int32_t cGamePropLink::GetPlayersMode() { return mpGame->GetPlayersMode(); }
 
 VRDX::PVector3 cGamePropLink::GetLightColour(const VRDX::PVector3& position) {
-    return mpGame->mWorld.GetLevel().SampleLightColour(position);
+    return mpGame->GetWorld().GetLevel().SampleLightColour(position);
 }
 
 // ----- Behaviour.
@@ -33,7 +33,7 @@ void cGamePropLink::SendScreenMessage(cScreenMessage message) {
 }
 
 void cGamePropLink::SendSessionMessage(cSessionMessage message) {
-    mpGame->mSession.HandleMessage(message.Id(), message.Param());
+    mpGame->GetSession().HandleMessage(message.Id(), message.Param());
 }
 
 // ----- Switches.
@@ -44,7 +44,7 @@ void cGamePropLink::SetSoundVolume(const cTkSoundHandle& sound, float volume) {
 
 bool cGamePropLink::IsSoundPlaying(const cTkSoundHandle& sound) { return cTkSoundEvent::IsPlaying(sound); }
 
-bool cGamePropLink::IsGamePaused() { return mpGame->mSession.IsPaused(); }
+bool cGamePropLink::IsGamePaused() { return mpGame->GetSession().IsPaused(); }
 // ----- The pick-ups' texts.
 
-const char16_t* cGamePropLink::GetText(uint32_t number) { return mpGame->mStrings.GetString(number); }
+const char16_t* cGamePropLink::GetText(uint32_t number) { return mpGame->GetStrings().GetString(number); }

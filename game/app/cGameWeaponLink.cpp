@@ -10,11 +10,11 @@ const int32_t EXPLOSION_KILL_ACHIEVEMENT = 7;
 
 } // namespace
 
-int32_t cGameWeaponLink::GetGameMode() { return mpGame->mSettings.gameMode; }
+int32_t cGameWeaponLink::GetGameMode() { return mpGame->GetSettings().gameMode; }
 
-void cGameWeaponLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }
+void cGameWeaponLink::PlaySfx(const char* name) { (void)mpGame->GetSound().PlaySfx(name); }
 
-cTkSoundHandle cGameWeaponLink::PlaySound(const char* name) { return mpGame->mSound.PlaySfx(name); }
+cTkSoundHandle cGameWeaponLink::PlaySound(const char* name) { return mpGame->GetSound().PlaySfx(name); }
 
 void cGameWeaponLink::SetSoundParameter(const cTkSoundHandle& sound, float value) {
     (void)cTkSoundEvent::SetParameter(sound, value, 0);
@@ -29,11 +29,11 @@ void cGameWeaponLink::SetSoundPitch(const cTkSoundHandle& sound, float octaves) 
 void cGameWeaponLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }
 
 int32_t cGameWeaponLink::StartRumble(int32_t pad, float strength, float seconds) {
-    return pad < 0 ? -1 : mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
+    return pad < 0 ? -1 : mpGame->GetInput().StartRumble((uint32_t)pad, strength, seconds);
 }
 
 void cGameWeaponLink::UpdateRumble(int32_t, int32_t& slot, float strength, float seconds) {
-    (void)mpGame->mInput.UpdateRumble(slot, strength, seconds);
+    (void)mpGame->GetInput().UpdateRumble(slot, strength, seconds);
 }
 
 // The kill's points go to the holder's HUD as its kill-score pop-up, which the score panel counts in.
@@ -48,6 +48,6 @@ void cGameWeaponLink::CountExplosionKill() {
         return;
     }
     // The counter stops rising past its limit (cProfile::IncrementCounter).
-    (void)mpGame->mSaveGame.mProfile.IncrementCounter(cSteamGameLink::COUNTER_DYNAMITE);
-    mpGame->mAchievements.TryUnlock(0, EXPLOSION_KILL_ACHIEVEMENT);
+    (void)mpGame->GetSaveGame().mProfile.IncrementCounter(cSteamGameLink::COUNTER_DYNAMITE);
+    mpGame->GetAchievements().TryUnlock(0, EXPLOSION_KILL_ACHIEVEMENT);
 }

@@ -9,9 +9,9 @@ const int32_t DANCE_ACHIEVEMENT = 4;
 
 } // namespace
 
-void cGameZombieLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }
+void cGameZombieLink::PlaySfx(const char* name) { (void)mpGame->GetSound().PlaySfx(name); }
 
-cTkSoundHandle cGameZombieLink::GetMusicEvent(const char* name) { return mpGame->mSound.GetMusicEvent(name); }
+cTkSoundHandle cGameZombieLink::GetMusicEvent(const char* name) { return mpGame->GetSound().GetMusicEvent(name); }
 
 void cGameZombieLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }
 
@@ -23,42 +23,42 @@ void cGameZombieLink::SetSoundVolume(const cTkSoundHandle& sound, float volume) 
 
 void cGameZombieLink::FreeSound(const cTkSoundHandle& sound) {
     if (sound.IsValid()) {
-        mpGame->mSound.FreeHandle(sound.index);
+        mpGame->GetSound().FreeHandle(sound.index);
     }
 }
 
-float cGameZombieLink::GetMusicVolume() { return mpGame->mSound.GetMusicVolume(); }
+float cGameZombieLink::GetMusicVolume() { return mpGame->GetSound().GetMusicVolume(); }
 
-void cGameZombieLink::SetMusicScale(float scale) { mpGame->mSound.SetMusicScale(scale); }
+void cGameZombieLink::SetMusicScale(float scale) { mpGame->GetSound().SetMusicScale(scale); }
 
 int32_t cGameZombieLink::StartRumbleTimed(int32_t pad, float strength, float seconds) {
-    return pad < 0 ? -1 : mpGame->mInput.StartRumbleHeld((uint32_t)pad, strength, seconds);
+    return pad < 0 ? -1 : mpGame->GetInput().StartRumbleHeld((uint32_t)pad, strength, seconds);
 }
 
-void cGameZombieLink::StopRumble(int32_t& slot) { mpGame->mInput.StopRumble(slot); }
+void cGameZombieLink::StopRumble(int32_t& slot) { mpGame->GetInput().StopRumble(slot); }
 
 int32_t cGameZombieLink::StartRumble(int32_t pad, float strength, float seconds) {
-    return pad < 0 ? -1 : mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
+    return pad < 0 ? -1 : mpGame->GetInput().StartRumble((uint32_t)pad, strength, seconds);
 }
 
 bool cGameZombieLink::UpdateRumble(int32_t& slot, float strength, float seconds) {
-    return mpGame->mInput.UpdateRumble(slot, strength, seconds);
+    return mpGame->GetInput().UpdateRumble(slot, strength, seconds);
 }
 
 void cGameZombieLink::CountDance() {
     if (tweak::bIsTutorial.GetBool()) {
         return;
     }
-    (void)mpGame->mSaveGame.mProfile.IncrementCounter(cSteamGameLink::COUNTER_MURDER_DANCE_FLOOR);
-    cSteamAchievements& achievements = mpGame->mAchievements;
+    (void)mpGame->GetSaveGame().mProfile.IncrementCounter(cSteamGameLink::COUNTER_MURDER_DANCE_FLOOR);
+    cSteamAchievements& achievements = mpGame->GetAchievements();
     if (achievements.IsStatsReady() && !achievements.IsUnlocked(DANCE_ACHIEVEMENT)) {
         achievements.CheckAchievement(DANCE_ACHIEVEMENT);
     }
 }
 
-int32_t cGameZombieLink::GetGameMode() { return mpGame->mSettings.gameMode; }
+int32_t cGameZombieLink::GetGameMode() { return mpGame->GetSettings().gameMode; }
 
-bool cGameZombieLink::IsFrontEnd() { return mpGame->mWorld.IsUIWorld(); }
+bool cGameZombieLink::IsFrontEnd() { return mpGame->GetWorld().IsUIWorld(); }
 
 int32_t cGameZombieLink::GetPlayersMode() { return mpGame->GetPlayersMode(); }
 
@@ -69,13 +69,13 @@ void cGameZombieLink::SendScreenMessage(cScreenMessage message) {
 }
 
 void cGameZombieLink::OfferAchievement(int32_t achievement, int32_t value) {
-    mpGame->mAchievements.TryUnlock(value, achievement);
+    mpGame->GetAchievements().TryUnlock(value, achievement);
 }
 
 void cGameZombieLink::SendSessionMessage(cSessionMessage message) {
-    mpGame->mSession.HandleMessage(message.Id(), message.Param());
+    mpGame->GetSession().HandleMessage(message.Id(), message.Param());
 }
 
-void cGameZombieLink::AddKill(int32_t counter) { (void)mpGame->mSaveGame.mProfile.IncrementCounter(counter); }
+void cGameZombieLink::AddKill(int32_t counter) { (void)mpGame->GetSaveGame().mProfile.IncrementCounter(counter); }
 
-void cGameZombieLink::AddKindKill(int32_t slot) { (void)mpGame->mSaveGame.mProfile.IncrementTenCounter(slot); }
+void cGameZombieLink::AddKindKill(int32_t slot) { (void)mpGame->GetSaveGame().mProfile.IncrementTenCounter(slot); }

@@ -62,8 +62,6 @@ void cPlayer::SetChargeGlow(float glow) {
 
 cPlayerBodyOwner* cPlayer::GetPartner() { return mpManager != nullptr ? mpManager->GetRecord(1 - mPlayerIndex) : nullptr; }
 
-cPlayerBodyOwner* BodyOwnerOf(cPlayer* player) { return player; }
-
 int32_t cPlayer::GetControlType() const {
     // The second player plays by the second pad: the keyboard and the mouse are the first player's.
     if (mPlayerIndex > 0) {

@@ -8,7 +8,7 @@
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cPropHandleRing.h"
 #include "game/core/services/cRecordStates.h"
-#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/binding/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponInventory.h"
 #include "game/player/weapons/cWeaponHolder.h"
@@ -225,6 +225,7 @@ public:
 
     // cWeaponHolder: what the held weapons ask of their player.
     cPlayer* GetHolderPlayer() override { return this; }
+    cPlayerBodyOwner* GetHolderBody() override { return this; }
     cEntity& GetHolderEntity() override { return *this; }
     int32_t GetHolderSlot() const override { return mPlayerIndex; }
     cModelInstance* GetHolderBodyModel() const override;

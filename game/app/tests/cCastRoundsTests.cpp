@@ -65,7 +65,7 @@ protected:
     void BindWorld(cRoles& roles) {
         roles.systems.zombies = &zombieManager;
         roles.systems.props = &props;
-        cGameComposition::OrderWorldSystems(game.mWorld, roles.systems);
+        cGameComposition::OrderWorldSystems(game.GetWorld(), roles.systems);
     }
 
     void TearDown() override {
@@ -76,7 +76,7 @@ protected:
 
     // One pass of the application, then the zombies made in it noted.
     void Pass() {
-        if (game.mStartupStep < cGame::LAST_STARTUP_STEP) {
+        if (game.GetStartupStep() < cGame::LAST_STARTUP_STEP) {
             (void)game.StartupStep();
         }
         game.Update(1.0f / 60.0f);
@@ -91,7 +91,7 @@ protected:
         for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
             const cZombieManager::cPool::Handle zombie = pool.GetHandle((uint16_t)slot);
             const uint16_t serial = zombie.IsValid() ? zombie.serial : 0;
-            if (serial != 0 && serial != serials[slot] && !game.mWorld.IsUIWorld()) {
+            if (serial != 0 && serial != serials[slot] && !game.GetWorld().IsUIWorld()) {
                 seen.push_back({zombie.Get()->GetPosition(), tweak::iLevelCounter.GetInt()});
             }
             serials[slot] = serial;
@@ -125,7 +125,7 @@ protected:
         return PassUntilRow(cScreenManager::ROW_FRONT_END) && PassUntilRow(cScreenManager::ROW_GAMEPLAY);
     }
 
-    cScreenManager& screenManager = game.mScreenManager;
+    cScreenManager& screenManager = game.GetOwnScreenManager();
     cZombieManager zombieManager;
     cGameCast cast;
     cStandinCollision collision;          // the cast without the world's collision
@@ -148,7 +148,7 @@ protected:
         seam.Bind(&weapons);
         roles.weapons = &seam;
         roles.props = &propSeam;
-        cCameraSystem* cameras = &game.mWorld.GetCameras();
+        cCameraSystem* cameras = &game.GetWorld().GetCameras();
         cast.Bind(game.GetModelPoolContext(), nullptr, &roles, {}, &zombieManager, nullptr, nullptr, cameras);
         cWeaponBinding binding;
         binding.roles = roles;
@@ -255,7 +255,7 @@ TEST_F(cCastRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePo
     ASSERT_TRUE(PassUntil([this] { return !seen.empty(); }, 60 * 60));
 
     // The level's objects: the player start and the four zombie spawn points, by index.
-    const cLevel& level = game.mWorld.GetLevel();
+    const cLevel& level = game.GetWorld().GetLevel();
     PVector3 start(0.0f);
     PVector3 points[4];
     int32_t pointCount = 0;
@@ -351,7 +351,7 @@ TEST_F(cCastRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTh
         ASSERT_TRUE(EnterLevelOne());
         screenManager.HandleMessage(cScreenMessages::MSG_START_GAME, 0);
         ASSERT_TRUE(PassUntil([&pool] { return pool.Count() > 0; }, 60 * 60));
-        const cLevel& level = game.mWorld.GetLevel();
+        const cLevel& level = game.GetWorld().GetLevel();
 
         PVector3 before[cZombieManager::ZOMBIE_COUNT];
         uint16_t beforeSerials[cZombieManager::ZOMBIE_COUNT] = {};

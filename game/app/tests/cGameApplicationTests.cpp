@@ -116,13 +116,13 @@ protected:
 
     // A menu level with an empty script, so the frame's world half has a world; start-up counted as done.
     void LoadMenuWorld() {
-        game.mIOThread.Start();
-        for (int i = 0; i < 100000 && !game.mWorld.Load("Assets/GameData/Levels/Scripts/none.bin", true); ++i) {
+        game.GetIOThread().Start();
+        for (int i = 0; i < 100000 && !game.GetWorld().Load("Assets/GameData/Levels/Scripts/none.bin", true); ++i) {
             usleep(50);
         }
-        ASSERT_FALSE(game.mWorld.IsNotReady());
+        ASSERT_FALSE(game.GetWorld().IsNotReady());
         StopIOThread();
-        game.mStartupStep = cGame::LAST_STARTUP_STEP;
+        cGameTestPeer::StartupStep(game) = cGame::LAST_STARTUP_STEP;
     }
 
     std::vector<std::string> Updates() { return log.Starting("ScreensUpdateInput"); }
@@ -156,12 +156,12 @@ TEST_F(cGameApplicationTest, FrameTimeIsLimitedToATenthOfASecond) {
 // Below the last start-up step each frame runs one step and still updates the game; the keys are not sampled
 // (a script's Enter is a press in the snapshot, as a real key's would be).
 TEST_F(cGameApplicationTest, StartupFramesRunOneStepAndTheUpdate) {
-    ASSERT_EQ(game.mStartupStep, 0);
+    ASSERT_EQ(game.GetStartupStep(), 0);
     application->PressScriptKey("Return");
     application->SetFrameTime(0.05);
     log.Clear();
     EXPECT_TRUE(application->Animate());
-    EXPECT_GT(game.mStartupStep, 0);
+    EXPECT_GT(game.GetStartupStep(), 0);
     EXPECT_EQ(Updates(), std::vector<std::string>{"ScreensUpdateInput 0.05"});
     WaitForJobs();
 }
@@ -171,8 +171,8 @@ TEST_F(cGameApplicationTest, StartupFramesRunOneStepAndTheUpdate) {
 // next frame alone, counted in frames.
 TEST_F(cGameApplicationTest, AKeyAndAPadButtonReachTheInputDeviceThroughTheSnapshotInOneFrame) {
     LoadMenuWorld();
-    game.mPadMode = cTkInputFacts::PAD_XINPUT;
-    game.mInput.Init();                          // device 0, the pads started
+    cGameTestPeer::PadMode(game) = cTkInputFacts::PAD_XINPUT;
+    game.GetInput().Init();                          // device 0, the pads started
     PInputSnapshot& input = application->snapshot;
     application->SetFrameTime(0.05);
 
@@ -182,12 +182,12 @@ TEST_F(cGameApplicationTest, AKeyAndAPadButtonReachTheInputDeviceThroughTheSnaps
     pad.buttons = PPadState::A | PPadState::DPAD_LEFT;
     input.setPadState(0, pad);
     ASSERT_TRUE(application->Animate());
-    EXPECT_TRUE(game.mInput.IsKeyDown(cTkInputDevice::KEY_ESCAPE));
-    EXPECT_TRUE(game.mInput.IsKeyDown(27)) << "Escape's character, from the same key";
-    EXPECT_FALSE(game.mInput.IsKeyDown(cTkInputDevice::KEY_ENTER));
-    ASSERT_TRUE(game.mInput.IsPadActive());
-    ASSERT_NE(game.mInput.GetPad(0), nullptr);
-    EXPECT_EQ(game.mInput.GetPad(0)->mXInputState.buttons, pad.buttons);
+    EXPECT_TRUE(game.GetInput().IsKeyDown(cTkInputDevice::KEY_ESCAPE));
+    EXPECT_TRUE(game.GetInput().IsKeyDown(27)) << "Escape's character, from the same key";
+    EXPECT_FALSE(game.GetInput().IsKeyDown(cTkInputDevice::KEY_ENTER));
+    ASSERT_TRUE(game.GetInput().IsPadActive());
+    ASSERT_NE(game.GetInput().GetPad(0), nullptr);
+    EXPECT_EQ(game.GetInput().GetPad(0)->mXInputState.buttons, pad.buttons);
 
     input.setKey(PVirtualKeys::getScancode(PVK_ESCAPE), false);
     application->PressScriptKey("Return");
@@ -196,12 +196,12 @@ TEST_F(cGameApplicationTest, AKeyAndAPadButtonReachTheInputDeviceThroughTheSnaps
         application->Pass();
         input.samplePads();                      // no pad is attached: the injected one is gone
         ASSERT_TRUE(application->Animate());
-        EXPECT_EQ(game.mInput.IsKeyDown(cTkInputDevice::KEY_ENTER), down);
-        EXPECT_EQ(game.mInput.IsKeyDown(13), down) << "Enter's character, from the same key";
-        EXPECT_FALSE(game.mInput.IsKeyDown(cTkInputDevice::KEY_ESCAPE));
-        EXPECT_FALSE(game.mInput.IsPadActive());
+        EXPECT_EQ(game.GetInput().IsKeyDown(cTkInputDevice::KEY_ENTER), down);
+        EXPECT_EQ(game.GetInput().IsKeyDown(13), down) << "Enter's character, from the same key";
+        EXPECT_FALSE(game.GetInput().IsKeyDown(cTkInputDevice::KEY_ESCAPE));
+        EXPECT_FALSE(game.GetInput().IsPadActive());
     }
-    game.mInput.Shutdown();
+    game.GetInput().Shutdown();
 }
 
 // A script names each navigation key (the letters R and E alone still stand for Return and Escape); the named key
@@ -224,7 +224,7 @@ TEST_F(cGameApplicationTest, AScriptsKeypressHoldsTheKeyItNamesForOneFrame) {
             application->Pass();
             ASSERT_TRUE(application->Animate());
             for (int32_t key = 0; key < cTkInputDevice::NAVIGATION_KEY_COUNT; ++key) {
-                EXPECT_EQ(game.mInput.IsKeyDown(key), frame == 0 && key == c.key) << "frame " << frame << " key " << key;
+                EXPECT_EQ(game.GetInput().IsKeyDown(key), frame == 0 && key == c.key) << "frame " << frame << " key " << key;
             }
         }
     }
@@ -246,7 +246,7 @@ TEST_F(cGameApplicationTest, AScriptsMousepressHoldsTheLeftButtonAtItsPointForOn
         EXPECT_EQ(input.getMouseX(), 412);
         EXPECT_EQ(input.getMouseY(), 187);
         for (int32_t key = 0; key < cTkInputDevice::NAVIGATION_KEY_COUNT; ++key) {
-            EXPECT_FALSE(game.mInput.IsKeyDown(key)) << key;
+            EXPECT_FALSE(game.GetInput().IsKeyDown(key)) << key;
         }
     }
 
@@ -261,20 +261,20 @@ TEST_F(cGameApplicationTest, AStartedDanceCountsOnTheProgressRecordOutsideTutori
     cGameZombieLink link;
     link.Bind(game);
     const int counter = cSteamGameLink::COUNTER_MURDER_DANCE_FLOOR;
-    const uint32_t before = game.mSaveGame.mProfile.GetCounter(counter);
+    const uint32_t before = game.GetSaveGame().mProfile.GetCounter(counter);
     link.CountDance();
-    EXPECT_EQ(game.mSaveGame.mProfile.GetCounter(counter), before + 1);
+    EXPECT_EQ(game.GetSaveGame().mProfile.GetCounter(counter), before + 1);
     tweak::bIsTutorial.SetBool(true, false);
     link.CountDance();
     tweak::bIsTutorial.SetBool(false, false);
-    EXPECT_EQ(game.mSaveGame.mProfile.GetCounter(counter), before + 1);
+    EXPECT_EQ(game.GetSaveGame().mProfile.GetCounter(counter), before + 1);
 }
 
 // The HUD's best score is the play's own slot of the progress record: the level's record of the level and the
 // difficulty under way (co-operative play: its own records), or the challenge's record. Every slot of the record
 // holds a score of its own, so that a slot of another level, difficulty or kind cannot pass for it.
 TEST_F(cGameApplicationTest, TheHudsBestScoreIsTheSlotOfTheLevelAndDifficultyUnderWay) {
-    cProfile& profile = game.mSaveGame.mProfile;
+    cProfile& profile = game.GetSaveGame().mProfile;
     const auto levelScore = [](int level, int difficulty) { return 1000u + 10u * (uint64_t)level + (uint64_t)difficulty; };
     const auto coopScore = [](int level, int difficulty) { return 5000u + 10u * (uint64_t)level + (uint64_t)difficulty; };
     for (int level = 0; level < cProfile::LEVEL_COUNT; ++level) {
@@ -305,17 +305,17 @@ TEST_F(cGameApplicationTest, TheHudsBestScoreIsTheSlotOfTheLevelAndDifficultyUnd
     for (const auto& row : table) {
         SCOPED_TRACE(std::to_string(row.playersMode) + " " + std::to_string(row.levelKind) + " level " +
                      std::to_string(row.level) + " difficulty " + std::to_string(row.difficulty));
-        game.mSettings.playersMode = row.playersMode;
-        game.mSettings.levelKind = row.levelKind;
-        game.mWorld.mLevelNumber = row.level;
-        game.mWorld.mDifficulty = row.difficulty;
+        game.GetSettings().playersMode = row.playersMode;
+        game.GetSettings().levelKind = row.levelKind;
+        game.GetWorld().mLevelNumber = row.level;
+        game.GetWorld().mDifficulty = row.difficulty;
         EXPECT_EQ(link.GetLevelIndex(), row.level);
         EXPECT_EQ(link.GetDifficulty(), row.difficulty);
         EXPECT_EQ(link.GetLevelRecord(), row.best);
     }
-    game.mSettings = cGameSettings();
-    game.mWorld.mLevelNumber = 0;
-    game.mWorld.mDifficulty = 0;
+    game.GetSettings() = cGameSettings();
+    game.GetWorld().mLevelNumber = 0;
+    game.GetWorld().mDifficulty = 0;
 }
 
 // A state standing in for the HUD's screens: the kill-score pop-ups that reach the screen manager, as position,
@@ -380,7 +380,7 @@ TEST_F(cGameApplicationTest, QuitRequestSkipsTheUpdateAndReleasesOnce) {
     EXPECT_TRUE(application->IsQuitting());
     EXPECT_TRUE(application->IsReleased());
     EXPECT_EQ(log.Starting("ScreensShutdown").size(), 1u);
-    EXPECT_EQ(game.mQuitRequest, 0);             // the handshake clears it
+    EXPECT_EQ(game.GetQuitRequest(), 0);             // the handshake clears it
     (void)application->onIdle();
     EXPECT_TRUE(application->ReleaseApplication());
     EXPECT_EQ(log.Starting("ScreensShutdown").size(), 1u);
@@ -442,8 +442,8 @@ TEST_F(cGameApplicationTest, SigtermWhileTheIOThreadWaitsOnAReadEndsWithExitCode
             PPrintfCallback::setCallback(nullptr);     // prints go to stderr, as the program's do
             FWQuitSignals signals;
             std::atomic<int> started{0};
-            game.mIOThread.Start();
-            (void)game.mIOThread.AddJob(ReadForever, (uintptr_t)ends[0], (uintptr_t)&started);
+            game.GetIOThread().Start();
+            (void)game.GetIOThread().AddJob(ReadForever, (uintptr_t)ends[0], (uintptr_t)&started);
             while (started.load() == 0) {
                 sched_yield();
             }

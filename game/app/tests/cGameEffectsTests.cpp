@@ -70,18 +70,18 @@ protected:
         PResult result = PE_NO_ERROR;
         const PDatabaseKey globalDb = PDatabase::createDatabase("GlobalDB", nullptr, &result);
         ASSERT_EQ(result, PE_NO_ERROR);
-        game.mSound.SetOutput(&audio);
+        game.GetSound().SetOutput(&audio);
         game.SetGlobalDatabase(globalDb);
-        composition->Bind();
+        composition->Bind(game);
         ASSERT_TRUE(game.Init());
         started = true;
         game.SetRenderInterface(&counting);
-        for (int32_t frame = 0; frame < FRAME_LIMIT && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++frame) {
+        for (int32_t frame = 0; frame < FRAME_LIMIT && game.GetStartupStep() < cGame::LAST_STARTUP_STEP; ++frame) {
             (void)game.StartupStep();
             game.Update(EFFECTS_DT);
             usleep(100);
         }
-        ASSERT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
+        ASSERT_EQ(game.GetStartupStep(), cGame::LAST_STARTUP_STEP);
     }
 
     void TearDown() override {
@@ -90,7 +90,7 @@ protected:
                 usleep(100);
             }
             game.Shutdown();
-            game.mWorld.GetLevel().Release();
+            game.GetWorld().GetLevel().Release();
         }
         game.SetRenderInterface(nullptr);
         engine.stop();
@@ -117,8 +117,8 @@ protected:
     bool EnterLevelOne() {
         levelOne = cLevelRecord{cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END),
                                 "Assets/GameData/Levels/Scripts/Level1_timed.bin", 0};
-        game.mScreenManager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&levelOne);
-        return FramesUntil([this] { return game.mScreenManager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY); });
+        game.GetOwnScreenManager().HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&levelOne);
+        return FramesUntil([this] { return game.GetOwnScreenManager().IsCurrentRow(cScreenManager::ROW_GAMEPLAY); });
     }
 
     // A zombie of the opening circle that has risen and stands away from the world origin, with its model.

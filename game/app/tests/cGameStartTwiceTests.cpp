@@ -55,19 +55,19 @@ RunRecord RunTheGameOnce(PNullAudioOutput* audio) {
     EXPECT_EQ(result, PE_NO_ERROR);
 
     const auto composition = std::make_unique<cGameComposition>();
-    game.mSound.SetOutput(audio);
+    game.GetSound().SetOutput(audio);
     game.SetGlobalDatabase(globalDb);
-    composition->Bind();
+    composition->Bind(game);
     record.started = game.Init();
     EXPECT_TRUE(record.started);
     game.SetRenderInterface(&counting);
-    for (int32_t frame = 0; frame < MAX_STARTUP_FRAMES && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++frame) {
+    for (int32_t frame = 0; frame < MAX_STARTUP_FRAMES && game.GetStartupStep() < cGame::LAST_STARTUP_STEP; ++frame) {
         (void)game.StartupStep();
         game.Update(RUN_DT);
         usleep(100);
     }
-    EXPECT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
-    EXPECT_EQ(game.mQuitRequest, 0);
+    EXPECT_EQ(game.GetStartupStep(), cGame::LAST_STARTUP_STEP);
+    EXPECT_EQ(game.GetQuitRequest(), 0);
     for (int32_t frame = 0; frame < FRONT_END_FRAMES; ++frame) {
         game.Update(RUN_DT);
         game.Render();
@@ -81,7 +81,7 @@ RunRecord RunTheGameOnce(PNullAudioOutput* audio) {
         usleep(100);
     }
     game.Shutdown();
-    game.mWorld.GetLevel().Release();
+    game.GetWorld().GetLevel().Release();
     game.SetRenderInterface(nullptr);
     engine.stop();
     return record;

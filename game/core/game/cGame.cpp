@@ -104,6 +104,29 @@ void cGame::SetRenderInterface(PRenderInterface* renderInterface) {
     mGlobalResources.SetRenderInterface(renderInterface);
 }
 
+void cGame::SetDetailSwitches(const cTkSettings& settings) {
+    mDynamicLights = settings.dynamicLights;
+    mGiblets = settings.giblets;
+    mDecals = settings.decals;
+    mBloom = settings.bloom;
+}
+
+void cGame::ApplySettings(const cTkSettings& settings) {
+    static_assert(sizeof(mDInputGuid) == sizeof(settings.dinputGuid));
+    static_assert(BINDING_COUNT == cTkSettings::BINDING_COUNT);
+    SetDetailSwitches(settings);
+    mPadMode = settings.padMode;
+    mXInputPad = settings.xinputId;
+    for (size_t i = 0; i < sizeof(mDInputGuid); ++i) {
+        mDInputGuid[i] = settings.dinputGuid[i];
+    }
+    for (int i = 0; i < BINDING_COUNT; ++i) {
+        mBindings[i] = settings.bindings[i];
+    }
+    SetLanguage(settings.language);
+    mRumbleEnabled = 1;
+}
+
 // The front end reads the developer switches through the screen binding by these indexes.
 static_assert(cScreenBinding::DEVELOPER_LEVEL_SELECT == cGame::DEBUG_LEVEL_SELECT);
 static_assert(cScreenBinding::DEVELOPER_LEVELS_UNLOCKED == cGame::DEBUG_LEVELS_UNLOCKED);

@@ -24,6 +24,7 @@
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputFacts.h"
+#include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundManager.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamAchievements.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamGameLink.h"
@@ -61,9 +62,9 @@ class PRenderInterface;
         game.SetLanguage(settings.language);
         game.Init();
         game.SetMediaRoot(".");
-        game.mGlobalResources.SetRenderInterface(renderInterface);
+        game.SetRenderInterface(renderInterface);
         ...
-        if (game.mStartupStep < 8) { game.StartupStep(); }   // every frame
+        if (game.GetStartupStep() < 8) { game.StartupStep(); }   // every frame
         game.Update(dt);
         game.Render();
         ...
@@ -172,6 +173,53 @@ public:
     void CheckMarkerFiles();
     bool IsMainThread() const { return std::this_thread::get_id() == mMainThreadId; }
 
+    // The settings file's values: the detail switches, the pad mode, the pad's identity, the bindings and the
+    // language; rumble on.
+    void ApplySettings(const cTkSettings& settings);
+    // The detail switches alone (dynamic lights, giblets, decals, bloom).
+    void SetDetailSwitches(const cTkSettings& settings);
+    // What the world objects read where it stands: the detail switches (1 on, 0 off) and the quit request.
+    const uint8_t& GetDecalsSwitch() const { return mDecals; }
+    const uint8_t& GetGibletsSwitch() const { return mGiblets; }
+    const uint8_t& GetDynamicLightsSwitch() const { return mDynamicLights; }
+    const uint8_t& GetQuitRequest() const { return mQuitRequest; }
+    bool IsQuitRequested() const { return mQuitRequest != 0; }
+    // 0 to LAST_STARTUP_STEP; LAST_STARTUP_STEP: running.
+    int32_t GetStartupStep() const { return mStartupStep; }
+    bool IsDebugFlagSet(int32_t flag) const { return flag >= 0 && flag < DEBUG_FLAG_COUNT && mDebugFlags[flag] != 0; }
+    int32_t GetAimSensitivity() const { return mAimSensitivity; }
+    void SetAimSensitivity(int32_t sensitivity) { mAimSensitivity = sensitivity; }
+    int32_t GetLanguage() const { return mLanguage; }
+    const char* GetMediaRoot() const { return mpMediaRoot; }
+    // The views the last frame drew: 1, or 2 in split screen.
+    int32_t GetViewportCount() const { return mViewportCount; }
+    // The game-over mark the HUD screens write and the entities read.
+    uint8_t& GetGameOverMark() { return mGameOverShown; }
+    const VRDX::PVector3& GetLightColour() const { return mLightColour; }
+    const VRDX::PVector3& GetFrontEndFallback() const { return mFrontEndFallback; }
+    // The subsystems' tweakable registrations, filled by the composition before the first Init.
+    void SetSubsystemTweakables(const cSubsystemTweakables& tweakables) { mSubsystemTweakables = tweakables; }
+
+    // The parts, each by reference: the composition wires them, the application and the links drive them.
+    cWorld& GetWorld() { return mWorld; }
+    cGameSession& GetSession() { return mSession; }
+    cGameSettings& GetSettings() { return mSettings; }
+    cTkInputDevice& GetInput() { return mInput; }
+    cTkSoundManager& GetSound() { return mSound; }
+    cSaveGame& GetSaveGame() { return mSaveGame; }
+    cTkStringTable& GetStrings() { return mStrings; }
+    cSteamAchievements& GetAchievements() { return mAchievements; }
+    cSteamLeaderboard& GetLeaderboards() { return mLeaderboards; }
+    cTkIOThread& GetIOThread() { return mIOThread; }
+    cTkPCFileDevice& GetFileDevice() { return mFileDevice; }
+    cGlobalResources& GetGlobalResources() { return mGlobalResources; }
+    cCameraSystem& GetCameraSystem() { return mCameraSystem; }
+    cSceneTint& GetSceneTint() { return mSceneTint; }
+    // The game's own screen manager (GetScreenManager: the one the game drives, which a test may replace).
+    cScreenManager& GetOwnScreenManager() { return mScreenManager; }
+    // The rules' and the screens' view of the game.
+    cGameContext& GetContext() { return mContext; }
+
     // cTkInputFacts
     int32_t GetControlType() const override;
     bool IsMenuCameraActive() const override;
@@ -202,6 +250,44 @@ public:
 
     // cCameraMessageSink: a camera mode's message to the screen manager.
     void Notify(uint32_t message, uintptr_t parameter) override;
+
+private:
+    // The game's own view of itself for the rules and the screens; the tests' peer.
+    friend class cGameContext;
+    friend class cGameTestPeer;
+
+    cGame();
+    virtual ~cGame() = default;
+
+    // The game's own screen manager as the game drives it.
+    class cOwnScreens final : public cScreenManagerLink {
+    public:
+        explicit cOwnScreens(cScreenManager& manager) : mManager(manager) {}
+        cStateMachine& GetMachine() override { return mManager; }
+        void Init() override { mManager.Init(); }
+        void AttachSession(cGameSession* session) override { mManager.AttachSession(session); }
+        void UpdateInput(float dt, cTkInputDevice* input) override { mManager.UpdateInput(dt, input); }
+        void Render() override { mManager.Render(); }
+        bool IsPlayOrLevelLoadCurrent() override {
+            return mManager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY) ||
+                   mManager.IsCurrentRow(cScreenManager::ROW_FRONT_END);
+        }
+        bool PrepareShutdown() override {
+            mManager.PrepareShutdown();
+            return true;
+        }
+        void Shutdown() override { mManager.Shutdown(); }
+
+    private:
+        cScreenManager& mManager;
+    };
+
+    void BindOwnParts();
+    void BindEntities();
+    bool RunStartupStep();
+    void EndStartup();
+    void StopIOLoop();
+    void RenderViewport(int32_t view, int32_t x, int32_t y, int32_t width, int32_t height);
 
     // Members in declaration order (the order of construction).
     uint8_t mQuitRequest = 0;
@@ -252,40 +338,6 @@ public:
     cSubsystemTweakables mSubsystemTweakables;
     uint8_t mSubsystemTweakablesRegistered = 0;
     cGameContext mContext;                      // the rules' and the screens' view of the game
-
-private:
-    cGame();
-    virtual ~cGame() = default;
-
-    // The game's own screen manager as the game drives it.
-    class cOwnScreens final : public cScreenManagerLink {
-    public:
-        explicit cOwnScreens(cScreenManager& manager) : mManager(manager) {}
-        cStateMachine& GetMachine() override { return mManager; }
-        void Init() override { mManager.Init(); }
-        void AttachSession(cGameSession* session) override { mManager.AttachSession(session); }
-        void UpdateInput(float dt, cTkInputDevice* input) override { mManager.UpdateInput(dt, input); }
-        void Render() override { mManager.Render(); }
-        bool IsPlayOrLevelLoadCurrent() override {
-            return mManager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY) ||
-                   mManager.IsCurrentRow(cScreenManager::ROW_FRONT_END);
-        }
-        bool PrepareShutdown() override {
-            mManager.PrepareShutdown();
-            return true;
-        }
-        void Shutdown() override { mManager.Shutdown(); }
-
-    private:
-        cScreenManager& mManager;
-    };
-
-    void BindOwnParts();
-    void BindEntities();
-    bool RunStartupStep();
-    void EndStartup();
-    void StopIOLoop();
-    void RenderViewport(int32_t view, int32_t x, int32_t y, int32_t width, int32_t height);
 
     cRoles mRoles;
     cEntityBinding mEntities;

@@ -12,7 +12,7 @@
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cEffectInstance.h"
 #include "game/player/binding/cPlayerBinding.h"
-#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/binding/cPlayerBodyOwner.h"
 #include "game/player/body/cWeaponInventory.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"

@@ -16,7 +16,7 @@
 #include "game/core/services/cZombieRoles.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/binding/cPlayerBinding.h"
-#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/binding/cPlayerBodyOwner.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/body/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"

@@ -5,7 +5,7 @@
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/player/binding/cPlayerBinding.h"
-#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/binding/cPlayerBodyOwner.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"

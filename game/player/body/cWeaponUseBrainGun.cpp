@@ -1,5 +1,5 @@
 #include "game/core/services/cWorldRoles.h"
-#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/binding/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/tuning/cPlayerTweakables.h"

@@ -1,6 +1,6 @@
 #include "game/player/body/cWeaponUseContinuous.h"
 
-#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/binding/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
@@ -40,9 +40,7 @@ void cWeaponUseContinuous::Update(float dt, int32_t button) {
         cWeapon* weapon = HeldWeapon();
         if (IsEmpty(weapon) && !IsSecondaryRow(RowOf(weapon))) {
             weapon->SetCharge(0.0f);
-            cPlayerBodyOwner* holder = weapon->GetHolder() != nullptr ? BodyOwnerOf(weapon->GetHolder())
-                                       : mpBody != nullptr         ? mpBody->GetOwner()
-                                                                   : nullptr;
+            cPlayerBodyOwner* holder = HolderOf(weapon);
             if (holder != nullptr) {
                 holder->RequestWeaponSwitch();
             }

@@ -20,7 +20,7 @@
     more than that blend-out of the clip is left.
 
     Empty: a primary weapon's charge becomes 0 and its holder asks for a
-    weapon switch (cPlayer::RequestWeaponSwitch); a secondary one stays in
+    weapon switch (cPlayerBodyOwner::RequestWeaponSwitch); a secondary one stays in
     hand, switched off, flickering, its model showing its out-of-charge
     animation.
 

@@ -1,6 +1,6 @@
 #include "game/player/body/cWeaponUseMelee.h"
 
-#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/binding/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/weapons/cWeapon.h"

@@ -1,6 +1,6 @@
 #include "game/player/body/cWeaponUseState.h"
 
-#include "game/player/body/cPlayerBodyOwner.h"
+#include "game/player/binding/cPlayerBodyOwner.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
@@ -76,7 +76,7 @@ void cWeaponUseState::PlaySfx(const char* name) {
 }
 
 cPlayerBodyOwner* cWeaponUseState::HolderOf(const cWeapon* weapon) const {
-    cPlayerBodyOwner* holder = weapon != nullptr ? BodyOwnerOf(weapon->GetHolder()) : nullptr;
+    cPlayerBodyOwner* holder = weapon != nullptr ? weapon->GetHolderBody() : nullptr;
     return holder != nullptr ? holder : mpBody != nullptr ? mpBody->GetOwner() : nullptr;
 }
 

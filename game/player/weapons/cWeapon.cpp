@@ -165,6 +165,7 @@ bool cWeapon::Init(uint32_t packedId, const void* pool, const PVector3& position
     mSoundParameter = 0.0f;
     mpHolder = nullptr;
     mpHolderPlayer = nullptr;
+    mpHolderBody = nullptr;
     // Nothing of a record's last life stays until Setup: a record freed without one gives nothing back.
     mType = cWeaponTypeInfo::TYPE_NONE;
     mpRecord = nullptr;
@@ -268,6 +269,7 @@ bool cWeapon::Setup(const cWeaponData* record, const cWeaponTypeInfo* row) {
 void cWeapon::AttachToHolder(cWeaponHolder* holder) {
     mpHolder = holder;
     mpHolderPlayer = holder != nullptr ? holder->GetHolderPlayer() : nullptr;
+    mpHolderBody = holder != nullptr ? holder->GetHolderBody() : nullptr;
     mHeld = 1;
     cRenderList* list = RenderList();
     if (mpMarker != nullptr) {
@@ -338,6 +340,7 @@ bool cWeapon::Release() {
     mEffects.Init(nullptr);
     mpHolder = nullptr;
     mpHolderPlayer = nullptr;
+    mpHolderBody = nullptr;
     mHeld = 0;
     mInUse = 0;
     // Out of the level, and the self handle cleared so that every handle to this weapon goes stale (a weapon

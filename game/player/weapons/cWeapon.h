@@ -20,6 +20,7 @@ class cModelInstance;
 class cModelItem;
 class cModelPool;
 class cPlayer;
+class cPlayerBodyOwner;
 class cWeaponHolder;
 struct cRoles;
 class cRenderList;
@@ -271,6 +272,8 @@ public:
     // The holder's player record (null while nobody holds it); the weapon asks the holder itself through
     // cWeaponHolder.
     cPlayer* GetHolder() const { return mpHolderPlayer; }
+    // The same holder as the owner of the body that uses the weapon (null while nobody holds it).
+    cPlayerBodyOwner* GetHolderBody() const { return mpHolderBody; }
     cModelInstance* GetModel() const { return mpModel; }
     cModelItem* GetMarker() const { return mpMarker; }
     const cWeaponData* GetRecord() const { return mpRecord; }
@@ -341,6 +344,7 @@ private:
     uint8_t mHeld = 0;
     cWeaponHolder* mpHolder = nullptr;
     cPlayer* mpHolderPlayer = nullptr;
+    cPlayerBodyOwner* mpHolderBody = nullptr;
     VRDX::PVector3 mUseDirection = VRDX::PVector3(0.0f);
     float mUseTickTimer = 0.0f;
     float mSweepTime = 0.0f;

@@ -7,6 +7,7 @@
 class cEntity;
 class cModelInstance;
 class cPlayer;
+class cPlayerBodyOwner;
 class cWeapon;
 
 /*
@@ -20,8 +21,9 @@ class cWeapon;
     its body model (the hand bone, the melee swing; null without one),
     the rampage power-up, the weapon switch a spent weapon asks for, the
     forced strafe of the brain gun's suck, the score popup of a kill, the
-    hand-over of a weapon walked over or given at the start, and the
-    player record the roles name it by (projectile owners, kill credit).
+    hand-over of a weapon walked over or given at the start, the
+    player record the roles name it by (projectile owners, kill credit)
+    and the body owner the weapon-use states ask (cPlayerBodyOwner).
     The players answer it (cPlayer); tests may give their own.
 
         weapon.AttachToHolder(&player);         // a cPlayer is a holder
@@ -34,6 +36,8 @@ class cWeapon;
 class cWeaponHolder {
 public:
     virtual cPlayer* GetHolderPlayer() = 0;
+    // The holder as the owner of the body that uses its weapons.
+    virtual cPlayerBodyOwner* GetHolderBody() = 0;
     virtual cEntity& GetHolderEntity() = 0;
     virtual int32_t GetHolderSlot() const = 0;
     // The body's model (null without one) and whether it stands placed in the world.

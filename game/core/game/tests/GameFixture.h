@@ -10,6 +10,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "game/core/game/cGame.h"
+#include "game/core/game/tests/cGameTestPeer.h"
 #include "game/core/game/tests/RecordingScreens.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "platform/audio/PAudioOutput.h"
@@ -69,31 +70,31 @@ protected:
         VRDX::PResult result = VRDX::PE_NO_ERROR;
         database = VRDX::PDatabase::createDatabase("GlobalDB", nullptr, &result);
         ASSERT_EQ(result, VRDX::PE_NO_ERROR);
-        game.mSound.SetOutput(&audio);
+        game.GetSound().SetOutput(&audio);
         game.SetGlobalDatabase(database);
         game.BindRoles(Roles());
         game.BindScreenManager(screens);
         game.SetLanguage(0);
-        for (uint32_t& binding : game.mBindings) {
+        for (uint32_t& binding : cGameTestPeer::Bindings(game)) {
             binding = 0;
         }
-        game.mSettings = cGameSettings();
+        game.GetSettings() = cGameSettings();
     }
 
     void TearDown() override {
         StopIOThread();
-        game.mSound.Shutdown();
-        game.mWorld.ReleaseAll();
+        game.GetSound().Shutdown();
+        game.GetWorld().ReleaseAll();
         engine.stop();
         ASSERT_EQ(chdir(oldFolder), 0);
     }
 
     void StopIOThread() {
-        game.mIOThread.Stop();
-        for (int i = 0; i < 100000 && !game.mIOThread.IsLoopFinished(); ++i) {
+        game.GetIOThread().Stop();
+        for (int i = 0; i < 100000 && !game.GetIOThread().IsLoopFinished(); ++i) {
             usleep(100);
         }
-        game.mIOThread.JoinIfFinished();
+        game.GetIOThread().JoinIfFinished();
     }
 
     void InitGame() {
@@ -105,10 +106,10 @@ protected:
     // into the seams are over before the test looks at the log again.
     void WaitForJobs() {
         for (int i = 0; i < 200000; ++i) {
-            const int32_t state = game.mGlobalResources.GetLoadState();
+            const int32_t state = game.GetGlobalResources().GetLoadState();
             const bool resourcesBusy = state == 5 || state == 10 || state == 14 ||
-                                       game.mGlobalResources.GetFontState() == cGlobalResources::FONTS_LOADING;
-            if (!resourcesBusy && game.mSound.GetState() != cTkSoundManager::STATE_LOADING) {
+                                       game.GetGlobalResources().GetFontState() == cGlobalResources::FONTS_LOADING;
+            if (!resourcesBusy && game.GetSound().GetState() != cTkSoundManager::STATE_LOADING) {
                 return;
             }
             usleep(50);
@@ -123,7 +124,7 @@ protected:
         while (!done && calls < limit) {
             done = game.StartupStep();
             ++calls;
-            steps.push_back(game.mStartupStep);
+            steps.push_back(game.GetStartupStep());
             WaitForJobs();
         }
         return calls;

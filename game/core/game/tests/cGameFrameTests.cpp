@@ -11,11 +11,11 @@ class cGameFrameTest : public GameFixture {
 protected:
     // A menu level with an empty script: the world is ready, so the global scene's frame half runs.
     void LoadMenuWorld() {
-        game.mIOThread.Start();
-        for (int i = 0; i < 100000 && !game.mWorld.Load("Assets/GameData/Levels/Scripts/none.bin", true); ++i) {
+        game.GetIOThread().Start();
+        for (int i = 0; i < 100000 && !game.GetWorld().Load("Assets/GameData/Levels/Scripts/none.bin", true); ++i) {
             usleep(50);
         }
-        ASSERT_FALSE(game.mWorld.IsNotReady());
+        ASSERT_FALSE(game.GetWorld().IsNotReady());
         StopIOThread();
     }
 
@@ -50,25 +50,25 @@ TEST_F(cGameFrameTest, UpdateRunsInOrderAndAPauseHoldsOnlyTheSceneAndTheSession)
     LoadMenuWorld();
     log.Clear();
     const uint8_t pause = 0;
-    game.mSession.HandleMessage(10, (uintptr_t)&pause);
-    ASSERT_TRUE(game.mSession.IsPaused());
+    game.GetSession().HandleMessage(10, (uintptr_t)&pause);
+    ASSERT_TRUE(game.GetSession().IsPaused());
     game.Update(0.25f);
     const std::vector<std::string> expected = {"UpdateTextStyle 1 0.25", "UpdateTextStyle 2 0.25",
                                                "Particles Update 0.25", "ScreensUpdateInput 0.25"};
     EXPECT_EQ(FrameCalls(), expected);
-    EXPECT_FLOAT_EQ(game.mGlobalResources.GetShaderClock(), 0.0f);
-    EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::BOOT_ID);
+    EXPECT_FLOAT_EQ(game.GetGlobalResources().GetShaderClock(), 0.0f);
+    EXPECT_EQ(game.GetSession().GetCurrentStateId(), cGameSession::BOOT_ID);
 
     log.Clear();
     const uint8_t resume = 1;
-    game.mSession.HandleMessage(10, (uintptr_t)&resume);
+    game.GetSession().HandleMessage(10, (uintptr_t)&resume);
     game.Update(0.25f);
     // Running, the global scene's update steps the post-processing chain first, then the decals' fades.
     std::vector<std::string> running = expected;
     running.insert(running.begin(), {"PostChain Update 0.25", "Decals Update 0.25"});
     EXPECT_EQ(FrameCalls(), running);
-    EXPECT_FLOAT_EQ(game.mGlobalResources.GetShaderClock(), 0.25f);
-    EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::FRONT_END_ID);   // the boot state's first frame
+    EXPECT_FLOAT_EQ(game.GetGlobalResources().GetShaderClock(), 0.25f);
+    EXPECT_EQ(game.GetSession().GetCurrentStateId(), cGameSession::FRONT_END_ID);   // the boot state's first frame
 }
 
 // Two viewports only in a two-player game outside the menu camera, each half the width rounded down.
@@ -88,8 +88,8 @@ TEST_F(cGameFrameTest, SplitScreenTable) {
     };
     InitGame();
     for (const Case& c : cases) {
-        game.mSettings.playersMode = c.playersMode;
-        cCameraSystem& cameras = game.mWorld.GetCameras();
+        game.GetSettings().playersMode = c.playersMode;
+        cCameraSystem& cameras = game.GetWorld().GetCameras();
         cameras.Reset();
         if (c.menuCamera) {
             cameras.SelectMode(nullptr, cCameraSystem::MODE_MENU);
@@ -100,7 +100,7 @@ TEST_F(cGameFrameTest, SplitScreenTable) {
         EXPECT_EQ(RenderLines("setViewport"), c.viewports) << c.playersMode << " " << c.width;
         EXPECT_EQ(RenderLines("setScissor").size(), c.viewports.size() - 1);
         EXPECT_EQ(RenderLines("clear 2").size(), c.viewports.size() - 1);
-        EXPECT_EQ(game.mViewportCount, c.count);
+        EXPECT_EQ(game.GetViewportCount(), c.count);
         EXPECT_EQ(cameras.GetCurrentView(), 0);
     }
 }
@@ -111,9 +111,9 @@ TEST_F(cGameFrameTest, RenderOrderAndWhenTheGlobalSceneIsDrawn) {
     WriteSoundProject();
     InitGame();
     RunStartup(100);
-    ASSERT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
+    ASSERT_EQ(game.GetStartupStep(), cGame::LAST_STARTUP_STEP);
     LoadMenuWorld();
-    PCameraNode* camera = game.mGlobalResources.GetCamera(0);
+    PCameraNode* camera = game.GetGlobalResources().GetCamera(0);
     ASSERT_NE(camera, nullptr);
 
     log.Clear();
@@ -138,14 +138,14 @@ TEST_F(cGameFrameTest, RenderOrderAndWhenTheGlobalSceneIsDrawn) {
 
     // Before the last start-up step the frame never draws it, nor asks; below load state 15 no post effects.
     screens.playOrLevelLoad = false;
-    game.mStartupStep = 7;
-    game.mGlobalResources.SetLoadState(14);
+    cGameTestPeer::StartupStep(game) = 7;
+    game.GetGlobalResources().SetLoadState(14);
     log.Clear();
     game.Render();
     EXPECT_FLOAT_EQ(camera->getAspect(), 1.0f);
     EXPECT_EQ(FrameCalls(), (std::vector<std::string>{"ScreensRender"}));
-    game.mStartupStep = cGame::LAST_STARTUP_STEP;
-    game.mGlobalResources.SetLoadState(cGlobalResources::LOADED);
+    cGameTestPeer::StartupStep(game) = cGame::LAST_STARTUP_STEP;
+    game.GetGlobalResources().SetLoadState(cGlobalResources::LOADED);
 }
 
 } // namespace
@@ -158,7 +158,7 @@ TEST_F(cGameFrameTest, TheDisintegrationResetReachesThePlayersCharacter) {
     game.BindRoles(bound);
     roles.roster.players[1].live = true;
     log.Clear();
-    cRulesContext& context = game.mContext;
+    cRulesContext& context = game.GetContext();
     context.SetDisintegrateAmount(roles.roster.GetPlayer(1), 0.0f);
     context.SetDisintegrateAmount(nullptr, 0.0f);
     EXPECT_EQ(log.Starting("SetDisintegrateAmount"), (std::vector<std::string>{"SetDisintegrateAmount character1 0"}));
@@ -172,7 +172,7 @@ TEST_F(cGameFrameTest, TheTutorialEndMakesADissolvingPlayerWhole) {
     game.BindRoles(bound);
     roles.roster.players[0].live = true;
     log.Clear();
-    cRulesContext& context = game.mContext;
+    cRulesContext& context = game.GetContext();
     context.ResetPlayerAnimationValue(roles.roster.GetPlayer(0));
     context.ResetPlayerAnimationValue(nullptr);
     EXPECT_EQ(log.Starting("SetDisintegrateAmount"), (std::vector<std::string>{"SetDisintegrateAmount character0 0"}));

@@ -25,7 +25,7 @@ protected:
 
     // One pass of the application: the start-up step while below the last, then the frame.
     void Pass() {
-        if (game.mStartupStep < cGame::LAST_STARTUP_STEP) {
+        if (game.GetStartupStep() < cGame::LAST_STARTUP_STEP) {
             (void)game.StartupStep();
         }
         game.Update(1.0f / 60.0f);
@@ -59,11 +59,11 @@ protected:
     // player-start cell at height -10. The menu mode follows that point: once the view has come to rest it
     // stands above and behind it with the mode's axes, and the cell's centre on the floor is on screen.
     void ExpectMenuViewOfThePlayerStart() {
-        const cCameraTransform& stored = game.mWorld.GetStoredTransform();
-        const cLevelObject* start = game.mWorld.GetLevel().GetObject(0);
+        const cCameraTransform& stored = game.GetWorld().GetStoredTransform();
+        const cLevelObject* start = game.GetWorld().GetLevel().GetObject(0);
         ASSERT_NE(start, nullptr);
         ASSERT_EQ(start->kind, LEVEL_OBJECT_PLAYER_START);
-        const PVector3 centre = game.mWorld.GetLevel().CellToWorld(start->column, start->row);
+        const PVector3 centre = game.GetWorld().GetLevel().CellToWorld(start->column, start->row);
         EXPECT_FLOAT_EQ(stored.position.x, centre.x);
         EXPECT_FLOAT_EQ(stored.position.y, -10.0f);
         EXPECT_FLOAT_EQ(stored.position.z, centre.z);
@@ -73,7 +73,7 @@ protected:
         for (int frame = 0; frame < 600; ++frame) {  // ten seconds
             Pass();
         }
-        const cCameraSystem& cameras = game.mWorld.GetCameras();
+        const cCameraSystem& cameras = game.GetWorld().GetCameras();
         const cCameraTransform& view = cameras.GetView(0).transform;
         EXPECT_FLOAT_EQ(view.position.y, cCamera::DEFAULT_DISTANCE - 4.0f);
         ExpectSameAxes(view, cameras.GetMode(cCameraSystem::MODE_MENU)->GetTransform());
@@ -88,30 +88,30 @@ protected:
         EXPECT_LT(std::fabs(right / ahead), std::tan(19.1f * 3.14159265f / 180.0f) * 16.0f / 9.0f);
     }
 
-    cScreenManager& manager = game.mScreenManager;
+    cScreenManager& manager = game.GetOwnScreenManager();
 };
 
 // Start-up to the title over ui_level9; then three times: a level chosen (the level-loading group, then play),
 // play left with message 35 (the session back in the front end, ui_level1 behind the post-game group).
 TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
     InitGame();
-    for (int i = 0; i < PASS_LIMIT && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++i) {
+    for (int i = 0; i < PASS_LIMIT && game.GetStartupStep() < cGame::LAST_STARTUP_STEP; ++i) {
         Pass();
     }
-    ASSERT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
-    ASSERT_EQ(game.mQuitRequest, 0);
+    ASSERT_EQ(game.GetStartupStep(), cGame::LAST_STARTUP_STEP);
+    ASSERT_EQ(game.GetQuitRequest(), 0);
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
-    EXPECT_TRUE(game.mWorld.IsUIWorld());
-    EXPECT_EQ(game.mWorld.GetState(), cWorld::STATE_PLAYING);
-    EXPECT_TRUE(game.mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU));
-    EXPECT_FALSE(game.mIOThread.IsRunning());
-    EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::FRONT_END_ID);
+    EXPECT_TRUE(game.GetWorld().IsUIWorld());
+    EXPECT_EQ(game.GetWorld().GetState(), cWorld::STATE_PLAYING);
+    EXPECT_TRUE(game.GetWorld().GetCameras().IsActive(cCameraSystem::MODE_MENU));
+    EXPECT_FALSE(game.GetIOThread().IsRunning());
+    EXPECT_EQ(game.GetSession().GetCurrentStateId(), cGameSession::FRONT_END_ID);
     ExpectMenuViewOfThePlayerStart();
     // The baseline: the databases without a level, the title's level released here. Each round releases the
     // arena on leaving play and, at its end, the test releases the menu level that came after it: the count
     // must come back to the baseline every time, so a released level leaves no database behind. In play,
     // every round finds the same count as the first.
-    game.mWorld.GetLevel().Release();
+    game.GetWorld().GetLevel().Release();
     const uint32_t baseline = PDatabase::getDatabaseCount();
     uint32_t playCount = 0;
 
@@ -123,10 +123,10 @@ TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
         manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
         ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_FRONT_END));
         ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_GAMEPLAY));
-        EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::IN_GAME_ID);
-        EXPECT_FALSE(game.mWorld.IsUIWorld());
-        EXPECT_EQ(game.mWorld.GetState(), cWorld::STATE_PLAYING);
-        EXPECT_GT(game.mWorld.GetLevel().GetObjectCount(), 0);
+        EXPECT_EQ(game.GetSession().GetCurrentStateId(), cGameSession::IN_GAME_ID);
+        EXPECT_FALSE(game.GetWorld().IsUIWorld());
+        EXPECT_EQ(game.GetWorld().GetState(), cWorld::STATE_PLAYING);
+        EXPECT_GT(game.GetWorld().GetLevel().GetObjectCount(), 0);
         for (int frame = 0; frame < 10; ++frame) {
             Pass();
         }
@@ -138,13 +138,13 @@ TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
 
         manager.HandleMessage(cScreenMessages::MSG_LEAVE_PLAY, 0);
         ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
-        EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::FRONT_END_ID);
-        EXPECT_TRUE(game.mWorld.IsUIWorld());
-        EXPECT_EQ(game.mWorld.GetState(), cWorld::STATE_PLAYING);
-        EXPECT_TRUE(game.mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU));
-        EXPECT_FALSE(game.mIOThread.IsRunning());
-        EXPECT_GT(game.mWorld.GetLevel().GetLoadedFileCount(), 0);
-        game.mWorld.GetLevel().Release();
+        EXPECT_EQ(game.GetSession().GetCurrentStateId(), cGameSession::FRONT_END_ID);
+        EXPECT_TRUE(game.GetWorld().IsUIWorld());
+        EXPECT_EQ(game.GetWorld().GetState(), cWorld::STATE_PLAYING);
+        EXPECT_TRUE(game.GetWorld().GetCameras().IsActive(cCameraSystem::MODE_MENU));
+        EXPECT_FALSE(game.GetIOThread().IsRunning());
+        EXPECT_GT(game.GetWorld().GetLevel().GetLoadedFileCount(), 0);
+        game.GetWorld().GetLevel().Release();
         EXPECT_EQ(PDatabase::getDatabaseCount(), baseline);
     }
 }

@@ -26,35 +26,35 @@ TEST_F(cGameStartupTest, EveryCompletedStepFallsThroughToTheLastOne) {
     log.Clear();
 
     const int calls = RunStartup(100);
-    EXPECT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
+    EXPECT_EQ(game.GetStartupStep(), cGame::LAST_STARTUP_STEP);
     EXPECT_GE(calls, 8);
     EXPECT_EQ(calls, 9);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), 2), 0);
     EXPECT_EQ(steps.front(), 1);
     EXPECT_EQ(steps[calls - 2], 6);                     // the sound project loads on the other thread
-    EXPECT_EQ(game.mGlobalResources.GetLoadState(), cGlobalResources::LOADED);
+    EXPECT_EQ(game.GetGlobalResources().GetLoadState(), cGlobalResources::LOADED);
     EXPECT_FALSE(game.StartupStep());                  // nothing runs past the last step
 
     // Language 99 reads the English table.
-    EXPECT_EQ(std::u16string(game.mStrings.GetString(294)), Tools::StringTables::text(0, 294));
+    EXPECT_EQ(std::u16string(game.GetStrings().GetString(294)), Tools::StringTables::text(0, 294));
     EXPECT_NE(Tools::StringTables::text(0, 294), Tools::StringTables::text(1, 294));
 
     // Fourteen cues, the last four sharing the events of Track8 and Track9; none started.
     for (int i = 0; i < cGame::MUSIC_CUE_COUNT; ++i) {
-        ASSERT_TRUE(game.mMusic.GetCue(i).IsValid()) << i;
-        EXPECT_FALSE(cTkSoundEvent::IsPlaying(game.mMusic.GetCue(i))) << i;
+        ASSERT_TRUE(cGameTestPeer::Music(game).GetCue(i).IsValid()) << i;
+        EXPECT_FALSE(cTkSoundEvent::IsPlaying(cGameTestPeer::Music(game).GetCue(i))) << i;
     }
     for (int i = 10; i < 14; ++i) {
-        EXPECT_EQ(game.mMusic.GetCue(i).Get()->GetEvent(), game.mMusic.GetCue(8 + (i & 1)).Get()->GetEvent()) << i;
+        EXPECT_EQ(cGameTestPeer::Music(game).GetCue(i).Get()->GetEvent(), cGameTestPeer::Music(game).GetCue(8 + (i & 1)).Get()->GetEvent()) << i;
     }
-    EXPECT_EQ(game.mMusic.GetCurrentIndex(), -1);
+    EXPECT_EQ(cGameTestPeer::Music(game).GetCurrentIndex(), -1);
 
     // The seams in start-up order: particles, text styles, then the unlock notices as the very last call.
     const std::string all = log.Joined();
     EXPECT_LT(all.find("ScreensAttachSession"), all.find("Particles Load"));
     EXPECT_LT(all.find("Particles Load"), all.find("DefineTextStyles"));
     EXPECT_EQ(log.calls.back(), "InitUnlockNotices");
-    EXPECT_TRUE(game.mIOThread.IsRunning());
+    EXPECT_TRUE(game.GetIOThread().IsRunning());
 }
 
 // A quit request ends the sequence at once: the input/output loop is told to stop and nothing else runs.
@@ -62,17 +62,17 @@ TEST_F(cGameStartupTest, AQuitDuringStartupJumpsToTheLastStepAndStopsTheInputOut
     InitGame();
     EXPECT_FALSE(game.StartupStep());
     WaitForJobs();
-    EXPECT_EQ(game.mStartupStep, 1);
-    EXPECT_TRUE(game.mIOThread.IsRunning());
+    EXPECT_EQ(game.GetStartupStep(), 1);
+    EXPECT_TRUE(game.GetIOThread().IsRunning());
     log.Clear();
     game.RequestQuit();
     EXPECT_TRUE(game.StartupStep());
-    EXPECT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
-    EXPECT_FALSE(game.mIOThread.IsRunning());
+    EXPECT_EQ(game.GetStartupStep(), cGame::LAST_STARTUP_STEP);
+    EXPECT_FALSE(game.GetIOThread().IsRunning());
     EXPECT_TRUE(log.calls.empty()) << log.Joined();
-    EXPECT_LT(game.mGlobalResources.GetLoadState(), cGlobalResources::LOADED);
-    EXPECT_EQ(game.mWorld.GetState(), cWorld::STATE_INITIAL);
-    EXPECT_EQ(game.mQuitRequest, 1);
+    EXPECT_LT(game.GetGlobalResources().GetLoadState(), cGlobalResources::LOADED);
+    EXPECT_EQ(game.GetWorld().GetState(), cWorld::STATE_INITIAL);
+    EXPECT_EQ(game.GetQuitRequest(), 1);
 }
 
 // A shared parameter that cannot be registered is not a finished start-up: the engine's reason is printed
@@ -88,10 +88,10 @@ TEST_F(cGameStartupTest, AGlobalResourcesFailureEndsStartupThroughTheQuitRequest
     const int calls = RunStartup(20);
     PShaderGroup::unregisterSharedParameter(&blocker);
     EXPECT_EQ(calls, 4);                                // 0 to 5, 6, 6 and 7, 9
-    EXPECT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
-    EXPECT_EQ(game.mQuitRequest, 1);
-    EXPECT_FALSE(game.mIOThread.IsRunning());
-    EXPECT_EQ(game.mGlobalResources.GetLoadState(), 9);
+    EXPECT_EQ(game.GetStartupStep(), cGame::LAST_STARTUP_STEP);
+    EXPECT_EQ(game.GetQuitRequest(), 1);
+    EXPECT_FALSE(game.GetIOThread().IsRunning());
+    EXPECT_EQ(game.GetGlobalResources().GetLoadState(), 9);
     EXPECT_NE(capture.Output().find(PError::getErrorString(PE_DUPLICATE_NAME)), std::string::npos)
         << capture.Output();
     EXPECT_TRUE(log.Starting("Particles Load").empty());
@@ -102,12 +102,12 @@ TEST_F(cGameStartupTest, AGlobalResourcesFailureEndsStartupThroughTheQuitRequest
 // through the quit request.
 TEST_F(cGameStartupTest, AHeapSetUpFailureEndsStartupThroughTheQuitRequest) {
     EXPECT_FALSE(game.Init([](size_t) -> void* { return nullptr; }));
-    EXPECT_EQ(game.mQuitRequest, 1);
+    EXPECT_EQ(game.GetQuitRequest(), 1);
     EXPECT_NE(capture.Output().find("heaps"), std::string::npos);
     EXPECT_TRUE(game.StartupStep());
-    EXPECT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
-    EXPECT_FALSE(game.mIOThread.IsRunning());
-    EXPECT_EQ(game.mGlobalResources.GetLoadState(), 0);
+    EXPECT_EQ(game.GetStartupStep(), cGame::LAST_STARTUP_STEP);
+    EXPECT_FALSE(game.GetIOThread().IsRunning());
+    EXPECT_EQ(game.GetGlobalResources().GetLoadState(), 0);
     EXPECT_TRUE(game.Init());                           // a later Init with memory sets them up
     EXPECT_TRUE(gHeapManager.IsSetUp());
 }
@@ -137,14 +137,14 @@ TEST_F(cGameStartupTest, MarkerFilesSetTheirFlagOnlyWhenTheyExistAndAreEmpty) {
         }
     }
     InitGame();
-    for (uint8_t& flag : game.mDebugFlags) {
+    for (uint8_t& flag : cGameTestPeer::DebugFlags(game)) {
         flag = 1;
     }
     game.CheckMarkerFiles();
     for (const Case& c : cases) {
-        EXPECT_EQ(game.mDebugFlags[c.flag], c.expected) << (c.file != nullptr ? c.file : "missing");
+        EXPECT_EQ(cGameTestPeer::DebugFlags(game)[c.flag], c.expected) << (c.file != nullptr ? c.file : "missing");
     }
-    EXPECT_EQ(game.mDebugFlags[7], 0);                  // "COLLISION" sets nothing
+    EXPECT_EQ(cGameTestPeer::DebugFlags(game)[7], 0);                  // "COLLISION" sets nothing
 }
 
 // The marker files the front end reads reach it through the screen manager's binding: its developer switches
@@ -155,7 +155,7 @@ TEST_F(cGameStartupTest, FrontEndMarkerFilesReachTheScreenBinding) {
     }
     InitGame();
     game.CheckMarkerFiles();
-    const cScreenBinding& binding = game.mScreenManager.GetBinding();
+    const cScreenBinding& binding = game.GetOwnScreenManager().GetBinding();
     const struct {
         int32_t flag;
         bool set;
@@ -187,7 +187,7 @@ TEST(cGameLanguageTest, LanguageNames) {
 // services once.
 TEST_F(cGameStartupTest, IsReadyForShutdownWaitsForTheInputOutputLoop) {
     InitGame();
-    game.mIOThread.Start();
+    game.GetIOThread().Start();
     static std::atomic<int> stage{0};
     stage = 0;
     auto held = [](uintptr_t, uintptr_t) {
@@ -196,7 +196,7 @@ TEST_F(cGameStartupTest, IsReadyForShutdownWaitsForTheInputOutputLoop) {
             usleep(100);
         }
     };
-    ASSERT_GE(game.mIOThread.AddJob(held, 0, 0), 0);
+    ASSERT_GE(game.GetIOThread().AddJob(held, 0, 0), 0);
     while (stage.load() == 0) {
         usleep(100);
     }
@@ -204,7 +204,7 @@ TEST_F(cGameStartupTest, IsReadyForShutdownWaitsForTheInputOutputLoop) {
     log.Clear();
     EXPECT_FALSE(game.IsReadyForShutdown());
     EXPECT_FALSE(game.IsReadyForShutdown());
-    EXPECT_FALSE(game.mIOThread.IsRunning());
+    EXPECT_FALSE(game.GetIOThread().IsRunning());
     EXPECT_TRUE(log.calls.empty()) << log.Joined();
     stage = 2;
     bool ready = false;
@@ -213,7 +213,7 @@ TEST_F(cGameStartupTest, IsReadyForShutdownWaitsForTheInputOutputLoop) {
         usleep(ready ? 0 : 100);
     }
     EXPECT_TRUE(ready);
-    EXPECT_EQ(game.mQuitRequest, 0);
+    EXPECT_EQ(game.GetQuitRequest(), 0);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"UnloadAllImageSets", "ScreensPrepareShutdown"}));
     log.Clear();
     game.Shutdown();
@@ -225,20 +225,20 @@ TEST_F(cGameStartupTest, IsReadyForShutdownWaitsForTheInputOutputLoop) {
 TEST_F(cGameStartupTest, ThreeWorldLoadsInARowEachStartingAndStoppingTheInputOutputThread) {
     InitGame();
     for (int round = 0; round < 3; ++round) {
-        game.mIOThread.Start();
+        game.GetIOThread().Start();
         int frames = 0;
-        while (!game.mWorld.Load("Assets/GameData/Levels/Scripts/missing.bin", true) && frames < 100000) {
+        while (!game.GetWorld().Load("Assets/GameData/Levels/Scripts/missing.bin", true) && frames < 100000) {
             usleep(50);
             ++frames;
         }
-        ASSERT_EQ(game.mWorld.GetState(), cWorld::STATE_PLAYING) << round;
-        game.mIOThread.SetRunning(false);
-        game.mIOThread.JoinIfFinished();
-        ASSERT_TRUE(game.mWorld.Unload());
+        ASSERT_EQ(game.GetWorld().GetState(), cWorld::STATE_PLAYING) << round;
+        game.GetIOThread().SetRunning(false);
+        game.GetIOThread().JoinIfFinished();
+        ASSERT_TRUE(game.GetWorld().Unload());
     }
     StopIOThread();
-    EXPECT_TRUE(game.mIOThread.IsLoopFinished());
-    EXPECT_EQ(game.mIOThread.GetJobCount(), 0);
+    EXPECT_TRUE(game.GetIOThread().IsLoopFinished());
+    EXPECT_EQ(game.GetIOThread().GetJobCount(), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "game/core/entity/cEntity.h"
 #include "game/core/game/cGame.h"
+#include "game/core/game/tests/cGameTestPeer.h"
 #include "heaps/cHeapTable.h"
 #include "heaps/cIndexRing.h"
 #include "heaps/cObjectPool.h"
@@ -20,12 +21,12 @@ static_assert(!std::is_destructible_v<cGame>);
 TEST(cGameTest, GetBuildsOneObjectWithClearedFieldsAndNothingElse) {
     cGame& game = cGame::Get();
     EXPECT_EQ(&cGame::Get(), &game);
-    EXPECT_EQ(game.mQuitRequest, 0);
-    EXPECT_EQ(game.mStartupStep, 0);
-    EXPECT_EQ(game.mViewportCount, 1);
-    EXPECT_EQ(game.mSettings.playersMode, 0);
-    EXPECT_EQ(game.mpMediaRoot, nullptr);
-    for (uint32_t binding : game.mBindings) {
+    EXPECT_EQ(game.GetQuitRequest(), 0);
+    EXPECT_EQ(game.GetStartupStep(), 0);
+    EXPECT_EQ(game.GetViewportCount(), 1);
+    EXPECT_EQ(game.GetSettings().playersMode, 0);
+    EXPECT_EQ(game.GetMediaRoot(), nullptr);
+    for (uint32_t binding : cGameTestPeer::Bindings(game)) {
         EXPECT_EQ(binding, 0u);
     }
     EXPECT_EQ(game.GetRoles().roster, nullptr);
@@ -37,9 +38,9 @@ TEST(cGameTest, GetBuildsOneObjectWithClearedFieldsAndNothingElse) {
 TEST(cGameTest, QuitRequestAndBoundRoles) {
     cGame& game = cGame::Get();
     game.RequestQuit();
-    EXPECT_EQ(game.mQuitRequest, 1);
+    EXPECT_EQ(game.GetQuitRequest(), 1);
     game.SetLanguage(3);
-    EXPECT_EQ(game.mLanguage, 3);
+    EXPECT_EQ(game.GetLanguage(), 3);
 
     cCallLog log;
     cRecordingRoles roles(log);
@@ -52,7 +53,7 @@ TEST(cGameTest, QuitRequestAndBoundRoles) {
     const cEffectPool::cContext effects = game.GetEffectPoolContext();
     EXPECT_EQ(effects.particles, &roles.effects);
     EXPECT_EQ(effects.heaps, &gHeapManager);
-    EXPECT_EQ(effects.scene, &game.mGlobalResources.GetRenderList());
+    EXPECT_EQ(effects.scene, &game.GetGlobalResources().GetRenderList());
     EXPECT_TRUE(log.calls.empty());             // binding calls nothing
 }
 
@@ -64,7 +65,7 @@ TEST(cGameTest, TheEntitiesGetTheGamesLevelRolesAndGameOverByte) {
     cCallLog log;
     cRecordingRoles roles(log);
     game.BindRoles(roles.Roles());
-    cLevel& level = game.mWorld.GetLevel();
+    cLevel& level = game.GetWorld().GetLevel();
     game.BindLevel(&level);
     const cEntityBinding& binding = cEntity::GetBinding();
     EXPECT_EQ(game.GetLevel(), &level);
@@ -72,9 +73,9 @@ TEST(cGameTest, TheEntitiesGetTheGamesLevelRolesAndGameOverByte) {
     EXPECT_EQ(binding.zombies, &roles.zombies);
     EXPECT_EQ(binding.decals, &roles.decals);
     EXPECT_EQ(binding.fires, &roles.fires);
-    EXPECT_EQ(binding.gameOverShown, &game.mGameOverShown);
-    EXPECT_EQ(binding.lightColour, &game.mLightColour);
-    EXPECT_EQ(binding.frontEndFallback, &game.mFrontEndFallback);
+    EXPECT_EQ(binding.gameOverShown, &game.GetGameOverMark());
+    EXPECT_EQ(binding.lightColour, &game.GetLightColour());
+    EXPECT_EQ(binding.frontEndFallback, &game.GetFrontEndFallback());
 
     game.BindLevel(nullptr);
     EXPECT_EQ(cEntity::GetBinding().level, nullptr);
@@ -114,18 +115,18 @@ namespace {
 // its Init, and a test can bind another machine in its place.
 TEST(cGameTest, SaveGameReadsTheDebugFlagsAndScreenManagerBinds) {
     cGame& game = cGame::Get();
-    cProfile& profile = game.mSaveGame.mProfile;
+    cProfile& profile = game.GetSaveGame().mProfile;
     profile.ResetProgress();
     EXPECT_FALSE(profile.IsLevelUnlocked(4));
-    game.mDebugFlags[cProfile::DEBUG_FLAG_LEVELS_UNLOCKED] = 1;
+    cGameTestPeer::DebugFlags(game)[cProfile::DEBUG_FLAG_LEVELS_UNLOCKED] = 1;
     EXPECT_TRUE(profile.IsLevelUnlocked(4));
-    game.mDebugFlags[cProfile::DEBUG_FLAG_LEVELS_UNLOCKED] = 0;
+    cGameTestPeer::DebugFlags(game)[cProfile::DEBUG_FLAG_LEVELS_UNLOCKED] = 0;
 
     cStateMachine& none = game.GetScreenManager();
-    EXPECT_EQ(&none, &game.mScreenManager);
+    EXPECT_EQ(&none, &game.GetOwnScreenManager());
     none.HandleMessage(35, 0);                  // reaches nobody
     EXPECT_EQ(none.GetCurrentStateId(), cStateMachine::NONE_ID);
-    EXPECT_EQ(game.mSession.GetCurrentStateId(), cStateMachine::NONE_ID);   // not begun
+    EXPECT_EQ(game.GetSession().GetCurrentStateId(), cStateMachine::NONE_ID);   // not begun
 }
 
 } // namespace
@@ -136,29 +137,29 @@ namespace {
 TEST(cGameTest, TheGameAnswersTheInputDevicesAndTheAchievementsQuestions) {
     cGame& game = cGame::Get();
     const cTkInputFacts& facts = game;
-    game.mBindings[0] = 0x26;
-    game.mBindings[28] = 0x8001;
+    cGameTestPeer::Bindings(game)[0] = 0x26;
+    cGameTestPeer::Bindings(game)[28] = 0x8001;
     EXPECT_EQ(facts.GetBinding(0), 0x26u);
     EXPECT_EQ(facts.GetBinding(28), 0x8001u);
     EXPECT_EQ(facts.GetBinding(29), 0u);
     EXPECT_EQ(facts.GetBinding(-1), 0u);
     EXPECT_STREQ(facts.GetDInputGuid(), "");
-    game.mRumbleEnabled = 1;
+    cGameTestPeer::RumbleEnabled(game) = 1;
     EXPECT_TRUE(facts.IsRumbleSwitchOn());
     // The control type is the live word, not the record's field: a stored value other than 3 or 4 is used as 3
     // while the record keeps it.
-    game.mSaveGame.mProfile.SetControlType(cTkInputFacts::CONTROL_PAD);
-    game.mContext.SetControlType(cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
+    game.GetSaveGame().mProfile.SetControlType(cTkInputFacts::CONTROL_PAD);
+    game.GetContext().SetControlType(cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
     EXPECT_EQ(facts.GetControlType(), cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
-    game.mContext.SetControlType(cTkInputFacts::CONTROL_PAD);
+    game.GetContext().SetControlType(cTkInputFacts::CONTROL_PAD);
     EXPECT_EQ(facts.GetControlType(), cTkInputFacts::CONTROL_PAD);
-    game.mSaveGame.mProfile.SetControlType(7);
-    game.mContext.SetControlType(game.mSaveGame.mProfile.GetControlType());
+    game.GetSaveGame().mProfile.SetControlType(7);
+    game.GetContext().SetControlType(game.GetSaveGame().mProfile.GetControlType());
     EXPECT_EQ(facts.GetControlType(), cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
-    EXPECT_EQ(game.mSaveGame.mProfile.GetControlType(), 7);
-    game.mSaveGame.mProfile.SetControlType(cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
+    EXPECT_EQ(game.GetSaveGame().mProfile.GetControlType(), 7);
+    game.GetSaveGame().mProfile.SetControlType(cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
 
-    cCameraSystem& cameras = game.mWorld.GetCameras();
+    cCameraSystem& cameras = game.GetWorld().GetCameras();
     cameras.Reset();
     EXPECT_FALSE(facts.IsMenuCameraActive());
     cameras.SelectMode(nullptr, cCameraSystem::MODE_MENU);
@@ -167,15 +168,15 @@ TEST(cGameTest, TheGameAnswersTheInputDevicesAndTheAchievementsQuestions) {
     EXPECT_FALSE(facts.IsSessionPaused());
 
     cSteamGameLink& link = game;
-    game.mSettings.playersMode = 2;
-    game.mWorld.mLevelNumber = 5;
-    game.mWorld.mDifficulty = 1;
+    game.GetSettings().playersMode = 2;
+    game.GetWorld().mLevelNumber = 5;
+    game.GetWorld().mDifficulty = 1;
     EXPECT_EQ(link.GetPlayersMode(), 2);
     EXPECT_EQ(link.GetLevelIndex(), 5);
     EXPECT_EQ(link.GetDifficulty(), 1);
-    game.mSettings = cGameSettings();
+    game.GetSettings() = cGameSettings();
     // Rewards given are remembered in the progress record, apart for levels and challenges.
-    cProfile& profile = game.mSaveGame.mProfile;
+    cProfile& profile = game.GetSaveGame().mProfile;
     profile.ResetProgress();
     EXPECT_FALSE(link.IsRewardGiven(false, 4));
     link.SetRewardGiven(false, 4);
@@ -204,25 +205,25 @@ TEST(cGameTest, TheRulesContextWorksOnTheWorldAndTheGiblets) {
     cCallLog log;
     cRecordingRoles roles(log);
     game.BindRoles(roles.Roles());
-    cRulesContext& context = game.mContext;
+    cRulesContext& context = game.GetContext();
 
     context.SetLevelNumber(6);
     context.SetBestScore(12345);
     context.SetBestTime(61.5f);
-    EXPECT_EQ(game.mWorld.mLevelNumber, 6);
+    EXPECT_EQ(game.GetWorld().mLevelNumber, 6);
     EXPECT_EQ(context.GetLevelNumber(), 6);
-    EXPECT_EQ(game.mWorld.mBestScore, 12345u);
-    EXPECT_FLOAT_EQ(game.mWorld.mBestTime, 61.5f);
+    EXPECT_EQ(game.GetWorld().mBestScore, 12345u);
+    EXPECT_FLOAT_EQ(game.GetWorld().mBestTime, 61.5f);
 
     context.LaunchGibletBursts(3, 0.0f, 0.0f, -100.0f);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"LaunchBursts 3 (0,0,-100)"}));
 
     // The screens' context is the same object: the operations both declare are one.
-    cScreenContext& screens = game.mContext;
+    cScreenContext& screens = game.GetContext();
     log.Clear();
     screens.ReleaseGiblets();
     EXPECT_EQ(log.calls, (std::vector<std::string>{"GibPool Clear"}));   // released, and the count with them
-    game.mWorld.mLevelNumber = 0;
+    game.GetWorld().mLevelNumber = 0;
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 
 class cEffectPool;
 class cModelPool;
-class cPlayer;
 class cPlayerInput;
 struct cPlayerBinding;
 struct cPropHandleRing;
@@ -31,7 +30,7 @@ struct cPropHandleRing;
     record or its manager.
 
         body.Init(&player, &inventory, self, &characterPool, &trailPool);
-        cPlayerBodyOwner* holder = BodyOwnerOf(weapon->GetHolder());
+        cPlayerBodyOwner* holder = weapon->GetHolderBody();
 
     Main thread only.
 
@@ -71,6 +70,3 @@ public:
 protected:
     ~cPlayerBodyOwner() = default;
 };
-
-// The player record a weapon names as its holder, as a body owner (null for null).
-cPlayerBodyOwner* BodyOwnerOf(cPlayer* player);

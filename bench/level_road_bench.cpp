@@ -20,13 +20,16 @@
 // selection into Level1_timed, and on through the loading page to the level's first frames of play (every
 // frame drawn, as the game-run tests play it), then quits. Its figure is the program's processor time (user
 // and system, of all its threads: the child's resource usage), against a warm read of every file of the
-// content folder on this thread, which the road reads a part of. A ratio against the old road cannot come
-// out of one binary: the road's seconds are printed beside the ratio, for builds to be compared side by side.
-// Both run in interleaved rounds; the last line is the road's time as a ratio of the read's.
+// content folder on this thread, which the road reads a part of. Both run in interleaved rounds; the last line
+// is the road's time as a ratio of the read's. To compare two builds of the program, VRDX_ROAD_PEER names the
+// other one (say, the program built from the branch the change started from): it plays the same road over the
+// same content in every round, its turn alternating with this build's, and a line gives this build's time as a
+// ratio of the peer's.
 
 namespace {
 
 const int ROUNDS = 3;
+const int PEER_ROUNDS = 6;                 // with a peer program: more rounds, its figure is a ratio
 const int LEVEL_FRAMES = 240; // after the last Return: the loading page and the first frames of play
 
 std::string makeRoadScript(const std::string& folder) {
@@ -83,7 +86,7 @@ void removeTree(const std::string& path) {
 }
 
 // One play of the road in a fresh save folder: the program's user and system seconds.
-double playRoad(const std::string& folder, const std::string& script) {
+double playRoad(const std::string& program, const std::string& folder, const std::string& script) {
     const std::string data = folder + "/data";
     const std::string home = folder + "/home";
     removeTree(data);
@@ -107,9 +110,9 @@ double playRoad(const std::string& folder, const std::string& script) {
         envp.push_back(text.data());
     }
     envp.push_back(nullptr);
-    std::string program = VRDX_GAME_PROGRAM;
+    std::string path = program;
     std::string argument = "@" + script;
-    char* argv[] = {program.data(), argument.data(), nullptr};
+    char* argv[] = {path.data(), argument.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     VRDX::Bench::mustSucceed(posix_spawn_file_actions_init(&actions) == 0);
@@ -117,7 +120,7 @@ double playRoad(const std::string& folder, const std::string& script) {
     VRDX::Bench::mustSucceed(posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0);
     VRDX::Bench::mustSucceed(posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0);
     pid_t child = 0;
-    VRDX::Bench::mustSucceed(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()) == 0);
+    VRDX::Bench::mustSucceed(posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data()) == 0);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     rusage usage{};
@@ -168,17 +171,35 @@ int main() {
     contentFiles = &files;
     VRDX::Bench::mustSucceed(nftw(VRDX_CONTENT_DIR, listFile, 16, FTW_PHYS) == 0 && !files.empty());
 
+    // The peer is run as it is named (no shell); it must be an executable file.
+    const char* peerName = std::getenv("VRDX_ROAD_PEER");
+    const std::string peer = peerName != nullptr ? peerName : "";
+    struct stat peerInfo;
+    if (!peer.empty() && (stat(peer.c_str(), &peerInfo) != 0 || !S_ISREG(peerInfo.st_mode) ||
+                          access(peer.c_str(), X_OK) != 0)) {
+        std::fprintf(stderr, "VRDX_ROAD_PEER \"%s\" is no executable file\n", peer.c_str());
+        return 1;
+    }
+
     std::vector<double> road;
     std::vector<double> read;
+    std::vector<double> peerRoad;
     size_t bytes = 0;
     (void)readContent(files, &bytes); // warms the page cache
-    for (int round = 0; round < ROUNDS; round++) {
+    const int rounds = peer.empty() ? ROUNDS : PEER_ROUNDS;
+    for (int round = 0; round < rounds; round++) {
         if (round % 2 == 0) {
-            road.push_back(playRoad(folder, script));
+            road.push_back(playRoad(VRDX_GAME_PROGRAM, folder, script));
             read.push_back(readContent(files, &bytes));
+            if (!peer.empty()) {
+                peerRoad.push_back(playRoad(peer, folder, script));
+            }
         } else {
+            if (!peer.empty()) {
+                peerRoad.push_back(playRoad(peer, folder, script));
+            }
             read.push_back(readContent(files, &bytes));
-            road.push_back(playRoad(folder, script));
+            road.push_back(playRoad(VRDX_GAME_PROGRAM, folder, script));
         }
     }
     removeTree(folder);
@@ -190,6 +211,11 @@ int main() {
                 LEVEL_FRAMES, files.size(), (double)bytes / 1e6, VRDX::Bench::Rounds::loadAverage());
     std::printf("  %-28s %9.3f s of processor time (user and system, all threads)\n", "road to level 1",
                 roadSeconds);
+    if (!peer.empty()) {
+        const double peerSeconds = VRDX::Bench::median(peerRoad);
+        std::printf("  %-28s %9.3f s of processor time: this build %.2f x the peer (%s)\n", "peer's road",
+                    peerSeconds, roadSeconds / peerSeconds, peer.c_str());
+    }
     std::printf("  %-28s %9.3f ms  time %.1f x %-24s (%.3f ms)\n", "road to level 1", roadSeconds * 1e3,
                 roadSeconds / readSeconds, "warm content read", readSeconds * 1e3);
     return 0;

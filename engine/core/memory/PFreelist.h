@@ -47,7 +47,15 @@ private:
         uint32_t elementCount;
     };
 
+    // The free elements in the order allocate takes them: the freeHead chain, then the part of the newest
+    // chunk not handed out yet [carveNext, carveEnd), then the carveTail chain. A chunk's elements are
+    // linked only when something other than allocate needs the whole order, so growing does not write
+    // every element of a new chunk ahead of its use.
+    void linkUncarved();
     void* freeHead = nullptr;
+    uint8_t* carveNext = nullptr;
+    uint8_t* carveEnd = nullptr;
+    void* carveTail = nullptr;                  // null whenever nothing is left to carve
     uint32_t elementSize;
     uint32_t growCount;
     const char* name;

@@ -111,12 +111,20 @@ bool PFreelist::grow(uint32_t count) {
     chunks[chunkCount].elementCount = count;
     chunkCount++;
 
-    // The new chunk's elements come first, then every element that was free before.
-    linkUncarved();
-    carveNext = block;
-    carveEnd = block + (size_t)count * elementSize;
-    carveTail = freeHead;
-    freeHead = nullptr;
+    // The new chunk's elements come first, then every element that was free before: carved when nothing
+    // else is left to carve, else linked in front of the freeHead chain.
+    if (carveNext == carveEnd) {
+        carveNext = block;
+        carveEnd = block + (size_t)count * elementSize;
+        carveTail = freeHead;
+        freeHead = nullptr;
+        return true;
+    }
+    for (uint32_t i = 0; i + 1 < count; i++) {
+        storeLink(block + (size_t)i * elementSize, block + (size_t)(i + 1) * elementSize);
+    }
+    storeLink(block + (size_t)(count - 1) * elementSize, freeHead);
+    freeHead = block;
     return true;
 }
 

@@ -48,9 +48,9 @@ private:
     };
 
     // The free elements in the order allocate takes them: the freeHead chain, then the part of the newest
-    // chunk not handed out yet [carveNext, carveEnd), then the carveTail chain. A chunk's elements are
-    // linked only when something other than allocate needs the whole order, so growing does not write
-    // every element of a new chunk ahead of its use.
+    // chunk not handed out yet [carveNext, carveEnd), then the carveTail chain. A chunk that comes while
+    // nothing is left to carve is carved as allocate takes its elements, instead of writing every one of
+    // them ahead of its use; trim links the carved part in to see the whole order.
     void linkUncarved();
     void* freeHead = nullptr;
     uint8_t* carveNext = nullptr;

@@ -269,6 +269,7 @@ void PDatabase::destroyObjects() {
     }
     // No object can be found by its id any more: the index goes whole instead of entry by entry.
     nameIndex.clear();
+    // An object's deletion takes it out of its slot; an external one only leaves the lists.
     while (unorderedNames.size() != 0) {
         const size_t count = unorderedNames.size();
         PObject* object = unorderedNames[count - 1];
@@ -279,7 +280,7 @@ void PDatabase::destroyObjects() {
             delete object;
         }
         if (unorderedNames.size() == count) {
-            unorderedNames.truncate(count - 1); // a removal that did not take its slot
+            unorderedNames.truncate(count - 1);
         }
     }
     for (PRedBlackTreeNode* node = nameTree.getRoot(); node != nullptr && node != nameTree.getNil();

@@ -243,26 +243,46 @@ static void freeIdList(PDatabaseIdEntry* entry) {
 }
 
 // The objects go without freeing their ids one by one: the ids are collected and freed in batches first.
+// Objects added since the last ordered walk are taken apart where they wait, newest first: ordering them
+// into the name tree only to erase them again would cost a sort and a rebalancing per object.
 void PDatabase::destroyObjects() {
-    orderNames();
     {
         PStringArray ids(ID_BATCH);
+        const auto takeId = [&ids](PObject* object) {
+            if (object->id != PObject::getObjectBeingLoadedName()) {
+                ids.add(object->id);
+                object->id = PObject::getObjectBeingLoadedName();
+            }
+        };
+        for (PObject* object : unorderedNames) {
+            takeId(object);
+        }
         PRedBlackTreeNode* node = nameTree.getRoot();
         if (node != nullptr) {
             while (node->left != nameTree.getNil()) {
                 node = node->left;
             }
             for (; node != nameTree.getNil(); node = nameTree.successor(node)) {
-                PObject* object = static_cast<PObjectNameNode*>(node)->object;
-                if (object->id != PObject::getObjectBeingLoadedName()) {
-                    ids.add(object->id);
-                    object->id = PObject::getObjectBeingLoadedName();
-                }
+                takeId(static_cast<PObjectNameNode*>(node)->object);
             }
         }
     }
     // No object can be found by its id any more: the index goes whole instead of entry by entry.
     nameIndex.clear();
+    // An object's deletion takes it out of its slot; an external one only leaves the lists.
+    while (unorderedNames.size() != 0) {
+        const size_t count = unorderedNames.size();
+        PObject* object = unorderedNames[count - 1];
+        if (object->isExternal()) {
+            object->unorderedSlot = PObject::NOT_UNORDERED;
+            removeFromTypeList(object);
+        } else {
+            delete object;
+        }
+        if (unorderedNames.size() == count) {
+            unorderedNames.truncate(count - 1);
+        }
+    }
     for (PRedBlackTreeNode* node = nameTree.getRoot(); node != nullptr && node != nameTree.getNil();
          node = nameTree.getRoot()) {
         PObject* object = static_cast<PObjectNameNode*>(node)->object;

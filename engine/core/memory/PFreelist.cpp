@@ -39,12 +39,44 @@ uint32_t PFreelist::getCapacity() const {
 }
 
 void* PFreelist::allocate() {
-    if (freeHead == nullptr && !grow(growCount)) {
+    if (freeHead == nullptr && carveNext == carveEnd && !grow(growCount)) {
         return nullptr;
     }
-    void* element = freeHead;
-    freeHead = loadLink(element);
+    if (freeHead != nullptr) {
+        void* element = freeHead;
+        freeHead = loadLink(element);
+        return element;
+    }
+    void* element = carveNext;
+    carveNext += elementSize;
+    if (carveNext == carveEnd) {
+        freeHead = carveTail;                   // the chain before the carved part is empty here
+        carveTail = nullptr;
+    }
     return element;
+}
+
+// The free elements become one chain in the order allocate takes them.
+void PFreelist::linkUncarved() {
+    if (carveNext == carveEnd) {
+        return;
+    }
+    for (uint8_t* element = carveNext; element + elementSize < carveEnd; element += elementSize) {
+        storeLink(element, element + elementSize);
+    }
+    storeLink(carveEnd - elementSize, carveTail);
+    if (freeHead == nullptr) {
+        freeHead = carveNext;
+    } else {
+        void* last = freeHead;
+        for (void* next = loadLink(last); next != nullptr; next = loadLink(last)) {
+            last = next;
+        }
+        storeLink(last, carveNext);
+    }
+    carveNext = nullptr;
+    carveEnd = nullptr;
+    carveTail = nullptr;
 }
 
 void PFreelist::free(void* element) {
@@ -79,6 +111,15 @@ bool PFreelist::grow(uint32_t count) {
     chunks[chunkCount].elementCount = count;
     chunkCount++;
 
+    // The new chunk's elements come first, then every element that was free before: carved when nothing
+    // else is left to carve, else linked in front of the freeHead chain.
+    if (carveNext == carveEnd) {
+        carveNext = block;
+        carveEnd = block + (size_t)count * elementSize;
+        carveTail = freeHead;
+        freeHead = nullptr;
+        return true;
+    }
     for (uint32_t i = 0; i + 1 < count; i++) {
         storeLink(block + (size_t)i * elementSize, block + (size_t)(i + 1) * elementSize);
     }
@@ -91,6 +132,7 @@ void PFreelist::trim() {
     if (chunkCount == 0) {
         return;
     }
+    linkUncarved();
     // Free elements are sorted into one sub-list per chunk; a chunk whose sub-list holds all its elements
     // has none in use.
     struct Tally {

@@ -47,7 +47,15 @@ private:
         uint32_t elementCount;
     };
 
+    // The free elements in the order allocate takes them: the freeHead chain, then the part of the newest
+    // chunk not handed out yet [carveNext, carveEnd), then the carveTail chain. A chunk that comes while
+    // nothing is left to carve is carved as allocate takes its elements, instead of writing every one of
+    // them ahead of its use; trim links the carved part in to see the whole order.
+    void linkUncarved();
     void* freeHead = nullptr;
+    uint8_t* carveNext = nullptr;
+    uint8_t* carveEnd = nullptr;
+    void* carveTail = nullptr;                  // null whenever nothing is left to carve
     uint32_t elementSize;
     uint32_t growCount;
     const char* name;

@@ -32,6 +32,9 @@ static const size_t SCHEME_LENGTH = 5;          // "file:"
 static const uint32_t DEFAULT_BLOCK_SIZE = 2048;
 // Network file systems report preferred sizes of megabytes; beyond this a bigger buffer only costs memory.
 static const uint32_t MAX_BLOCK_SIZE = 65536;
+// The buffer of a stream: whole file system blocks, at least this much, so that a scene read in small
+// pieces takes one system call for many of them.
+static const uint32_t MIN_STREAM_BUFFER = 65536;
 // One system call moves at most this much; larger transfers loop.
 static const size_t MAX_TRANSFER = 1u << 30;
 
@@ -102,7 +105,12 @@ PFileStream::PFileStream(const char* name, const char* baseURL, bool readMode)
 }
 
 PFileStream::PFileStream(const char* name, const char* baseURL, OpenMode mode, PFileKind kind)
-    : PStream(name, baseURL, getBlockSize(baseURL, name), 0), readKind(kind) {
+    : PFileStream(name, baseURL, mode, kind, getBlockSize(baseURL, name)) {
+}
+
+PFileStream::PFileStream(const char* name, const char* baseURL, OpenMode mode, PFileKind kind, uint32_t blockSize)
+    : PStream(name, baseURL, (MIN_STREAM_BUFFER + blockSize - 1) / blockSize * blockSize, blockSize),
+      readKind(kind) {
     if (name == nullptr) {
         return;
     }

@@ -100,6 +100,7 @@ private:
 
     enum OpenMode { READ, WRITE, REPLACE };
     PFileStream(const char* name, const char* baseURL, OpenMode mode, PFileKind kind = PFileKind::COUNT);
+    PFileStream(const char* name, const char* baseURL, OpenMode mode, PFileKind kind, uint32_t blockSize);
     bool openReplacement(const char* name, const char* baseURL);
     void discardReplacement();                  // the new file goes, the paths are freed
 

@@ -109,6 +109,53 @@ TEST(PFreelist, TrimKeepsChunksWithLiveElements) {
     EXPECT_EQ(list.getChunkCount(), 3u);
 }
 
+// Order: a chunk's elements in address order first, then what was free before; a freed element before
+// everything. A grow while part of a chunk is still untouched keeps that order, and trim counts the
+// untouched part as free.
+TEST(PFreelist, ElementsComeInTheOrderOfGrowsAndFrees) {
+    PFreelist list(16, 4, "Order");
+    uint8_t* a0 = (uint8_t*)list.allocate();
+    uint8_t* a1 = (uint8_t*)list.allocate();
+    ASSERT_EQ(a1, a0 + 16);
+    list.free(a0);
+    ASSERT_TRUE(list.grow(3));
+    uint8_t* b0 = (uint8_t*)list.allocate();
+    EXPECT_EQ(list.allocate(), b0 + 16);
+    EXPECT_EQ(list.allocate(), b0 + 32);
+    EXPECT_EQ(list.allocate(), a0);
+    EXPECT_EQ(list.allocate(), a0 + 32);
+    list.free(a1);
+    EXPECT_EQ(list.allocate(), a1);
+    EXPECT_EQ(list.allocate(), a0 + 48);
+    EXPECT_EQ(list.getChunkCount(), 2u);
+    (void)list.allocate();
+    EXPECT_EQ(list.getChunkCount(), 3u);
+
+    PFreelist partly(16, 4, "Partly");
+    void* first = partly.allocate();
+    partly.trim();
+    EXPECT_EQ(partly.getChunkCount(), 1u);
+    std::set<void*> rest;
+    for (int i = 0; i < 3; i++) {
+        rest.insert(partly.allocate());
+    }
+    EXPECT_EQ(rest.size(), 3u);
+    EXPECT_EQ(rest.count(first), 0u);
+    EXPECT_EQ(partly.getChunkCount(), 1u);
+    for (void* element : rest) {
+        partly.free(element);
+    }
+    partly.free(first);
+    partly.trim();
+    EXPECT_EQ(partly.getChunkCount(), 0u);
+
+    // A chunk of which only one element was ever taken goes whole once that one is back.
+    PFreelist untouched(16, 4, "Untouched");
+    untouched.free(untouched.allocate());
+    untouched.trim();
+    EXPECT_EQ(untouched.getChunkCount(), 0u);
+}
+
 TEST(PFreelist, TrimWithNothingFreeKeepsEverything) {
     PFreelist list(32, 4, "Busy");
     for (int i = 0; i < 12; i++) {

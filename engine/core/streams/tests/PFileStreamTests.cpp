@@ -207,21 +207,25 @@ TEST_F(PFileStreamTest, LargeReadsAndSkipsFollowTheFile) {
 // Whole buffers are skipped with a seek once the buffer is used up; a seek past the end of the file must
 // still make the skip answer false, as one through the buffer does.
 TEST_F(PFileStreamTest, ASkipPastTheEndFailsAlsoWhenItSeeks) {
-    folder.write("short.bin", pattern(10000));
-    PStream* stream = PStream::open("short.bin", url.c_str(), true);
+    folder.write("probe.bin", "p");
+    PStream* stream = PStream::open("probe.bin", url.c_str(), true);
     ASSERT_NE(stream, nullptr);
     const size_t buffer = stream->getBufferSize();
-    ASSERT_LT(buffer, 10000u);
+    delete stream;
+    const size_t size = 2 * buffer + 1808;                  // whole buffers and a part of one
+    folder.write("short.bin", pattern(size));
+    stream = PStream::open("short.bin", url.c_str(), true);
+    ASSERT_NE(stream, nullptr);
     std::vector<char> head(buffer);
     ASSERT_EQ(stream->read(head.data(), buffer), buffer);    // the buffer is used up to its end
-    EXPECT_FALSE(stream->skip(buffer * ((10000 + buffer) / buffer)));
+    EXPECT_FALSE(stream->skip(buffer * ((size + buffer) / buffer)));
     EXPECT_EQ(stream->getc(), -1);
     delete stream;
 
     stream = PStream::open("short.bin", url.c_str(), true);
     ASSERT_NE(stream, nullptr);
     ASSERT_EQ(stream->read(head.data(), buffer), buffer);
-    EXPECT_TRUE(stream->skip(10000 - buffer));              // exactly to the end
+    EXPECT_TRUE(stream->skip(size - buffer));               // exactly to the end
     EXPECT_EQ(stream->getc(), -1);
     delete stream;
 
@@ -343,13 +347,17 @@ TEST_F(PFileStreamTest, FailedWritesAreReported) {
     delete stream;
 }
 
+// The buffer holds whole blocks of the file system, and at least 64 KiB of them.
 TEST_F(PFileStreamTest, BlockSizeIsAtLeast2048) {
     folder.write("a.bin", "a");
-    EXPECT_GE(PFileStream::getBlockSize(url.c_str(), "a.bin"), 2048u);
+    const uint32_t block = PFileStream::getBlockSize(url.c_str(), "a.bin");
+    EXPECT_GE(block, 2048u);
     EXPECT_GE(PFileStream::getBlockSize(url.c_str(), "not-yet.bin"), 2048u);
     EXPECT_EQ(PFileStream::getBlockSize(nullptr, nullptr), 2048u);
     PFileStream stream("a.bin", url.c_str(), true);
-    EXPECT_EQ(stream.getBufferSize(), PFileStream::getBlockSize(url.c_str(), "a.bin"));
+    EXPECT_EQ(static_cast<PStream&>(stream).getBlockSize(), block);
+    EXPECT_EQ(stream.getBufferSize() % block, 0u);
+    EXPECT_GE(stream.getBufferSize(), 65536u);
 }
 
 // A read stream tells the bytes its file holds past the current place, so a whole-stream read sizes its block

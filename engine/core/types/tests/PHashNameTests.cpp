@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/types/PHashName.h"
 
 using namespace VRDX;
@@ -22,6 +24,19 @@ TEST(HashName, WrapsInThirtyTwoBits) {
         expected = expected * 33u + ((uint8_t)*c & 31u);
     }
     EXPECT_EQ(expected, hashName(text, NAME_HASH_SEED, 0));
+}
+
+// Every length, so that each remainder after whole four-byte steps is met, with bytes above 127.
+TEST(HashName, EveryPrefixMatchesTheByteByByteSum) {
+    const char text[] = "Object\xE9\xFF_12345/abcdefghijklmnopqrstuvwxyz";
+    std::string prefix;
+    uint32_t expected = NAME_HASH_SEED;
+    for (size_t length = 1; length < sizeof(text); length++) {
+        expected = expected * 33u + ((uint8_t)text[length - 1] & 31u);
+        prefix.assign(text, length);
+        EXPECT_EQ(expected, hashName(text, NAME_HASH_SEED, (uint32_t)length)) << length;
+        EXPECT_EQ(expected, hashName(prefix.c_str(), NAME_HASH_SEED, 0)) << length;
+    }
 }
 
 TEST(HashName, LengthHashesExactlyThatManyBytes) {

@@ -156,6 +156,28 @@ void PHuffmanTable::build(const uint8_t* lengths, uint32_t count, Kind kind) {
             }
         }
     }
+    if (kind == LITERAL_LENGTHS) {
+        pairLiterals();
+    }
+}
+
+// The main table's literals whose code leaves room for a whole second literal code become pairs. A slot's
+// bits after the first code index the entry of the second: a lower slot, so going down from the top every
+// second entry is read before its own slot can become a pair.
+void PHuffmanTable::pairLiterals() {
+    for (uint32_t slot = (1u << mainBits); slot-- > 0;) {
+        const uint32_t first = entries[slot];
+        if ((first & ENTRY_LITERAL) == 0) {
+            continue;
+        }
+        const uint32_t firstLength = codeLength(first);
+        const uint32_t second = entries[slot >> firstLength];
+        if ((second & ENTRY_LITERAL) == 0 || firstLength + codeLength(second) > mainBits) {
+            continue;
+        }
+        entries[slot] = (first & ~ENTRY_DROP_MASK) | ENTRY_PAIR | (firstLength + codeLength(second)) |
+                        value(second) << (ENTRY_VALUE_SHIFT + 8);
+    }
 }
 
 int32_t PHuffmanTable::lookup(uint32_t code, uint32_t length) const {

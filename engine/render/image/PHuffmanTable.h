@@ -23,16 +23,24 @@ namespace VRDX {
     indexed by the bits after those. An entry holds what the decoder
     needs without further tables:
 
-        bits 0-7    bits to drop: the code and its extra bits (a sub-table
-                    pointer: the sub-table's index bits)
-        bits 8-11   the code's own length
+        bits 0-6    bits to drop: the code and its extra bits (a sub-table
+                    pointer: the sub-table's index bits; a literal pair:
+                    both codes)
+        bit 7       ENTRY_PAIR: a literal whose code leaves room in the
+                    main table's bits for the whole code of a second
+                    literal, which follows it in bits 24-31
+        bits 8-11   the code's own length (a pair's first code alone)
         bits 12-15  ENTRY_LITERAL, ENTRY_SUBTABLE, ENTRY_END (end of
                     block), ENTRY_BAD (a symbol deflate never sends:
                     literal/length 286 and 287, distance 30 and 31)
         bits 16-31  the literal, the length or distance base, the symbol
                     (plain codes) or the sub-table's start
 
-    An entry of 0 means no code starts with those bits. Over-subscribed or
+    A pair read as a single literal (its own code length dropped, the low
+    byte of its value taken) is the first literal alone, so only a decoder
+    that takes two bytes at once needs to know of pairs, and pairs are made
+    only in the main table of literal/length codes. An entry of 0 means no
+    code starts with those bits. Over-subscribed or
     incomplete codes are kept as they are: a code that falls outside every
     list simply matches nothing.
 
@@ -57,7 +65,8 @@ public:
         DISTANCES                               // distance bases
     };
 
-    static constexpr uint32_t ENTRY_DROP_MASK = 0xFF;
+    static constexpr uint32_t ENTRY_DROP_MASK = 0x7F;
+    static constexpr uint32_t ENTRY_PAIR = 1u << 7;
     static constexpr uint32_t ENTRY_LENGTH_SHIFT = 8;
     static constexpr uint32_t ENTRY_LITERAL = 1u << 12;
     static constexpr uint32_t ENTRY_SUBTABLE = 1u << 13;
@@ -126,6 +135,7 @@ private:
     static_assert((1u << DISTANCE_BITS) + 32 * (1u << (LONGEST_CODE - DISTANCE_BITS)) <= CAPACITY);
 
     uint32_t meaning(uint32_t symbol, uint32_t length, Kind kind) const;
+    void pairLiterals();
 
     uint16_t countOf[MAX_CODE_BITS + 1];        // symbols of each length
     uint32_t firstCode[MAX_CODE_BITS + 1];      // canonical first code of each length

@@ -17,8 +17,8 @@ namespace VRDX {
     that difference is below countOf[L] (lookup).
 
     Decoding goes through packed entries, one look-up for a code of up to
-    mainBits bits (11 for literal/length codes, 8 for distance codes): a
-    main table indexed by the next mainBits input bits (first bit lowest,
+    mainBits bits (11 for literal/length codes, 8 for distance codes, as
+    many as the longest code up to 11 for plain symbols): a main table indexed by the next mainBits input bits (first bit lowest,
     as they arrive), whose entries for longer codes point at a sub-table
     indexed by the bits after those. An entry holds what the decoder
     needs without further tables:
@@ -135,7 +135,8 @@ private:
     static_assert((1u << DISTANCE_BITS) + 32 * (1u << (LONGEST_CODE - DISTANCE_BITS)) <= CAPACITY);
 
     uint32_t meaning(uint32_t symbol, uint32_t length, Kind kind) const;
-    void pairLiterals();
+    uint32_t spelled(uint32_t length) const;
+    void pairLiterals(const uint8_t* lengths, uint32_t count);
 
     uint16_t countOf[MAX_CODE_BITS + 1];        // symbols of each length
     uint32_t firstCode[MAX_CODE_BITS + 1];      // canonical first code of each length

@@ -79,7 +79,7 @@ struct PPatternPieces {
 };
 static constexpr PPatternPieces patternPieces;
 
-static inline VRDX_INLINE_LOOP void copyShortPattern(uint8_t* to, uint32_t length, uint32_t distance) {
+static inline VRDX_INLINE_LOOP void copyShortPattern32(uint8_t* to, uint32_t distance) {
     uint64_t first;
     memcpy(&first, to - distance, sizeof(first));
     // The pattern repeated over 8 bytes; the piece starting j bytes into it is the same 8 bytes moved down
@@ -91,6 +91,10 @@ static inline VRDX_INLINE_LOOP void copyShortPattern(uint8_t* to, uint32_t lengt
         const uint64_t word = (pattern >> shift) | (pattern << (patternBits - shift));
         memcpy(to + 8 * piece, &word, sizeof(word));
     }
+}
+
+static inline VRDX_INLINE_LOOP void copyShortPattern(uint8_t* to, uint32_t length, uint32_t distance) {
+    copyShortPattern32(to, distance);
     if (length <= 32) {
         return;
     }
@@ -122,6 +126,12 @@ static inline VRDX_INLINE_LOOP void copyWithin(uint8_t* to, uint32_t length, uin
     } else {
         copyShortPattern(to, length, distance);
     }
+}
+
+// copyWithin for the fast loop's longer matches, kept out of it: its loops would crowd the registers of the
+// loop's common paths.
+__attribute__((noinline)) static void copyLong(uint8_t* to, uint32_t length, uint32_t distance) {
+    copyWithin(to, length, distance);
 }
 
 // A match whose first bytes lie in the window, before the caller's buffer (base): those are copied from the
@@ -651,8 +661,8 @@ bool PInflateState::decodeCoded() {
         if (phase == BLOCK_NONE || writePosition > outStop) {
             return true;
         }
-        // Fewer than FAST_INPUT bytes are left in this piece: one symbol the careful way, refilling as
-        // needed.
+        // Fewer than FAST_INPUT bytes are left in this piece, or a match reaches from the caller's buffer
+        // back into the window: one symbol the careful way, refilling as needed.
         if (!decodeStep()) {
             return false;
         }
@@ -781,6 +791,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         // test: whether the literals before it left enough is hard to foresee.
         fill();
         const uint64_t lengthBits = bits;
+        const uint32_t lengthCount = count;
         drop(entry);
         uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
         const uint32_t length = PH::value(entry) + (uint32_t)((lengthBits & ((1ull << (uint8_t)entry) - 1)) >>
@@ -802,31 +813,37 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             ok = fail(PE_CORRUPT_DATA);         // before the first byte kept (or the member's first)
             break;
         }
-        // The next round's fill and entry before the copy, which they do not wait for.
-        const bool goOn = in <= inStop && out + length <= outLast;
-        if (goOn) {
-            fill();
-            entry = literals.mainEntry<LITERAL_BITS>(bits);
-        }
         if (distance > inBuffer) {
-            copyAcross(out, base, window + outBase, length, distance);
-        } else if (distance >= 16 && length <= 32) {
+            // A match reaching back past the caller's buffer into the window, as some do in the first 32 KiB
+            // of a read: left for the careful way, its bits back in the buffer.
+            bits = lengthBits;
+            count = lengthCount;
+            break;
+        }
+        if (in > inStop || out + length > outLast) {
+            copyWithin(out, length, distance);
+            out += length;
+            break;
+        }
+        // The next round's fill and entry before the copy, which they do not wait for.
+        fill();
+        entry = literals.mainEntry<LITERAL_BITS>(bits);
+        if (length > 32) {
+            copyLong(out, length, distance);
+        } else if (distance >= 16) {
             // Most matches: two pieces whatever the length, the second reading at most what the first wrote.
             memcpy(out, out - distance, 16);
             memcpy(out + 16, out + 16 - distance, 16);
-        } else if (distance >= 8 && length <= 32) {
+        } else if (distance >= 8) {
             // Nearer matches of the same lengths: four pieces, each reading at most what the ones before wrote.
             memcpy(out, out - distance, 8);
             memcpy(out + 8, out + 8 - distance, 8);
             memcpy(out + 16, out + 16 - distance, 8);
             memcpy(out + 24, out + 24 - distance, 8);
         } else {
-            copyWithin(out, length, distance);
+            copyShortPattern32(out, distance);
         }
         out += length;
-        if (!goOn) {
-            break;
-        }
     }
     cursor = in;
     bitBuffer = bits & ((1ull << count) - 1);

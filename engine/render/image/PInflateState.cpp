@@ -825,9 +825,12 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             out += length;
             break;
         }
-        // The next round's fill and entry before the copy, which they do not wait for.
-        fill();
+        // The next round's entry and fill before the copy, which they do not wait for. After a fill all 64
+        // bits of the buffer are input, so the match's bits leave at least 64 - MATCH_BITS_AT_MOST of them
+        // for the entry, which then need not wait for the fill.
+        static_assert(64 - MATCH_BITS_AT_MOST >= LITERAL_BITS);
         entry = literals.mainEntry<LITERAL_BITS>(bits);
+        fill();
         if (length > 32) {
             copyLong(out, length, distance);
         } else if (distance >= 16) {

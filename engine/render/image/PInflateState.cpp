@@ -186,6 +186,7 @@ bool PInflateState::begin(void* newOwner, PInflateRefill newRefill) {
 }
 
 void PInflateState::setInput(const uint8_t* newCursor, const uint8_t* newEnd) {
+    pieceStart = newCursor;
     cursor = newCursor;
     end = newEnd;
 }
@@ -239,6 +240,16 @@ bool PInflateState::refillInput() {
 }
 
 void PInflateState::takeInput() {
+    if (bitCount <= 56 && end - cursor >= 8) {
+        // Whole bytes in one load, as many as fit; the bits of the next byte above them are cleared.
+        uint64_t word;
+        memcpy(&word, cursor, sizeof(word));
+        const uint32_t taken = (63 - bitCount) >> 3;
+        cursor += taken;
+        bitCount += 8 * taken;
+        bitBuffer = (bitBuffer | word << (bitCount - 8 * taken)) & ((1ull << bitCount) - 1);
+        return;
+    }
     while (bitCount <= 56 && cursor != end) {
         bitBuffer |= (uint64_t)*cursor++ << bitCount;
         bitCount += 8;
@@ -529,14 +540,31 @@ void PInflateState::endDirect() {
 bool PInflateState::startBlock() {
     blockHeader = (uint8_t)getBits(3);
     switch (blockHeader >> 1) {
-    case 0:
+    case 0: {
         alignToByte();
-        storedLeft = getBits(16);
-        if (getBits(16) != (~storedLeft & 0xFFFF) && error == PE_NO_ERROR) {
-            return fail(PE_CORRUPT_DATA);       // the length and its complement disagree
+        // The whole bytes taken ahead are the last ones before the cursor: while they are all of this
+        // piece, the cursor goes back over them, and the length and its complement are read straight from
+        // the input, the block's bytes then copied from it in one piece.
+        const uint32_t ahead = bitCount / 8;
+        if ((size_t)(cursor - pieceStart) >= ahead && (size_t)(end - cursor) + ahead >= 4) {
+            cursor -= ahead;
+            bitBuffer = 0;
+            bitCount = 0;
+            storedLeft = (uint32_t)cursor[0] | (uint32_t)cursor[1] << 8;
+            const uint32_t complement = (uint32_t)cursor[2] | (uint32_t)cursor[3] << 8;
+            cursor += 4;
+            if (complement != (~storedLeft & 0xFFFF)) {
+                return fail(PE_CORRUPT_DATA);
+            }
+        } else {
+            storedLeft = getBits(16);
+            if (getBits(16) != (~storedLeft & 0xFFFF) && error == PE_NO_ERROR) {
+                return fail(PE_CORRUPT_DATA);   // the length and its complement disagree
+            }
         }
         phase = BLOCK_STORED;
         break;
+    }
     case 1:
         useFixedTables();
         phase = BLOCK_CODED;

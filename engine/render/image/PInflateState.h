@@ -157,6 +157,7 @@ private:
     uint8_t finished = 0;
     void* owner = nullptr;
     PInflateRefill refill = nullptr;
+    const uint8_t* pieceStart = nullptr;        // the first byte of the current piece of input
     const uint8_t* cursor = nullptr;
     const uint8_t* end = nullptr;
     // Positions count decoded bytes from the window's start. While a read decodes into the caller's buffer

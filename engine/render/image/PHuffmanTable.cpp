@@ -197,7 +197,7 @@ void PHuffmanTable::pairLiterals(const uint8_t* lengths, uint32_t count) {
                 if ((second & ENTRY_LITERAL) == 0 || length + codeLength(second) > mainBits) {
                     continue;
                 }
-                entries[slot] = (first & ~(ENTRY_DROP_MASK | ENTRY_PAIR)) | ENTRY_PAIR |
+                entries[slot] = (first & ~ENTRY_DROP_MASK) | ENTRY_PAIR |
                                 (length + codeLength(second)) | (value(second) & 0xFF) << (ENTRY_VALUE_SHIFT + 8);
             }
         }

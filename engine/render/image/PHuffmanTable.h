@@ -23,16 +23,17 @@ namespace VRDX {
     indexed by the bits after those. An entry holds what the decoder
     needs without further tables:
 
-        bits 0-6    bits to drop: the code and its extra bits (a sub-table
+        bits 0-7    bits to drop: the code and its extra bits (a sub-table
                     pointer: the sub-table's index bits; a literal pair:
                     both codes)
-        bit 7       ENTRY_PAIR: a literal whose code leaves room in the
-                    main table's bits for the whole code of a second
-                    literal, which follows it in bits 24-31
         bits 8-11   the code's own length (a pair's first code alone)
         bits 12-15  ENTRY_LITERAL, ENTRY_SUBTABLE, ENTRY_END (end of
                     block), ENTRY_BAD (a symbol deflate never sends:
-                    literal/length 286 and 287, distance 30 and 31)
+                    literal/length 286 and 287, distance 30 and 31); on a
+                    literal, bit 15 is ENTRY_PAIR instead: a literal whose
+                    code leaves room in the main table's bits for the
+                    whole code of a second literal, which follows it in
+                    bits 24-31
         bits 16-31  the literal, the length or distance base, the symbol
                     (plain codes) or the sub-table's start
 
@@ -65,13 +66,13 @@ public:
         DISTANCES                               // distance bases
     };
 
-    static constexpr uint32_t ENTRY_DROP_MASK = 0x7F;
-    static constexpr uint32_t ENTRY_PAIR = 1u << 7;
+    static constexpr uint32_t ENTRY_DROP_MASK = 0xFF;
     static constexpr uint32_t ENTRY_LENGTH_SHIFT = 8;
     static constexpr uint32_t ENTRY_LITERAL = 1u << 12;
     static constexpr uint32_t ENTRY_SUBTABLE = 1u << 13;
     static constexpr uint32_t ENTRY_END = 1u << 14;
     static constexpr uint32_t ENTRY_BAD = 1u << 15;
+    static constexpr uint32_t ENTRY_PAIR = ENTRY_BAD; // with ENTRY_LITERAL, never bad
     static constexpr uint32_t ENTRY_VALUE_SHIFT = 16;
     static constexpr uint32_t LITERAL_LENGTH_BITS = 11;
     static constexpr uint32_t DISTANCE_BITS = 8;

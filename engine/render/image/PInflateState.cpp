@@ -757,7 +757,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     static_assert(PHuffmanTable::LONGEST_CODE + 13 < 64);
     auto drop = [&](uint32_t entry) VRDX_INLINE_LOOP {
         bits >>= (entry & 63);
-        count -= entry & PH::ENTRY_DROP_MASK;
+        count -= (uint8_t)entry;
     };
     // A literal entry's one or two bytes: both bytes of its value are written, the second then overwritten
     // when the entry holds one literal.

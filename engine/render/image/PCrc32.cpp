@@ -212,59 +212,6 @@ uint32_t crc32Folded(uint32_t crc, const void* data, size_t size) {
 
 #else
 
-// The same folding four 512-bit registers wide, where the processor multiplies four lane pairs in one
-// instruction: 256 bytes a step (by x^(2048+32), x^(2048-32)), the four registers then folded into one
-// (by the 64-byte pair) and its four lanes handed to finishFold. Needs at least WIDE_STEP bytes.
-#define VRDX_WIDE_FOLDING __attribute__((target("vpclmulqdq,avx512f,pclmul,sse4.1")))
-
-VRDX_WIDE_FOLDING static inline __m512i foldWide(__m512i lanes, __m512i by, __m512i next) {
-    const __m512i low = _mm512_clmulepi64_epi128(lanes, by, 0x00);
-    const __m512i high = _mm512_clmulepi64_epi128(lanes, by, 0x11);
-    return _mm512_ternarylogic_epi64(low, high, next, 0x96);     // the three xored
-}
-
-VRDX_WIDE_FOLDING static uint32_t foldBlocksWide(uint32_t reg, const uint8_t* in, size_t size) {
-    const __m512i foldBy16 = _mm512_broadcast_i32x4(_mm_set_epi64x(FOLD_BY_16_HIGH, FOLD_BY_16_LOW));
-    const __m512i foldBy4 = _mm512_broadcast_i32x4(_mm_set_epi64x(FOLD_BY_4_HIGH, FOLD_BY_4_LOW));
-    __m512i x[4];
-    for (int i = 0; i < 4; i++) {
-        x[i] = _mm512_loadu_si512(in + 64 * i);
-    }
-    x[0] = _mm512_xor_si512(x[0], _mm512_zextsi128_si512(_mm_cvtsi32_si128((int)reg)));
-    in += WIDE_STEP;
-    size -= WIDE_STEP;
-    for (; size >= WIDE_STEP; size -= WIDE_STEP, in += WIDE_STEP) {
-        for (int i = 0; i < 4; i++) {
-            x[i] = foldWide(x[i], foldBy16, _mm512_loadu_si512(in + 64 * i));
-        }
-    }
-    __m512i folded = x[0];
-    for (int i = 1; i < 4; i++) {
-        folded = foldWide(folded, foldBy4, x[i]);
-    }
-    for (; size >= FOLD_STEP; size -= FOLD_STEP, in += FOLD_STEP) {
-        folded = foldWide(folded, foldBy4, _mm512_loadu_si512(in));
-    }
-    return finishFold(_mm512_extracti32x4_epi32(folded, 0), _mm512_extracti32x4_epi32(folded, 1),
-                      _mm512_extracti32x4_epi32(folded, 2), _mm512_extracti32x4_epi32(folded, 3), in, size);
-}
-
-bool hasCrc32WideFolding() {
-    static const bool supported = hasCrc32Folding() && __builtin_cpu_supports("vpclmulqdq") &&
-                                  __builtin_cpu_supports("avx512f");
-    return supported;
-}
-
-uint32_t crc32FoldedWide(uint32_t crc, const void* data, size_t size) {
-    if (size < WIDE_STEP) {
-        return crc32Folded(crc, data, size);
-    }
-    const uint8_t* in = (const uint8_t*)data;
-    const size_t whole = size - size % FOLD_BLOCK;
-    crc = ~foldBlocksWide(~crc, in, whole);
-    return crc32Portable(crc, in + whole, size - whole);
-}
-
 bool hasCrc32Folding() {
     return false;
 }

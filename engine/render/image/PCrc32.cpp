@@ -185,14 +185,20 @@ bool hasCrc32WideFolding() {
     return supported;
 }
 
+// The whole blocks through a folding loop, the last bytes through the tables.
+static uint32_t foldWholeBlocks(uint32_t crc, const void* data, size_t size,
+                                uint32_t (*fold)(uint32_t, const uint8_t*, size_t)) {
+    const uint8_t* in = (const uint8_t*)data;
+    const size_t whole = size - size % FOLD_BLOCK;
+    crc = ~fold(~crc, in, whole);
+    return crc32Portable(crc, in + whole, size - whole);
+}
+
 uint32_t crc32FoldedWide(uint32_t crc, const void* data, size_t size) {
     if (size < WIDE_STEP) {
         return crc32Folded(crc, data, size);
     }
-    const uint8_t* in = (const uint8_t*)data;
-    const size_t whole = size - size % FOLD_BLOCK;
-    crc = ~foldBlocksWide(~crc, in, whole);
-    return crc32Portable(crc, in + whole, size - whole);
+    return foldWholeBlocks(crc, data, size, foldBlocksWide);
 }
 
 bool hasCrc32Folding() {
@@ -204,10 +210,7 @@ uint32_t crc32Folded(uint32_t crc, const void* data, size_t size) {
     if (size < FOLD_STEP) {
         return crc32Portable(crc, data, size);
     }
-    const uint8_t* in = (const uint8_t*)data;
-    const size_t whole = size - size % FOLD_BLOCK;
-    crc = ~foldBlocks(~crc, in, whole);
-    return crc32Portable(crc, in + whole, size - whole);
+    return foldWholeBlocks(crc, data, size, foldBlocks);
 }
 
 #else

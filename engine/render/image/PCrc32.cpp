@@ -154,8 +154,10 @@ VRDX_WIDE_FOLDING static inline __m512i foldWide(__m512i lanes, __m512i by, __m5
 }
 
 VRDX_WIDE_FOLDING static uint32_t foldBlocksWide(uint32_t reg, const uint8_t* in, size_t size) {
-    const __m512i foldBy16 = _mm512_broadcast_i32x4(_mm_set_epi64x(FOLD_BY_16_HIGH, FOLD_BY_16_LOW));
-    const __m512i foldBy4 = _mm512_broadcast_i32x4(_mm_set_epi64x(FOLD_BY_4_HIGH, FOLD_BY_4_LOW));
+    const __m512i foldBy16 = _mm512_set_epi64(FOLD_BY_16_HIGH, FOLD_BY_16_LOW, FOLD_BY_16_HIGH, FOLD_BY_16_LOW,
+                                              FOLD_BY_16_HIGH, FOLD_BY_16_LOW, FOLD_BY_16_HIGH, FOLD_BY_16_LOW);
+    const __m512i foldBy4 = _mm512_set_epi64(FOLD_BY_4_HIGH, FOLD_BY_4_LOW, FOLD_BY_4_HIGH, FOLD_BY_4_LOW,
+                                             FOLD_BY_4_HIGH, FOLD_BY_4_LOW, FOLD_BY_4_HIGH, FOLD_BY_4_LOW);
     __m512i x[4];
     for (int i = 0; i < 4; i++) {
         x[i] = _mm512_loadu_si512(in + 64 * i);
@@ -175,8 +177,9 @@ VRDX_WIDE_FOLDING static uint32_t foldBlocksWide(uint32_t reg, const uint8_t* in
     for (; size >= FOLD_STEP; size -= FOLD_STEP, in += FOLD_STEP) {
         folded = foldWide(folded, foldBy4, _mm512_loadu_si512(in));
     }
-    return finishFold(_mm512_extracti32x4_epi32(folded, 0), _mm512_extracti32x4_epi32(folded, 1),
-                      _mm512_extracti32x4_epi32(folded, 2), _mm512_extracti32x4_epi32(folded, 3), in, size);
+    __m128i lanes[4];
+    _mm512_storeu_si512(lanes, folded);
+    return finishFold(lanes[0], lanes[1], lanes[2], lanes[3], in, size);
 }
 
 bool hasCrc32WideFolding() {

@@ -862,9 +862,12 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         if (length > 32) {
             copyLong(out, length, distance);
         } else if (distance >= 16) {
-            // Most matches: two pieces whatever the length, the second reading at most what the first wrote.
+            // Most matches: one piece, a second past 16 bytes, which reads at most what the first wrote
+            // (leaving it out for shorter ones spares a load that would wait for that store).
             memcpy(out, out - distance, 16);
-            memcpy(out + 16, out + 16 - distance, 16);
+            if (length > 16) {
+                memcpy(out + 16, out + 16 - distance, 16);
+            }
         } else if (distance >= 8) {
             // Nearer matches of the same lengths: four pieces, each reading at most what the ones before wrote.
             memcpy(out, out - distance, 8);

@@ -23,11 +23,13 @@ namespace VRDX {
     The decoder calls it once per decoded piece (thousands of bytes), so it
     must cost little next to decoding. On processors with the carry-less
     multiply (PCLMULQDQ, chosen once at run time) runs of 64 bytes and more
-    are folded 64 bytes at a step and reduced at the end; the rest, and
-    every byte on processors without it, goes through eight tables, eight
-    bytes at a step (slicing-by-8). Both forms give the same values;
-    crc32Portable and crc32Folded are the two forms themselves, for tests
-    and benchmarks.
+    are folded 64 bytes at a step and reduced at the end, and where it
+    multiplies 512-bit registers (VPCLMULQDQ with AVX-512) runs of 256
+    bytes and more are folded 256 bytes at a step; the rest, and every byte
+    on processors without it, goes through eight tables, eight bytes at a
+    step (slicing-by-8). Every form gives the same values; crc32Portable,
+    crc32Folded and crc32FoldedWide are the forms themselves, for tests and
+    benchmarks.
 
 ===============================================================================
 */
@@ -36,5 +38,7 @@ uint32_t crc32Update(uint32_t crc, const void* data, size_t size);
 uint32_t crc32Portable(uint32_t crc, const void* data, size_t size);   // slicing-by-8 on every processor
 uint32_t crc32Folded(uint32_t crc, const void* data, size_t size);     // needs hasCrc32Folding
 bool hasCrc32Folding();                         // the processor has the carry-less multiply
+uint32_t crc32FoldedWide(uint32_t crc, const void* data, size_t size); // needs hasCrc32WideFolding
+bool hasCrc32WideFolding();                     // and multiplies four lane pairs at once
 
 } // namespace VRDX

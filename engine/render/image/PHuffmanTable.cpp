@@ -40,6 +40,12 @@ static inline uint32_t reverseBits(uint32_t value, uint32_t length) {
     return reversed >> (16 - length);
 }
 
+// The codes a length can spell: those past 2^length of an over-subscribed code match nothing.
+uint32_t PHuffmanTable::spelled(uint32_t length) const {
+    const uint32_t room = firstCode[length] < (1u << length) ? (1u << length) - firstCode[length] : 0;
+    return countOf[length] < room ? (uint32_t)countOf[length] : room;
+}
+
 uint32_t PHuffmanTable::meaning(uint32_t symbol, uint32_t length, Kind kind) const {
     const uint32_t code = length << ENTRY_LENGTH_SHIFT | length;
     if (kind == SYMBOLS) {
@@ -90,28 +96,33 @@ void PHuffmanTable::build(const uint8_t* lengths, uint32_t count, Kind kind) {
     }
 
     mainBits = kind == DISTANCES ? DISTANCE_BITS : LITERAL_LENGTH_BITS;
+    if (kind == SYMBOLS) {
+        // As wide as the longest code within that: the code-length code (7 bits at most) needs no more.
+        uint32_t longest = 1;
+        for (uint32_t length = 2; length <= LITERAL_LENGTH_BITS; length++) {
+            longest = countOf[length] != 0 ? length : longest;
+        }
+        for (uint32_t length = LITERAL_LENGTH_BITS + 1; length <= MAX_CODE_BITS; length++) {
+            longest = countOf[length] != 0 ? LITERAL_LENGTH_BITS : longest;
+        }
+        mainBits = longest;
+    }
     mainMask = (1u << mainBits) - 1;
     const uint32_t mainSize = 1u << mainBits;
-    memset(entries, 0, mainSize * sizeof(entries[0]));
-
-    // The codes a length can spell: those past 2^length of an over-subscribed code match nothing.
-    auto spelled = [&](uint32_t length) {
-        const uint32_t room = firstCode[length] < (1u << length) ? (1u << length) - firstCode[length] : 0;
-        return countOf[length] < room ? (uint32_t)countOf[length] : room;
-    };
 
     // Every code of length L up to mainBits fills the entries whose low L bits are its bits in arrival
-    // order. The codes of each length start past every shorter code's prefix, so no two codes claim one
-    // entry, even in an over-subscribed code.
-    for (uint32_t length = 1; length <= mainBits && length <= LONGEST_CODE; length++) {
-        const uint32_t step = 1u << length;
+    // order: the table grows from one empty entry, doubled before each length's codes go in (the copy
+    // repeats the shorter codes with bit L-1 clear and set), each code then taking its one entry among the
+    // first 2^L. The codes of each length start past every shorter code's prefix, so no two codes claim
+    // one entry, even in an over-subscribed code.
+    entries[0] = 0;
+    for (uint32_t length = 1; length <= mainBits; length++) {
+        const uint32_t half = 1u << (length - 1);
+        memcpy(entries + half, entries, half * sizeof(entries[0]));
         const uint32_t usable = spelled(length);
         for (uint32_t index = 0; index < usable; index++) {
-            const uint32_t entry = meaning(symbols[listStart[length] + index], length, kind);
-            const uint32_t first = reverseBits(firstCode[length] + index, length);
-            for (uint32_t slot = first; slot < mainSize; slot += step) {
-                entries[slot] = entry;
-            }
+            entries[reverseBits(firstCode[length] + index, length)] =
+                meaning(symbols[listStart[length] + index], length, kind);
         }
     }
 
@@ -153,6 +164,41 @@ void PHuffmanTable::build(const uint8_t* lengths, uint32_t count, Kind kind) {
             const uint32_t rest = reverseBits(value & ((1u << restBits) - 1), restBits);
             for (uint32_t slot = rest; slot < (1u << runBits); slot += 1u << restBits) {
                 entries[runStart + slot] = entry;
+            }
+        }
+    }
+    if (kind == LITERAL_LENGTHS) {
+        pairLiterals(lengths, count);
+    }
+}
+
+// The main table's literals whose code leaves room for a whole second literal code become pairs: only codes
+// no longer than the main table's bits less the shortest literal code can. A slot's bits after the first
+// code index the entry of the second, whose own code length and literal (its value's low byte) a pair made
+// there first leaves as they were.
+void PHuffmanTable::pairLiterals(const uint8_t* lengths, uint32_t count) {
+    uint32_t shortest = LONGEST_CODE + 1;
+    for (uint32_t symbol = 0; symbol < count && symbol < END_OF_BLOCK; symbol++) {
+        if (lengths[symbol] != 0 && lengths[symbol] < shortest) {
+            shortest = lengths[symbol];
+        }
+    }
+    const uint32_t mainSize = 1u << mainBits;
+    for (uint32_t length = 1; length + shortest <= mainBits; length++) {
+        const uint32_t usable = spelled(length);
+        for (uint32_t index = 0; index < usable; index++) {
+            if (symbols[listStart[length] + index] >= END_OF_BLOCK) {
+                continue;
+            }
+            for (uint32_t slot = reverseBits(firstCode[length] + index, length); slot < mainSize;
+                 slot += 1u << length) {
+                const uint32_t first = entries[slot];
+                const uint32_t second = entries[slot >> length];
+                if ((second & ENTRY_LITERAL) == 0 || length + codeLength(second) > mainBits) {
+                    continue;
+                }
+                entries[slot] = (first & ~ENTRY_DROP_MASK) | ENTRY_PAIR |
+                                (length + codeLength(second)) | (value(second) & 0xFF) << (ENTRY_VALUE_SHIFT + 8);
             }
         }
     }

@@ -17,22 +17,31 @@ namespace VRDX {
     that difference is below countOf[L] (lookup).
 
     Decoding goes through packed entries, one look-up for a code of up to
-    mainBits bits (11 for literal/length codes, 8 for distance codes): a
-    main table indexed by the next mainBits input bits (first bit lowest,
+    mainBits bits (11 for literal/length codes, 8 for distance codes, as
+    many as the longest code up to 11 for plain symbols): a main table indexed by the next mainBits input bits (first bit lowest,
     as they arrive), whose entries for longer codes point at a sub-table
     indexed by the bits after those. An entry holds what the decoder
     needs without further tables:
 
         bits 0-7    bits to drop: the code and its extra bits (a sub-table
-                    pointer: the sub-table's index bits)
-        bits 8-11   the code's own length
+                    pointer: the sub-table's index bits; a literal pair:
+                    both codes)
+        bits 8-11   the code's own length (a pair's first code alone)
         bits 12-15  ENTRY_LITERAL, ENTRY_SUBTABLE, ENTRY_END (end of
                     block), ENTRY_BAD (a symbol deflate never sends:
-                    literal/length 286 and 287, distance 30 and 31)
+                    literal/length 286 and 287, distance 30 and 31); on a
+                    literal, bit 15 is ENTRY_PAIR instead: a literal whose
+                    code leaves room in the main table's bits for the
+                    whole code of a second literal, which follows it in
+                    bits 24-31
         bits 16-31  the literal, the length or distance base, the symbol
                     (plain codes) or the sub-table's start
 
-    An entry of 0 means no code starts with those bits. Over-subscribed or
+    A pair read as a single literal (its own code length dropped, the low
+    byte of its value taken) is the first literal alone, so only a decoder
+    that takes two bytes at once needs to know of pairs, and pairs are made
+    only in the main table of literal/length codes. An entry of 0 means no
+    code starts with those bits. Over-subscribed or
     incomplete codes are kept as they are: a code that falls outside every
     list simply matches nothing.
 
@@ -63,6 +72,7 @@ public:
     static constexpr uint32_t ENTRY_SUBTABLE = 1u << 13;
     static constexpr uint32_t ENTRY_END = 1u << 14;
     static constexpr uint32_t ENTRY_BAD = 1u << 15;
+    static constexpr uint32_t ENTRY_PAIR = ENTRY_BAD; // with ENTRY_LITERAL, never bad
     static constexpr uint32_t ENTRY_VALUE_SHIFT = 16;
     static constexpr uint32_t LITERAL_LENGTH_BITS = 11;
     static constexpr uint32_t DISTANCE_BITS = 8;
@@ -126,6 +136,8 @@ private:
     static_assert((1u << DISTANCE_BITS) + 32 * (1u << (LONGEST_CODE - DISTANCE_BITS)) <= CAPACITY);
 
     uint32_t meaning(uint32_t symbol, uint32_t length, Kind kind) const;
+    uint32_t spelled(uint32_t length) const;
+    void pairLiterals(const uint8_t* lengths, uint32_t count);
 
     uint16_t countOf[MAX_CODE_BITS + 1];        // symbols of each length
     uint32_t firstCode[MAX_CODE_BITS + 1];      // canonical first code of each length

@@ -45,18 +45,69 @@ static bool hasBmi2() {
 
 static const uint32_t LONGEST_MATCH = 258;
 static const uint32_t MATCH_BITS_AT_MOST = 15 + 5 + 15 + 13;   // a length and a distance with extra bits
+static_assert(MATCH_BITS_AT_MOST <= 56);                        // what a fill of the bit buffer leaves
 static const size_t DIRECT_LIMIT = 1u << 30;                    // positions stay far below 2^32
 typedef PHuffmanTable PH;
 
-static_assert(PInflateState::STEP_ROOM >= 2 + LONGEST_MATCH + PInflateState::COPY_SLACK);
+static_assert(PInflateState::STEP_ROOM >= 2 * 2 + LONGEST_MATCH + PInflateState::COPY_SLACK);
 static_assert(PInflateState::STOP_POSITION + PInflateState::STEP_ROOM <= PInflateState::WINDOW_SIZE);
 static_assert(PInflateState::DIRECT_MIN > PInflateState::STEP_ROOM);
 static_assert(PInflateState::DIRECT_STRETCH > PInflateState::STEP_ROOM);
 // The fast loop loads its input bytes in one little-endian word.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
+// The copy of a match 1 to 7 back: a pattern of distance bytes repeating. Its first 32 bytes come from
+// registers, each 8-byte piece the pattern shifted to where that piece starts in it, so that no piece waits
+// on a store just made; longer matches go on in 8-byte pieces from a whole number of patterns (at least 8
+// bytes) back. The 8 bytes read at from may reach past to into bytes not yet written: only the first
+// distance of them are used.
+struct PPatternPieces {
+    uint64_t repeat[8];                         // by distance: 1 in the low byte of every pattern in 8 bytes
+    uint8_t shift[8][4];                        // by distance: where each 8-byte piece starts, in bits
+    uint8_t step[8];                            // by distance: whole patterns of at least 8 bytes
+    constexpr PPatternPieces() : repeat(), shift(), step() {
+        for (uint32_t distance = 1; distance < 8; distance++) {
+            for (uint32_t at = 0; at < 8; at += distance) {
+                repeat[distance] |= 1ull << (8 * at);
+            }
+            for (uint32_t piece = 0; piece < 4; piece++) {
+                shift[distance][piece] = (uint8_t)(8 * ((8 * piece) % distance));
+            }
+            step[distance] = (uint8_t)(distance * ((7 + distance) / distance));
+        }
+    }
+};
+static constexpr PPatternPieces patternPieces;
+
+static inline VRDX_INLINE_LOOP void copyShortPattern32(uint8_t* to, uint32_t distance) {
+    uint64_t first;
+    memcpy(&first, to - distance, sizeof(first));
+    // The pattern repeated over 8 bytes; the piece starting j bytes into it is the same 8 bytes moved down
+    // by j, with the pattern's start again above them.
+    const uint64_t pattern = (first & ((1ull << (8 * distance)) - 1)) * patternPieces.repeat[distance];
+    const uint32_t patternBits = 8 * distance;
+    for (uint32_t piece = 0; piece < 4; piece++) {
+        const uint32_t shift = patternPieces.shift[distance][piece];
+        const uint64_t word = (pattern >> shift) | (pattern << (patternBits - shift));
+        memcpy(to + 8 * piece, &word, sizeof(word));
+    }
+}
+
+static inline VRDX_INLINE_LOOP void copyShortPattern(uint8_t* to, uint32_t length, uint32_t distance) {
+    copyShortPattern32(to, distance);
+    if (length <= 32) {
+        return;
+    }
+    const uint32_t step = patternPieces.step[distance];
+    uint8_t* const stop = to + length;
+    for (to += 32; to < stop; to += 8) {
+        memcpy(to, to - step, 8);
+    }
+}
+
 // Copies length bytes from distance bytes back, all of them in the same buffer; up to COPY_SLACK - 1 bytes
-// past the end may be written too. Each piece reads only bytes written before it.
+// past the end may be written too. Each piece reads only bytes written before it (but for the unused bytes of
+// copyShortPattern's first read).
 static inline VRDX_INLINE_LOOP void copyWithin(uint8_t* to, uint32_t length, uint32_t distance) {
     const uint8_t* from = to - distance;
     uint8_t* const stop = to + length;
@@ -72,29 +123,15 @@ static inline VRDX_INLINE_LOOP void copyWithin(uint8_t* to, uint32_t length, uin
             to += 8;
             from += 8;
         } while (to < stop);
-    } else if (distance == 1) {
-        const uint64_t pattern = from[0] * 0x0101010101010101ull;
-        do {
-            memcpy(to, &pattern, 8);
-            to += 8;
-        } while (to < stop);
     } else {
-        // A short pattern repeats: its first bytes one at a time until a whole number of patterns of at least
-        // 8 bytes lies behind, then 8-byte pieces from that far back.
-        static const uint8_t wholePatterns[8] = {0, 0, 8, 9, 8, 10, 12, 14}; // by distance 2 to 7
-        const uint32_t step = wholePatterns[distance];
-        const uint32_t lead = step - distance;
-        for (uint32_t i = 0; i < lead; i++) {
-            to[i] = from[i];
-        }
-        to += lead;
-        from = to - step;
-        while (to < stop) {
-            memcpy(to, from, 8);
-            to += 8;
-            from += 8;
-        }
+        copyShortPattern(to, length, distance);
     }
+}
+
+// copyWithin for the fast loop's longer matches, kept out of it: its loops would crowd the registers of the
+// loop's common paths.
+__attribute__((noinline)) static void copyLong(uint8_t* to, uint32_t length, uint32_t distance) {
+    copyWithin(to, length, distance);
 }
 
 // A match whose first bytes lie in the window, before the caller's buffer (base): those are copied from the
@@ -149,6 +186,7 @@ bool PInflateState::begin(void* newOwner, PInflateRefill newRefill) {
 }
 
 void PInflateState::setInput(const uint8_t* newCursor, const uint8_t* newEnd) {
+    pieceStart = newCursor;
     cursor = newCursor;
     end = newEnd;
 }
@@ -202,6 +240,16 @@ bool PInflateState::refillInput() {
 }
 
 void PInflateState::takeInput() {
+    if (bitCount <= 56 && end - cursor >= 8) {
+        // Whole bytes in one load, as many as fit; the bits of the next byte above them are cleared.
+        uint64_t word;
+        memcpy(&word, cursor, sizeof(word));
+        const uint32_t taken = (63 - bitCount) >> 3;
+        cursor += taken;
+        bitCount += 8 * taken;
+        bitBuffer = (bitBuffer | word << (bitCount - 8 * taken)) & ((1ull << bitCount) - 1);
+        return;
+    }
     while (bitCount <= 56 && cursor != end) {
         bitBuffer |= (uint64_t)*cursor++ << bitCount;
         bitCount += 8;
@@ -492,14 +540,31 @@ void PInflateState::endDirect() {
 bool PInflateState::startBlock() {
     blockHeader = (uint8_t)getBits(3);
     switch (blockHeader >> 1) {
-    case 0:
+    case 0: {
         alignToByte();
-        storedLeft = getBits(16);
-        if (getBits(16) != (~storedLeft & 0xFFFF) && error == PE_NO_ERROR) {
-            return fail(PE_CORRUPT_DATA);       // the length and its complement disagree
+        // The whole bytes taken ahead are the last ones before the cursor: while they are all of this
+        // piece, the cursor goes back over them, and the length and its complement are read straight from
+        // the input, the block's bytes then copied from it in one piece.
+        const uint32_t ahead = bitCount / 8;
+        if ((size_t)(cursor - pieceStart) >= ahead && (size_t)(end - cursor) + ahead >= 4) {
+            cursor -= ahead;
+            bitBuffer = 0;
+            bitCount = 0;
+            storedLeft = (uint32_t)cursor[0] | (uint32_t)cursor[1] << 8;
+            const uint32_t complement = (uint32_t)cursor[2] | (uint32_t)cursor[3] << 8;
+            cursor += 4;
+            if (complement != (~storedLeft & 0xFFFF)) {
+                return fail(PE_CORRUPT_DATA);
+            }
+        } else {
+            storedLeft = getBits(16);
+            if (getBits(16) != (~storedLeft & 0xFFFF) && error == PE_NO_ERROR) {
+                return fail(PE_CORRUPT_DATA);   // the length and its complement disagree
+            }
         }
         phase = BLOCK_STORED;
         break;
+    }
     case 1:
         useFixedTables();
         phase = BLOCK_CODED;
@@ -624,8 +689,8 @@ bool PInflateState::decodeCoded() {
         if (phase == BLOCK_NONE || writePosition > outStop) {
             return true;
         }
-        // Fewer than FAST_INPUT bytes are left in this piece: one symbol the careful way, refilling as
-        // needed.
+        // Fewer than FAST_INPUT bytes are left in this piece, or a match reaches from the caller's buffer
+        // back into the window: one symbol the careful way, refilling as needed.
         if (!decodeStep()) {
             return false;
         }
@@ -694,6 +759,13 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         bits >>= (entry & 63);
         count -= (uint8_t)entry;
     };
+    // A literal entry's one or two bytes: both bytes of its value are written, the second then overwritten
+    // when the entry holds one literal.
+    auto putLiterals = [&](uint32_t entry) VRDX_INLINE_LOOP {
+        const uint16_t pair = (uint16_t)PH::value(entry);
+        memcpy(out, &pair, sizeof(pair));
+        out += 1 + ((entry & PH::ENTRY_PAIR) != 0);
+    };
     if (out > outLast) {
         return true;
     }
@@ -703,16 +775,15 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         // entry is the main table's entry for bits; at least 56 bits are known.
         if (entry & PH::ENTRY_LITERAL) {
             drop(entry);
-            out[0] = (uint8_t)PH::value(entry);
+            putLiterals(entry);
             entry = literals.mainEntry<LITERAL_BITS>(bits);
             if (entry & PH::ENTRY_LITERAL) {
                 drop(entry);
-                out[1] = (uint8_t)PH::value(entry);
+                putLiterals(entry);
                 entry = literals.mainEntry<LITERAL_BITS>(bits);
                 if (entry & PH::ENTRY_LITERAL) {
                     drop(entry);
-                    out[2] = (uint8_t)PH::value(entry);
-                    out += 3;
+                    putLiterals(entry);
                     entry = literals.mainEntry<LITERAL_BITS>(bits);    // at least 23 bits left
                     if (in > inStop || out > outLast) {
                         break;
@@ -720,9 +791,6 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                     fill();
                     continue;
                 }
-                out += 2;
-            } else {
-                out += 1;
             }
         }
         if (entry & PH::ENTRY_SUBTABLE) {
@@ -747,10 +815,11 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             }
             break;
         }
-        if (count < MATCH_BITS_AT_MOST) {
-            fill();                             // the entry's bits stay where they were
-        }
+        // Room for the whole match (MATCH_BITS_AT_MOST); the entry's bits stay where they were. Not worth a
+        // test: whether the literals before it left enough is hard to foresee.
+        fill();
         const uint64_t lengthBits = bits;
+        const uint32_t lengthCount = count;
         drop(entry);
         uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
         const uint32_t length = PH::value(entry) + (uint32_t)((lengthBits & ((1ull << (uint8_t)entry) - 1)) >>
@@ -772,31 +841,43 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             ok = fail(PE_CORRUPT_DATA);         // before the first byte kept (or the member's first)
             break;
         }
-        // The next round's fill and entry before the copy, which they do not wait for.
-        const bool goOn = in <= inStop && out + length <= outLast;
-        if (goOn) {
-            fill();
-            entry = literals.mainEntry<LITERAL_BITS>(bits);
-        }
         if (distance > inBuffer) {
-            copyAcross(out, base, window + outBase, length, distance);
-        } else if (distance >= 16 && length <= 32) {
-            // Most matches: two pieces whatever the length, the second reading at most what the first wrote.
+            // A match reaching back past the caller's buffer into the window, as some do in the first 32 KiB
+            // of a read: left for the careful way, its bits back in the buffer.
+            bits = lengthBits;
+            count = lengthCount;
+            break;
+        }
+        if (in > inStop || out + length > outLast) {
+            copyWithin(out, length, distance);
+            out += length;
+            break;
+        }
+        // The next round's entry and fill before the copy, which they do not wait for. After a fill all 64
+        // bits of the buffer are input, so the match's bits leave at least 64 - MATCH_BITS_AT_MOST of them
+        // for the entry, which then need not wait for the fill.
+        static_assert(64 - MATCH_BITS_AT_MOST >= LITERAL_BITS);
+        entry = literals.mainEntry<LITERAL_BITS>(bits);
+        fill();
+        if (length > 32) {
+            copyLong(out, length, distance);
+        } else if (distance >= 16) {
+            // Most matches: one piece, a second past 16 bytes, which reads at most what the first wrote
+            // (leaving it out for shorter ones spares a load that would wait for that store).
             memcpy(out, out - distance, 16);
-            memcpy(out + 16, out + 16 - distance, 16);
-        } else if (distance >= 8 && length <= 32) {
+            if (length > 16) {
+                memcpy(out + 16, out + 16 - distance, 16);
+            }
+        } else if (distance >= 8) {
             // Nearer matches of the same lengths: four pieces, each reading at most what the ones before wrote.
             memcpy(out, out - distance, 8);
             memcpy(out + 8, out + 8 - distance, 8);
             memcpy(out + 16, out + 16 - distance, 8);
             memcpy(out + 24, out + 24 - distance, 8);
         } else {
-            copyWithin(out, length, distance);
+            copyShortPattern32(out, distance);
         }
         out += length;
-        if (!goOn) {
-            break;
-        }
     }
     cursor = in;
     bitBuffer = bits & ((1ull << count) - 1);

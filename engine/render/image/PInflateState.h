@@ -47,8 +47,9 @@ typedef void (*PInflateRefill)(PInflateState* state);
     Decoding happens in the window, with no allocation: the last
     HISTORY_SIZE bytes are kept for back-references, and a decoding step
     stops once more than STOP_POSITION bytes are in the window so that the
-    step in progress (at most two literals and a 258-byte copy, which may
-    write up to COPY_SLACK bytes past its end) still fits; a stored block of
+    step in progress (at most two literal entries of up to two bytes each
+    and a 258-byte copy, which may write up to COPY_SLACK bytes past its
+    end) still fits; a stored block of
     any length is copied in pieces across steps. A read of DIRECT_MIN bytes
     or more, once the window's decoded bytes are handed out, decodes
     straight into the caller's buffer instead, stored blocks copied from
@@ -70,9 +71,10 @@ typedef void (*PInflateRefill)(PInflateState* state);
     the end of the piece, so a stream that ends early fails exactly where
     its bits run out. While at least FAST_INPUT bytes of the piece remain,
     codes decode through the tables' packed entries with one bit buffer
-    fill for up to three literals, or up to two literals and a match (with
-    a second fill before the match when needed); the last bytes of each
-    piece go the careful way. Where the processor has the BMI2
+    fill for up to three literal entries (each one literal, or a pair whose
+    codes fit the main table together), or up to two and a match (with a
+    second fill before the match); the last bytes of each piece go the
+    careful way. Where the processor has the BMI2
     shift instructions the fast loop is built with them too (chosen at run
     time, as the CRC-32's folding is); setBaselineShifts pins the plain
     x86-64 form, which gives the same bytes, for tests and measurements.
@@ -89,7 +91,7 @@ public:
     static const uint32_t STOP_POSITION = HISTORY_SIZE + 7500;
     static const uint32_t FAST_INPUT = 16;      // input bytes the fast loop may load in one round
     static const uint32_t COPY_SLACK = 32;      // bytes a match copy may write past its end
-    static const uint32_t STEP_ROOM = 2 + 258 + COPY_SLACK; // what one decoding step may write
+    static const uint32_t STEP_ROOM = 2 * 2 + 258 + COPY_SLACK; // what one decoding step may write
     static const uint32_t DIRECT_MIN = 32768;   // reads this large decode into the caller's buffer
     static const uint32_t DIRECT_STRETCH = 32768; // and are checked into a member's CRC this often
 
@@ -155,6 +157,7 @@ private:
     uint8_t finished = 0;
     void* owner = nullptr;
     PInflateRefill refill = nullptr;
+    const uint8_t* pieceStart = nullptr;        // the first byte of the current piece of input
     const uint8_t* cursor = nullptr;
     const uint8_t* end = nullptr;
     // Positions count decoded bytes from the window's start. While a read decodes into the caller's buffer

@@ -11,7 +11,7 @@ using namespace VRDX::Testing;
 
 namespace {
 
-// Both forms against zlib's crc32: every length up to a few folding steps, at every alignment of the start,
+// Every form against zlib's crc32: every length up to a few wide folding steps, at every alignment of the start,
 // and a long run; pieces in turn give the value of the whole.
 TEST(PCrc32Test, MatchesZlibAtEveryLengthAndAlignment) {
     const std::string data = randomBytes(70000, 31);
@@ -19,13 +19,17 @@ TEST(PCrc32Test, MatchesZlibAtEveryLengthAndAlignment) {
         const char* name;
         uint32_t (*update)(uint32_t, const void*, size_t);
     };
-    const Form forms[] = {{"update", crc32Update}, {"portable", crc32Portable}, {"folded", crc32Folded}};
+    const Form forms[] = {{"update", crc32Update},
+                          {"portable", crc32Portable},
+                          {"folded", crc32Folded},
+                          {"folded wide", crc32FoldedWide}};
     for (const Form& form : forms) {
-        if (form.update == crc32Folded && !hasCrc32Folding()) {
+        if ((form.update == crc32Folded && !hasCrc32Folding()) ||
+            (form.update == crc32FoldedWide && !hasCrc32WideFolding())) {
             continue;
         }
         for (size_t offset = 0; offset < 16; offset++) {
-            for (size_t length = 0; length <= 300; length++) {
+            for (size_t length = 0; length <= 600; length++) {
                 const uint8_t* at = (const uint8_t*)data.data() + offset;
                 const uint32_t expected = (uint32_t)crc32(0, at, (uInt)length);
                 ASSERT_EQ(form.update(0, at, length), expected)

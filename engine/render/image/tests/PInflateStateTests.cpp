@@ -125,6 +125,23 @@ std::vector<HandMade> handMadeStreams() {
         cases.push_back({"length 258 at distance 1 repeats the byte", out.finish(), std::string(259, 'x')});
     }
     {
+        // Every distance up to 17 at the lengths where the copies change their pieces: repeating patterns
+        // built from registers, 8- and 16-byte pieces, and the loops past 32 bytes.
+        std::string expected = "abcdefghijklmnopq";
+        DeflateWriter out = fixedBlock(expected);
+        for (uint32_t distance = 1; distance <= 17; distance++) {
+            for (uint32_t length : {3u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 40u, 41u, 258u}) {
+                out.fixedMatch(length, distance);
+                for (uint32_t i = 0; i < length; i++) {
+                    expected += expected[expected.size() - distance];
+                }
+                expected += literalsBlock(out, std::string(1, (char)('A' + (length + distance) % 26)));
+            }
+        }
+        out.fixedLiteral(256);
+        cases.push_back({"matches 1 to 17 back at every copy's lengths", out.finish(), expected});
+    }
+    {
         // 40269 literals fill the window past its stop mark, so the next call slides the window and its
         // first match reaches the oldest byte kept.
         std::string text = randomBytes(40269, 8);

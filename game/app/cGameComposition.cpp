@@ -6,6 +6,8 @@
 #include "game/zombies/cZombieTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"
 
+cGameComposition::~cGameComposition() { cGame::Get().BindScreenEnvironment(nullptr); }
+
 void cGameComposition::BindHud(const cRoles& roles) {
     cGame& game = cGame::Get();
     hudLink.Bind(game);
@@ -177,7 +179,7 @@ void cGameComposition::Bind() {
     // The screens' sounds and typed characters.
     screenEnvironment.Bind(&game.mSound);
     screenEnvironment.BindInput(&game.mInput);
-    cUIScreenContext::Get().environment = &screenEnvironment;
+    game.BindScreenEnvironment(&screenEnvironment);
     // The screen groups in the manager's rows, the pages as their first screens.
     game.UseOwnScreenManager();
     groups.Bind(game.mScreenManager);

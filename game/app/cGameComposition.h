@@ -61,6 +61,8 @@ class cWorld;
 */
 class cGameComposition {
 public:
+    ~cGameComposition();                        // the game's screens no longer reach its screen environment
+
     void Bind();
     // The HUD screens' binding over the game's finished roles record.
     void BindHud(const cRoles& roles);

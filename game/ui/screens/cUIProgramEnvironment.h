@@ -26,7 +26,6 @@ public:
     cUIProgramEnvironment() = default;
     cUIProgramEnvironment(const cUIProgramEnvironment&) = delete;
     cUIProgramEnvironment& operator=(const cUIProgramEnvironment&) = delete;
-    ~cUIProgramEnvironment() override = default;
 
     void Bind(cTkSoundManager* sound) { mpSound = sound; }
     // The input device whose pad the screens ask about (null: no pad).

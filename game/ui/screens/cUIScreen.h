@@ -43,7 +43,8 @@ struct cStickMemory {
     with input: a container element with a list of plain elements
     (texts, images; doubly linked) and a list of child screens (menus,
     lists, panels; linked through next only), an owner that receives its
-    messages (the screen manager), and an in- and an out-transition.
+    messages (the screen manager, taken at Init, whose binding holds the
+    program's environment: Context), and an in- and an out-transition.
 
     The virtual operations, after cUIElement's (Reset, SetPosition, Show,
     SetPositionPixels, GetPositionPixels, SetVisible, IsVisible, Update,

@@ -6,6 +6,12 @@
 #include "game/zombies/cZombieTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"
 
+cGameComposition::~cGameComposition() {
+    if (boundGame != nullptr) {
+        boundGame->BindScreenEnvironment(nullptr);
+    }
+}
+
 void cGameComposition::BindHud(cGame& game, const cRoles& roles) {
     hudLink.Bind(game);
     hudHost = std::make_unique<cTkHudPanelHost>(&game.GetInput(), &game.GetStrings());
@@ -176,7 +182,8 @@ void cGameComposition::Bind(cGame& game) {
     // The screens' sounds and typed characters.
     screenEnvironment.Bind(&game.GetSound());
     screenEnvironment.BindInput(&game.GetInput());
-    cUIScreenContext::Get().environment = &screenEnvironment;
+    game.BindScreenEnvironment(&screenEnvironment);
+    boundGame = &game;
     // The screen groups in the manager's rows, the pages as their first screens.
     game.UseOwnScreenManager();
     groups.Bind(game.GetOwnScreenManager());

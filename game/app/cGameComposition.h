@@ -62,6 +62,8 @@ class cWorld;
 */
 class cGameComposition {
 public:
+    ~cGameComposition();                        // the bound game's screens no longer reach its screen environment
+
     // Wires the game object's parts, each taken from the game by reference, into the subsystems.
     void Bind(cGame& game);
     // The HUD screens' binding over the game's finished roles record.
@@ -112,4 +114,5 @@ public:
     cFrontEndPlayPages playPages;
     cUserInterface ui;
     cUIProgramEnvironment screenEnvironment;
+    cGame* boundGame = nullptr;                  // the game Bind wired, unbound from the environment at the end
 };

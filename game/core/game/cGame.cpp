@@ -85,6 +85,13 @@ void cGame::BindScreenManager(cScreenManagerLink& screens) {
     BindOwnParts();
 }
 
+void cGame::BindScreenEnvironment(cUIScreenEnvironment* environment) {
+    mpScreenEnvironment = environment;
+    cScreenBinding screens = mScreenManager.GetBinding();
+    screens.environment = environment;
+    mScreenManager.Bind(screens);
+}
+
 void cGame::BindRules(cRulesContext& context) {
     cGameRulesBinding binding;
     binding.roles = mRoles;
@@ -154,6 +161,7 @@ void cGame::BindOwnParts() {
     screens.settings = &mSettings;
     screens.profile = &mSaveGame.mProfile;
     screens.debugFlags = mDebugFlags;
+    screens.environment = mpScreenEnvironment;
     mScreenManager.Bind(screens);
 
     cCameraContext cameras;

@@ -33,6 +33,7 @@
 
 class cLevel;
 class cRulesContext;
+class cUIScreenEnvironment;
 
 namespace VRDX {
 class PRenderInterface;
@@ -141,6 +142,9 @@ public:
     // that a test binds in its place, before Init, until UseOwnScreenManager.
     void BindScreenManager(cScreenManagerLink& screens);
     void UseOwnScreenManager() { BindScreenManager(mOwnScreens); }
+    // The screens' environment (their sounds, typed characters and pad) in the own screen manager's binding,
+    // kept there whenever the game binds it again; null: none.
+    void BindScreenEnvironment(cUIScreenEnvironment* environment);
     cScreenManagerLink& GetScreens() { return *mpScreens; }
     cStateMachine& GetScreenManager() { return mpScreens->GetMachine(); }
     // Hands the session and its rules the bound roles, the screen manager, the progress record and the
@@ -345,4 +349,5 @@ private:
     cScreenManagerLink* mpScreens = &mOwnScreens;
     VRDX::PRenderInterface* mpRenderInterface = nullptr;
     VRDX::PDatabaseKey mGlobalDatabase = 0;
+    cUIScreenEnvironment* mpScreenEnvironment = nullptr;
 };

@@ -7,6 +7,7 @@
 
 class cCameraSystem;
 class cProfile;
+class cUIScreenEnvironment;
 struct cCameraTransform;
 struct cGameSettings;
 
@@ -114,4 +115,5 @@ struct cScreenBinding {
     cGameSettings* settings = nullptr;          // the game mode is reset when play is left
     cProfile* profile = nullptr;                // the progress record the front-end pages read (null: none)
     const uint8_t* debugFlags = nullptr;        // DEVELOPER_FLAG_COUNT switches (null: all off)
+    cUIScreenEnvironment* environment = nullptr;  // the screens' sounds, typed characters, pad (null: none)
 };

@@ -91,7 +91,7 @@ void cChallengeSelectScreen::Move(int32_t by) {
     const int32_t next = mCurrent + by;
     if (next >= 0 && next < COUNT) {
         mCurrent = next;
-        cUIScreenContext::Get().PlaySound("MenuMove");
+        Context().PlaySound("MenuMove");
     }
     Refresh();
 }
@@ -102,10 +102,10 @@ void cChallengeSelectScreen::OnDown() { Move(1); }
 
 void cChallengeSelectScreen::OnConfirm() {
     if (!IsOpen()) {
-        cUIScreenContext::Get().PlaySound("MenuLock");
+        Context().PlaySound("MenuLock");
         return;
     }
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
     Choose(mCurrent, 0, nullptr);
     Send(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&cLevelTables::CHALLENGES[mCurrent]);
 }

@@ -50,4 +50,4 @@ uint64_t cEndOfLevelPage::PlayerScore(int32_t player) const {
     return record != nullptr ? roster->GetPlayerState(record)->score : 0;
 }
 
-void cEndOfLevelPage::PlaySound(const char* event) { cUIScreenContext::Get().PlaySound(event); }
+void cEndOfLevelPage::PlaySound(const char* event) const { Context().PlaySound(event); }

@@ -79,7 +79,7 @@ protected:
     int32_t Difficulty() const;
     // A player's 64-bit score, 0 when the player is not live.
     uint64_t PlayerScore(int32_t player) const;
-    static void PlaySound(const char* event);
+    void PlaySound(const char* event) const;
     // The figures' count gate of an update: false while the page is not counting or within COUNT_DELAY of the
     // count's start (mDelay 0, mCounting 1); past it the count stops unless the update's step starts it again.
     bool CountStep(float dt) {

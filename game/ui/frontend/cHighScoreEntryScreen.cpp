@@ -73,7 +73,7 @@ void cHighScoreEntryScreen::Cycle(int32_t by) {
     int32_t code = (int32_t)mInitials[mCursor] + by;
     code = code < FIRST_CODE ? LAST_CODE : code > LAST_CODE ? FIRST_CODE : code;
     mInitials[mCursor] = (char16_t)code;
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     RefreshLetters();
 }
 
@@ -98,7 +98,7 @@ void cHighScoreEntryScreen::OnBack() {
         return;                                 // the entry is stored: nothing to go back to
     }
     mCursor = mCursor > 0 ? mCursor - 1 : 0;
-    cUIScreenContext::Get().PlaySound("MenuBack");
+    Context().PlaySound("MenuBack");
     RefreshLetters();
 }
 
@@ -107,7 +107,7 @@ void cHighScoreEntryScreen::OnConfirm() {
         return;                                 // once stored, a further confirm stores nothing twice
     }
     ++mCursor;
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
     if (mCursor == LETTERS) {
         const char16_t name[LETTERS + 1] = {mInitials[0], mInitials[1], mInitials[2], 0};
         const uint64_t score = mpGame != nullptr ? mpGame->GetPendingScore() : 0;

@@ -59,7 +59,7 @@ void cControlsPage::Turn(int32_t by) {
     if (mpOwner != nullptr) {
         mpOwner->SetForward(by > 0);
     }
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     if (target != mCurrentTab) {
         mTargetTab = target;
         mSwitching = 1;

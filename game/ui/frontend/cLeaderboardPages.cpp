@@ -189,7 +189,7 @@ void cLeaderboardFilterPanel::OnLeft() { StepValue(-1); }
 void cLeaderboardFilterPanel::OnRight() { StepValue(1); }
 
 void cLeaderboardFilterPanel::StepValue(int32_t by) {
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     // Each line wraps within its own range.
     const auto wrap = [by](int32_t value, int32_t first, int32_t last) {
         value += by;
@@ -204,7 +204,7 @@ void cLeaderboardFilterPanel::StepValue(int32_t by) {
 }
 
 void cLeaderboardFilterPanel::OnConfirm() {
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
     if (mpSelection != nullptr) {
         mpSelection->level = mLevel;
         mpSelection->mode = mMode;
@@ -214,7 +214,7 @@ void cLeaderboardFilterPanel::OnConfirm() {
 }
 
 void cLeaderboardFilterPanel::OnBack() {
-    cUIScreenContext::Get().PlaySound("MenuBack");
+    Context().PlaySound("MenuBack");
     Send(cScreenMessages::MSG_MENU_BACK, 0);
 }
 
@@ -403,7 +403,7 @@ void cLeaderboardScreen::StepRequest(cSteamLeaderboard* board) {
 void cLeaderboardScreen::ChangeView(int32_t by) {
     mView += by;
     mView = mView < 0 ? VIEW_COUNT - 1 : mView >= VIEW_COUNT ? 0 : mView;
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     ClearRows();
     RefreshViewLabel();
     mRequest = REQUEST_FIND;
@@ -414,7 +414,7 @@ void cLeaderboardScreen::OnLeft() { ChangeView(-1); }
 void cLeaderboardScreen::OnRight() { ChangeView(1); }
 
 void cLeaderboardScreen::OnBack() {
-    cUIScreenContext::Get().PlaySound("MenuBack");
+    Context().PlaySound("MenuBack");
     Send(cScreenMessages::MSG_BACK_TO_FILTER, 0);
 }
 

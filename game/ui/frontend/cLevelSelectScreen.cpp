@@ -130,7 +130,7 @@ void cLevelSelectScreen::Refresh() {
 }
 
 void cLevelSelectScreen::Start() {
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
     const int32_t entry = GetEntry();
     Choose(entry, 0, &mDifficulty);
     Send(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&cLevelTables::LEVELS[entry]);

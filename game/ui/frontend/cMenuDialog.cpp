@@ -108,7 +108,7 @@ void cMenuDialog::OnLeft() {
         mChoice = 0;
     } else {
         --mChoice;
-        cUIScreenContext::Get().PlaySound("MenuMove");
+        Context().PlaySound("MenuMove");
     }
     RefreshOptions();
 }
@@ -118,7 +118,7 @@ void cMenuDialog::OnRight() {
         mChoice = 1;
     } else {
         ++mChoice;
-        cUIScreenContext::Get().PlaySound("MenuMove");
+        Context().PlaySound("MenuMove");
     }
     RefreshOptions();
 }
@@ -129,7 +129,7 @@ void cMenuDialog::Close() {
 }
 
 void cMenuDialog::OnConfirm() {
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
     if (mMode == MODE_SINGLE) {
         Close();
         Send(cScreenMessages::MSG_DIALOG_ACKNOWLEDGED, 0);
@@ -144,6 +144,6 @@ void cMenuDialog::OnBack() {
         return;
     }
     Close();
-    cUIScreenContext::Get().PlaySound("MenuBack");
+    Context().PlaySound("MenuBack");
     Send(cScreenMessages::MSG_DIALOG_CHOICE_B, 0);
 }

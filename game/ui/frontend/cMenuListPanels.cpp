@@ -11,13 +11,13 @@
 
 void cOptionsMenuList::OnUp() {
     SelectPrevious();
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     Send(cScreenMessages::MSG_OPTION_REFRESH, 0);
 }
 
 void cOptionsMenuList::OnDown() {
     SelectNext();
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     Send(cScreenMessages::MSG_OPTION_REFRESH, 0);
 }
 
@@ -55,7 +55,7 @@ void cOptionsMenuList::OnBack() {
     if (context != nullptr) {
         (void)context->SaveProgress();          // a failed save is printed and keeps the old file
     }
-    cUIScreenContext::Get().PlaySound("MenuBack");
+    Context().PlaySound("MenuBack");
     Send(cScreenMessages::MSG_MENU_BACK, 0);
 }
 
@@ -68,10 +68,10 @@ void cColourFilterList::OnConfirm() {
         return;
     }
     if (item->IsLocked()) {
-        cUIScreenContext::Get().PlaySound("MenuLock");
+        Context().PlaySound("MenuLock");
         return;
     }
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
     cPostControls* post = FrontEndReach::PostControls(mpOwner);
     if (post == nullptr) {
         return;

@@ -86,7 +86,7 @@ void cMusicPlayerScreen::Update(float dt) {
 
 void cMusicPlayerScreen::ToggleRow() {
     mRow = mRow == ROW_TRACK ? ROW_PLAY : ROW_TRACK;
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     Refresh();
 }
 
@@ -100,7 +100,7 @@ void cMusicPlayerScreen::StepTrack(int32_t by) {
     }
     const int32_t next = mTrack + by;
     mTrack = next < 0 ? 0 : next >= TRACK_COUNT ? TRACK_COUNT - 1 : next;
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     Refresh();
 }
 
@@ -113,10 +113,10 @@ void cMusicPlayerScreen::OnConfirm() {
         return;
     }
     if (!IsTrackUnlocked(mTrack)) {
-        cUIScreenContext::Get().PlaySound("MenuLock");
+        Context().PlaySound("MenuLock");
         return;
     }
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
     if (mpGame != nullptr) {
         mpGame->PlayMusicTrack(TRACK_CUES[mTrack]);
         mpGame->StopAllZombies();
@@ -124,7 +124,7 @@ void cMusicPlayerScreen::OnConfirm() {
 }
 
 void cMusicPlayerScreen::OnBack() {
-    cUIScreenContext::Get().PlaySound("MenuBack");
+    Context().PlaySound("MenuBack");
     Send(cScreenMessages::MSG_MENU_BACK, 0);
 }
 

@@ -221,7 +221,7 @@ void cOptionsScreen::ChangeOption(bool increase) {
     const int32_t row = mList.GetCurrentIndex();
     if (row >= 0 && row < cOptionSettings::SETTING_ROWS) {
         (void)mSettings.Change(row, increase, FrontEndReach::Context(mpOwner), FrontEndReach::Profile(mpOwner));
-        cUIScreenContext::Get().PlaySound("MenuMove");      // in play also at a limit
+        Context().PlaySound("MenuMove");      // in play also at a limit
     }
     RefreshCurrentOption();
 }
@@ -242,7 +242,7 @@ void cOptionsScreen::OnConfirm() {
         if (cScreenContext* context = FrontEndReach::Context(mpOwner)) {
             (void)context->SaveProgress();      // a failed save is printed and keeps the old file
         }
-        cUIScreenContext::Get().PlaySound("MenuConfirm");
+        Context().PlaySound("MenuConfirm");
         const uint32_t question = row == 4 ? TEXT_RESTART_QUESTION : TEXT_QUIT_QUESTION;
         FrontEndReach::ShowDialog(mpOwner, FrontEndReach::String(mpOwner, question), cMenuDialog::MODE_CHOICE);
         return;
@@ -338,7 +338,7 @@ void cFrontEndOptionsPage::ChangeOption(bool increase) {
             mSettings.Change(row, increase, FrontEndReach::Context(mpOwner), FrontEndReach::Profile(mpOwner));
         // A volume at its limit is refused with the lock sound; the other rows always move.
         const bool refused = !moved && (row == cOptionSettings::ROW_SOUND || row == cOptionSettings::ROW_MUSIC);
-        cUIScreenContext::Get().PlaySound(refused ? "MenuLock" : "MenuMove");
+        Context().PlaySound(refused ? "MenuLock" : "MenuMove");
     }
     RefreshCurrentOption();
 }

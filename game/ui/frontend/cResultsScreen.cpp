@@ -392,7 +392,7 @@ int32_t cResultsScreen::RankFor(uint64_t value, const uint64_t (&thresholds)[MED
     return RANK_NONE;
 }
 
-bool cResultsScreen::RaiseRow(cRow& row, const uint64_t (&thresholds)[MEDAL_COUNT]) {
+bool cResultsScreen::RaiseRow(cRow& row, const uint64_t (&thresholds)[MEDAL_COUNT]) const {
     if (row.rank < RANK_NONE) {
         row.rank = RANK_NONE;
     }

@@ -163,7 +163,7 @@ private:
     // The highest rank whose threshold value reaches (thresholds bronze to developer).
     static int32_t RankFor(uint64_t value, const uint64_t (&thresholds)[MEDAL_COUNT]);
     // The first rank reached above the row's, granted with "MedalUnlock"; false when none.
-    static bool RaiseRow(cRow& row, const uint64_t (&thresholds)[MEDAL_COUNT]);
+    bool RaiseRow(cRow& row, const uint64_t (&thresholds)[MEDAL_COUNT]) const;
     void ComboThresholds(uint64_t (&out)[MEDAL_COUNT]) const;
     void KindThresholds(int32_t row, uint64_t (&out)[MEDAL_COUNT]) const;
     void ShowRow(cRow& row, const uint64_t (&thresholds)[MEDAL_COUNT]);

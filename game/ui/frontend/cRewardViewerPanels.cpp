@@ -43,18 +43,18 @@ void cRewardViewerPanel::Update(float dt) {
 
 void cRewardViewerPanel::OnLeft() {
     mIndex = mIndex <= 0 ? mEntryCount - 1 : mIndex - 1;
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     Refresh();
 }
 
 void cRewardViewerPanel::OnRight() {
     mIndex = mIndex + 1 >= mEntryCount ? 0 : mIndex + 1;
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     Refresh();
 }
 
 void cRewardViewerPanel::OnBack() {
-    cUIScreenContext::Get().PlaySound("MenuBack");
+    Context().PlaySound("MenuBack");
     Send(cScreenMessages::MSG_MENU_BACK, 0);
 }
 

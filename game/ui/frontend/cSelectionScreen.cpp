@@ -175,7 +175,7 @@ void cLevelFormScreen::BindRows(const cValueRow* rows, int32_t count) {
 }
 
 void cLevelFormScreen::OnBack() {
-    cUIScreenContext::Get().PlaySound("MenuBack");
+    Context().PlaySound("MenuBack");
     if (mRow > 0) {
         --mRow;
     } else {
@@ -186,12 +186,12 @@ void cLevelFormScreen::OnBack() {
 
 void cLevelFormScreen::OnConfirm() {
     if (mRow < mValueRows) {
-        cUIScreenContext::Get().PlaySound("MenuConfirm");
+        Context().PlaySound("MenuConfirm");
         ++mRow;
     } else if (IsEntryOpen()) {
         Start();
     } else {
-        cUIScreenContext::Get().PlaySound("MenuLock");
+        Context().PlaySound("MenuLock");
     }
     Refresh();
 }
@@ -219,10 +219,10 @@ void cLevelFormScreen::Step(int32_t by) {
         int32_t& value = *mpRows[mRow].value;
         const int32_t next = value + by;
         if (next < 0 || next > mpRows[mRow].last) {
-            cUIScreenContext::Get().PlaySound("MenuLock");
+            Context().PlaySound("MenuLock");
         } else {
             value = next;
-            cUIScreenContext::Get().PlaySound("MenuMove");
+            Context().PlaySound("MenuMove");
         }
     }
     Refresh();

@@ -33,7 +33,7 @@ void cTitleOptionCarousel::FindTextures() {
 }
 
 void cTitleOptionCarousel::Step(int32_t by) {
-    cUIScreenContext::Get().PlaySound("MenuMove");
+    Context().PlaySound("MenuMove");
     mOption = (mOption + by + OPTION_COUNT) % OPTION_COUNT;
     if (mpCurrent != nullptr) {
         mpCurrent->SetVisible(false);

@@ -61,7 +61,7 @@ void cTutorialListScreen::Refresh() {
 void cTutorialListScreen::OnUp() {
     if (mIndex > 0) {
         --mIndex;
-        cUIScreenContext::Get().PlaySound("MenuMove");
+        Context().PlaySound("MenuMove");
     }
     Refresh();
 }
@@ -69,17 +69,17 @@ void cTutorialListScreen::OnUp() {
 void cTutorialListScreen::OnDown() {
     if (mIndex < TUTORIAL_COUNT - 1) {
         ++mIndex;
-        cUIScreenContext::Get().PlaySound("MenuMove");
+        Context().PlaySound("MenuMove");
     }
     Refresh();
 }
 
 void cTutorialListScreen::OnConfirm() {
     if (!IsOpen(mIndex)) {
-        cUIScreenContext::Get().PlaySound("MenuLock");
+        Context().PlaySound("MenuLock");
         return;
     }
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
     Choose(mIndex, 0, nullptr);
     Send(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&RECORDS[mIndex]);
 }

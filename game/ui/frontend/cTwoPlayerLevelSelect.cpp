@@ -171,7 +171,7 @@ void cCoopLevelSelectScreen::RefreshExtras() {
 }
 
 void cCoopLevelSelectScreen::Start() {
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
     const int32_t entry = mLevel * 4 + mMode;
     Choose(entry, ChosenWeaponSet(), &mDifficulty);
     Send(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&cLevelTables::COOP[entry]);
@@ -183,5 +183,5 @@ void cCoopLevelSelectScreen::Start() {
 void cVersusLevelSelectScreen::Start() {
     Choose(mLevel * 4 + mMode, ChosenWeaponSet(), &mDifficulty);
     Send(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&cLevelTables::VERSUS[mLevel * 3 + mMode]);
-    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    Context().PlaySound("MenuConfirm");
 }

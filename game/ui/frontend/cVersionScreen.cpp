@@ -33,7 +33,7 @@ void cVersionScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     // The page's own title and footer are not used here.
     cUIScreen::Init(owner, parameter);
     cScreenContext* context = FrontEndReach::Context(owner);
-    const bool padControl = cUIScreenContext::Get().IsPadPresent() && context != nullptr &&
+    const bool padControl = Context().IsPadPresent() && context != nullptr &&
                             context->GetControlType() == PAD_CONTROL;
     const char16_t* prompt = FrontEndReach::String(owner, padControl ? PAD_PROMPT_TEXT : PROMPT_TEXT);
 

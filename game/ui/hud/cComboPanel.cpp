@@ -11,7 +11,6 @@
 #include "game/ui/cUIImageLists.h"
 #include "game/ui/cUIResources.h"
 #include "game/ui/elements/cTextStyle.h"
-#include "game/ui/screens/cUIScreen.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamAchievements.h"
 
 namespace {
@@ -29,9 +28,10 @@ cComboPanel::cComboPanel() {
     }
 }
 
-void cComboPanel::Init(int32_t player) {
+void cComboPanel::Init(int32_t player, cUIScreenContext context) {
     mpStyle = &gTextStyleHudTimer;
     mPlayer = player;
+    mContext = context;
     mX = player == 0 ? FIRST_PLAYER_X : SECOND_PLAYER_X;
     mY = PANEL_Y;
     FillComboDefinitions(mDefinitions, mLinks.resources, mLinks.strings);
@@ -217,7 +217,7 @@ void cComboPanel::RecordChainsawCombo() {
     }
 }
 
-void cComboPanel::PlaySound(const char* event) const { cUIScreenContext::Get().PlaySound(event); }
+void cComboPanel::PlaySound(const char* event) const { mContext.PlaySound(event); }
 
 bool cComboPanel::IsVersus() const {
     return mLinks.settings != nullptr && mLinks.settings->playersMode == PLAYERS_MODE_VERSUS;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/core/screens/cUIScreenEnvironment.h"
 #include "game/ui/hud/cComboCard.h"
 #include "game/ui/hud/cComboDefinitions.h"
 
@@ -45,7 +46,7 @@ struct cComboLinks {
     panel's position 49 pixels apart in slot order.
 
         panel.Bind(links);
-        panel.Init(0);                          // player 0: at (50, 120)
+        panel.Init(0, Context());               // player 0: at (50, 120); the screen's sounds
         panel.ReportKill(COMBO_SHOTGUN);        // a kill of a kind
         ... the HUD screen's Notify, MSG_COMBO_KILL (8, player 0's kills) and MSG_COMBO_KILL_SECOND (9):
         panel.ReportKill((const cComboKillRecord*)param);
@@ -85,9 +86,9 @@ public:
     cComboPanel& operator=(const cComboPanel&) = delete;
 
     void Bind(const cComboLinks& links) { mLinks = links; }
-    // The text style, the player, the position by player, the definitions read from the tweakables, every
-    // card cleared and owned by this panel, every slot empty.
-    void Init(int32_t player);
+    // The text style, the player, the position by player, the sounds' context (the owning screen's), the
+    // definitions read from the tweakables, every card cleared and owned by this panel, every slot empty.
+    void Init(int32_t player, cUIScreenContext context);
     // One kill of a kind (0 to 8; another kind is ignored): the kind's card takes a slot if it has none, and
     // gets the kill.
     void ReportKill(int32_t kind);
@@ -135,4 +136,5 @@ private:
     float mX = 0.0f;
     float mY = 0.0f;
     cComboLinks mLinks;
+    cUIScreenContext mContext;
 };

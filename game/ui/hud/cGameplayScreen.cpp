@@ -182,7 +182,7 @@ void cGameplayScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     // 11.
     mFinder.Setup(panels, 0);
     // 12.
-    mMedalPopup.Init(binding != nullptr ? binding->score.resources : nullptr);
+    mMedalPopup.Init(binding != nullptr ? binding->score.resources : nullptr, Context());
     mButtonPrompt.Init(panels);
     // 13.
     for (cHudEndPage* page : {binding != nullptr ? binding->tutorialResult : nullptr,
@@ -190,7 +190,7 @@ void cGameplayScreen::Init(cScreenManager* owner, uintptr_t parameter) {
         SetUpEndPage(page, owner, parameter);
     }
     // 14.
-    mCombos.Init(0);
+    mCombos.Init(0, Context());
     mFinishedValue = 0;
 }
 
@@ -909,7 +909,7 @@ void cVersusGameplayScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     if (mpBinding != nullptr) {
         mCombos2.Bind(mpBinding->combos);
     }
-    mCombos2.Init(1);
+    mCombos2.Init(1, Context());
     SetUpEndPage(mpBinding != nullptr ? mpBinding->versusGameOver : nullptr, owner, parameter);
 }
 

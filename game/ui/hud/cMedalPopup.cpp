@@ -3,12 +3,12 @@
 #include "game/ui/cUIImageLists.h"
 #include "game/ui/cUIResources.h"
 #include "game/ui/cUITweakables.h"
-#include "game/ui/screens/cUIScreen.h"
 
 using VRDX::PVector4;
 
-void cMedalPopup::Init(const cUIResources* resources) {
+void cMedalPopup::Init(const cUIResources* resources, cUIScreenContext context) {
     mpResources = resources;
+    mContext = context;
     const float width = tweak::kfMedalSizeX.GetFloat();
     VRDX::PTexture* bronze = resources != nullptr ? resources->GetTexture(UIImage::MEDALS[0]) : nullptr;
     mImage.Create(PVector4(RIGHT_EDGE_X - width, TOP_Y, 0.0f, 0.0f),
@@ -18,7 +18,7 @@ void cMedalPopup::Init(const cUIResources* resources) {
 }
 
 void cMedalPopup::Show(int32_t medal) {
-    cUIScreenContext::Get().PlaySound("MedalUnlock");
+    mContext.PlaySound("MedalUnlock");
     mTime = 0.0f;
     mActive = 1;
     if (medal >= 1 && medal <= 4 && mpResources != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/core/screens/cUIScreenEnvironment.h"
 #include "game/ui/elements/cUIImage.h"
 
 class cUIResources;
@@ -15,9 +16,10 @@ class cUIResources;
     for kfDisplayTimerMax seconds, with the "MedalUnlock" sound. Show
     restarts the time and picks the image by medal (1 bronze, 2 silver,
     3 gold, 4 developers'); another number keeps the image it has but
-    still plays and shows.
+    still plays and shows. The sound goes to the context its owning screen
+    hands it at Init.
 
-        popup.Init(&resources);
+        popup.Init(&resources, Context());
         popup.Show(2);
         ... popup.Update(dt) each frame (the HUD's update), popup.Render() ...
 
@@ -32,7 +34,7 @@ public:
     static constexpr float RIGHT_EDGE_X = 625.0f;
     static constexpr float TOP_Y = 150.0f;
 
-    void Init(const cUIResources* resources);
+    void Init(const cUIResources* resources, cUIScreenContext context);
     void Show(int32_t medal);
     // The timer: while active, time runs up to kfDisplayTimerMax; then the pop-up goes.
     void Update(float dt);
@@ -51,4 +53,5 @@ private:
     cUIImage mImage;
     float mTime = 0.0f;
     const cUIResources* mpResources = nullptr;
+    cUIScreenContext mContext;
 };

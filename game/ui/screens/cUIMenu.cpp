@@ -250,29 +250,29 @@ void cUIListScreen::OnConfirm() {
         return;                                 // an empty list has nothing to confirm
     }
     if (item->IsLocked()) {
-        cUIScreenContext::Get().PlaySound(SOUND_LOCK);
+        Context().PlaySound(SOUND_LOCK);
         return;
     }
-    cUIScreenContext::Get().PlaySound(SOUND_CONFIRM);
+    Context().PlaySound(SOUND_CONFIRM);
     Send(item->GetMessageId(), item->GetMessageParam());
 }
 
 void cUIListScreen::OnBack() {
-    cUIScreenContext::Get().PlaySound(SOUND_BACK);
+    Context().PlaySound(SOUND_BACK);
     Send(cScreenMessages::MSG_MENU_BACK, 0);
 }
 
 void cUIListScreen::OnUp() {
     if (mHorizontal == 0) {
         SelectPrevious();
-        cUIScreenContext::Get().PlaySound(SOUND_MOVE);
+        Context().PlaySound(SOUND_MOVE);
     }
 }
 
 void cUIListScreen::OnDown() {
     if (mHorizontal == 0) {
         SelectNext();
-        cUIScreenContext::Get().PlaySound(SOUND_MOVE);
+        Context().PlaySound(SOUND_MOVE);
     }
 }
 
@@ -291,14 +291,14 @@ bool cUIListScreen::TakesAction(int32_t action) const {
 
 void cUIListScreen::OnLeft() {
     if (mHorizontal != 0) {
-        cUIScreenContext::Get().PlaySound(SOUND_MOVE);
+        Context().PlaySound(SOUND_MOVE);
         SelectPrevious();
     }
 }
 
 void cUIListScreen::OnRight() {
     if (mHorizontal != 0) {
-        cUIScreenContext::Get().PlaySound(SOUND_MOVE);
+        Context().PlaySound(SOUND_MOVE);
         SelectNext();
     }
 }

@@ -4,13 +4,6 @@
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundManager.h"
 
-cUIProgramEnvironment::~cUIProgramEnvironment() {
-    cUIScreenContext& context = cUIScreenContext::Get();
-    if (context.environment == this) {
-        context.environment = nullptr;
-    }
-}
-
 void cUIProgramEnvironment::PlaySound(const char* event) {
     if (mpSound != nullptr) {
         (void)mpSound->PlaySfx(event);

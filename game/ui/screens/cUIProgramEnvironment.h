@@ -17,7 +17,7 @@ class cTkSoundManager;
     sounds are silent; without an application nothing is typed.
 
         environment.Bind(&game.mSound);
-        cUIScreenContext::Get().environment = &environment;
+        binding.environment = &environment;     // the screen manager's binding
 
 ===============================================================================
 */
@@ -26,7 +26,6 @@ public:
     cUIProgramEnvironment() = default;
     cUIProgramEnvironment(const cUIProgramEnvironment&) = delete;
     cUIProgramEnvironment& operator=(const cUIProgramEnvironment&) = delete;
-    ~cUIProgramEnvironment() override;         // unbinds itself from the screens' context
 
     void Bind(cTkSoundManager* sound) { mpSound = sound; }
     // The input device whose pad the screens ask about (null: no pad).

@@ -8,26 +8,6 @@
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 // ---------------------------------------------------------------------------------------------------------
-// The program's side
-
-cUIScreenContext& cUIScreenContext::Get() {
-    static cUIScreenContext context;
-    return context;
-}
-
-void cUIScreenContext::PlaySound(const char* event) const {
-    if (environment != nullptr) {
-        environment->PlaySound(event);
-    }
-}
-
-bool cUIScreenContext::GetChar(char* out) const {
-    return environment != nullptr && environment->GetChar(out);
-}
-
-bool cUIScreenContext::IsPadPresent() const { return environment != nullptr && environment->IsPadPresent(); }
-
-// ---------------------------------------------------------------------------------------------------------
 // The container
 
 void cUIScreen::Reset() {
@@ -194,6 +174,14 @@ bool cUIScreen::IsForward() const {
     return mpOwner == nullptr || mpOwner->IsMessagePassed();
 }
 
+cUIScreenContext cUIScreen::Context() const {
+    cUIScreenContext context;
+    if (mpOwner != nullptr) {
+        context.environment = mpOwner->GetBinding().environment;
+    }
+    return context;
+}
+
 void cUIScreen::Send(uint32_t message, uintptr_t parameter) const {
     if (mpOwner != nullptr) {
         mpOwner->HandleMessage(message, parameter);
@@ -284,7 +272,7 @@ void Dispatch(cUIScreen& screen, cTkInputDevice* input, cStickMemory& sticks, bo
         return;
     }
     char typed = 0;
-    if (cUIScreenContext::Get().GetChar(&typed)) {
+    if (screen.Context().GetChar(&typed)) {
         screen.OnChar(typed);
     }
     if (!pressed && input != nullptr) {

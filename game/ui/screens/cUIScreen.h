@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/core/screens/cUIScreenEnvironment.h"
 #include "game/core/services/cUIRoles.h"
 
 class cScreenManager;
@@ -27,45 +28,6 @@ inline float MoveSlide(float x, float target, bool leftwards, float step) {
     return x > target ? target : x;
 }
 
-/*
-===============================================================================
-
-    cUIScreenEnvironment, cUIScreenContext
-
-    What screens ask of the program beyond their owner: a sound event
-    started by its name (the handle is not kept), the last character
-    typed in the window (consumed) and whether the first player's pad is
-    there. The program binds one environment at
-    start-up; tests bind a recording one. Without one, sounds are silent
-    and no character is typed.
-
-        cUIScreenContext::Get().environment = &environment;
-        cUIScreenContext::Get().PlaySound("MenuMove");
-
-    Main thread only.
-
-===============================================================================
-*/
-class cUIScreenEnvironment {
-public:
-    virtual void PlaySound(const char* event) = 0;
-    virtual bool GetChar(char* out) = 0;        // true and the character when one was typed
-    // Whether the first player's pad is there (a pad of the current pad mode answers); none by default.
-    virtual bool IsPadPresent() { return false; }
-
-    virtual ~cUIScreenEnvironment() = default;
-};
-
-struct cUIScreenContext {
-    cUIScreenEnvironment* environment = nullptr;
-
-    static cUIScreenContext& Get();
-
-    void PlaySound(const char* event) const;
-    bool GetChar(char* out) const;
-    bool IsPadPresent() const;
-};
-
 // The last stick values that passed the threshold (0: none), one pair per dispatching screen.
 struct cStickMemory {
     float x = 0.0f;
@@ -81,7 +43,8 @@ struct cStickMemory {
     with input: a container element with a list of plain elements
     (texts, images; doubly linked) and a list of child screens (menus,
     lists, panels; linked through next only), an owner that receives its
-    messages (the screen manager), and an in- and an out-transition.
+    messages (the screen manager, taken at Init, whose binding holds the
+    program's environment: Context), and an in- and an out-transition.
 
     The virtual operations, after cUIElement's (Reset, SetPosition, Show,
     SetPositionPixels, GetPositionPixels, SetVisible, IsVisible, Update,
@@ -164,6 +127,8 @@ public:
 
 
     cScreenManager* GetOwner() const { return mpOwner; }
+    // The program's environment as the owner's binding holds it (none without an owner).
+    cUIScreenContext Context() const;
     cUIElement* GetFirstElement() const { return mpElements; }
     cUIScreen* GetFirstChild() const { return mpChildren; }
     cUIScreen* NextScreen() const { return static_cast<cUIScreen*>(mpNext); }

@@ -6,6 +6,7 @@
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "game/core/game/tests/GameFixture.h"
+#include "game/core/screens/cUIScreenEnvironment.h"
 #include "tools/content/StringTables.h"
 
 using namespace VRDX;
@@ -169,6 +170,20 @@ TEST_F(cGameStartupTest, FrontEndMarkerFilesReachTheScreenBinding) {
     binding.profile->ResetProgress();
     EXPECT_TRUE(binding.profile->GetRewardFlag(cProfile::REWARDS_A, 7));     // every tutorial
     EXPECT_TRUE(binding.profile->GetRewardFlag(cProfile::REWARDS_B, 4));     // every colour filter
+}
+
+// The screens' environment stays in the screen manager's binding when the game binds its parts again (its Init).
+TEST_F(cGameStartupTest, TheScreensEnvironmentStaysInTheScreenBinding) {
+    struct cSilent final : cUIScreenEnvironment {
+        void PlaySound(const char*) override {}
+        bool GetChar(char*) override { return false; }
+    } environment;
+    game.BindScreenEnvironment(&environment);
+    EXPECT_EQ(game.mScreenManager.GetBinding().environment, &environment);
+    InitGame();
+    EXPECT_EQ(game.mScreenManager.GetBinding().environment, &environment);
+    game.BindScreenEnvironment(nullptr);
+    EXPECT_EQ(game.mScreenManager.GetBinding().environment, nullptr);
 }
 
 // Names need no game set up.

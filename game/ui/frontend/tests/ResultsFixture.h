@@ -61,7 +61,7 @@ public:
 class EndPageFixture : public SelectionFixture {
 protected:
     EndPageFixture() {
-        cUIScreenContext::Get().environment = &pageSounds;
+        BindEnvironment(&pageSounds);
         context.levelNumber = 0;
         context.difficulty = DIFFICULTY_NORMAL;
     }

@@ -54,12 +54,11 @@ protected:
         binding.context = &context;
         binding.settings = &settings;
         binding.profile = &profile;
+        binding.environment = &sounds;
         owner.Bind(binding);
-        cUIScreenContext::Get().environment = &sounds;
         InitSharedTextStyles();
     }
     ~SelectionFixture() override {
-        cUIScreenContext::Get().environment = nullptr;
         cUIReleaseQueue::Get().Reset();         // the test's elements go with it
         ForgetFonts();
     }
@@ -69,6 +68,13 @@ protected:
         DefineTextStylesStep1(nullptr, nullptr);
         DefineTextStylesStep2(nullptr, nullptr);
         InitSharedTextStyles();
+    }
+
+    // The screens' environment in the owner's binding in place of the fixture's sounds.
+    void BindEnvironment(cUIScreenEnvironment* environment) {
+        cScreenBinding binding = owner.GetBinding();
+        binding.environment = environment;
+        owner.Bind(binding);
     }
 
     void SetLevelsUnlocked(bool on) { debugFlags[cProfile::DEBUG_FLAG_LEVELS_UNLOCKED] = on ? 1 : 0; }

@@ -315,8 +315,8 @@ private:
 class TitlePage : public SelectionFixture {
 protected:
     TitlePage() {
-        cUIScreenContext::Get().environment = &environment;
         cScreenBinding binding = owner.GetBinding();
+        binding.environment = &environment;
         binding.debugFlags = debugFlags;        // the game's developer switches
         owner.Bind(binding);
     }

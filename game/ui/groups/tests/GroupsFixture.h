@@ -25,12 +25,11 @@ protected:
         // The real release queue behind the image sets role, so a change of group empties it.
         cScreenBinding binding = manager.GetBinding();
         binding.roles.imageSets = &ui.GetImageSets();
+        binding.environment = &sounds;
         manager.Bind(binding);
-        cUIScreenContext::Get().environment = &sounds;
         cUIReleaseQueue::Get().Reset();
     }
     ~GroupsFixture() override {
-        cUIScreenContext::Get().environment = nullptr;
         cUIReleaseQueue::Get().Reset();
     }
 

@@ -60,7 +60,7 @@ protected:
 // filled half way from the left in the card's orange.
 TEST_F(ComboGL, ATickingCardShowsItsIconAndItsOrangeTimerBar) {
     tweak::fComboMaxTimeTargetKillCount.SetFloat(10.0f, false);
-    panel.Init(0);
+    panel.Init(0, {});
     panel.GetDefinition(COMBO_ANY_KILL).pIconImage = SolidTexture(database, "killIcon", 0, 0, 255, 255);
     const std::vector<uint8_t> before = Frame();
     EXPECT_EQ(At(before, 70, 130), (std::array<uint8_t, 3>{0, 0, 0}));

@@ -149,7 +149,6 @@ protected:
             UI_TWEAKABLES[i]->Reset();
         }
         tweak::bIsTutorial.Reset();
-        cUIScreenContext::Get().environment = &sounds;
         roster.players[0].live = true;
         roster.players[1].live = true;
         log.Label(roster.GetPlayer(0), "player0");
@@ -164,7 +163,6 @@ protected:
     }
     void TearDown() override {
         panel.ReleaseResources();
-        cUIScreenContext::Get().environment = nullptr;
         for (int i = 0; i < UI_TWEAKABLE_COUNT; ++i) {
             UI_TWEAKABLES[i]->Reset();
         }
@@ -178,7 +176,7 @@ protected:
     }
     void Start(int32_t player = 0) {
         panel.Bind(links);
-        panel.Init(player);
+        panel.Init(player, {&sounds});
     }
     // Frames of the HUD: the panel's update, then its draw.
     void Run(float seconds) {
@@ -578,7 +576,6 @@ class MedalPopup : public ::testing::Test {
 protected:
     void SetUp() override {
         tweak::kfDisplayTimerMax.Reset();
-        cUIScreenContext::Get().environment = &sounds;
         for (int i = 0; i < 4; ++i) {
             medals[i] = reinterpret_cast<VRDX::PTexture*>(&fakeTextures[i]);
             const_cast<cTextureRef*>(resources.GetReference(UIImage::MEDALS[i]))->Set(medals[i]);
@@ -586,7 +583,6 @@ protected:
     }
     void TearDown() override {
         popup.ReleaseResources();
-        cUIScreenContext::Get().environment = nullptr;
         tweak::kfDisplayTimerMax.Reset();
     }
     // Frames of 1/60 s while the pop-up stays up.
@@ -607,7 +603,7 @@ protected:
 };
 
 TEST_F(MedalPopup, ShowsTheMedalForAboutTheDisplayTime) {
-    popup.Init(&resources);
+    popup.Init(&resources, {&sounds});
     EXPECT_TRUE(popup.IsCreated());
     EXPECT_FALSE(popup.IsActive());
     EXPECT_EQ(popup.GetImage().GetTexture(), medals[0]);
@@ -624,7 +620,7 @@ TEST_F(MedalPopup, ShowsTheMedalForAboutTheDisplayTime) {
 }
 
 TEST_F(MedalPopup, AMedalOutsideOneToFourKeepsItsImageButPlaysAndShows) {
-    popup.Init(&resources);
+    popup.Init(&resources, {&sounds});
     popup.Show(2);
     (void)FramesShown();
     for (int32_t medal : {5, 0, -1}) {

@@ -25,11 +25,12 @@ class ScreensUIFixture : public ScreensFixture {
 protected:
     ScreensUIFixture() {
         AddScreen(cScreenManager::ROW_STARTUP, "group");
+        cScreenBinding binding = manager.GetBinding();
+        binding.environment = &environment;
+        manager.Bind(binding);
         manager.Init();
-        cUIScreenContext::Get().environment = &environment;
         log.Clear();
     }
-    ~ScreensUIFixture() override { cUIScreenContext::Get().environment = nullptr; }
 
     // The manager's forward flag: set by a message it forwards (40), cleared by back (21).
     void SetForward(bool forward) {

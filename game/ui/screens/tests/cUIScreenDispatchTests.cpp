@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/src/FWInput.h"
+#include "game/core/screens/cScreenManager.h"
 #include "game/ui/screens/cUIMenu.h"
 #include "game/ui/screens/cUIPage.h"
 #include "platform/input/PInputSnapshot.h"
@@ -80,14 +81,13 @@ protected:
         input.Init();
         ASSERT_TRUE(pad.attach());
         pumpAll(pump);
-        cUIScreenContext::Get().environment = &characters;
-        slide.Init(nullptr, 0);
+        cScreenBinding binding;
+        binding.environment = &characters;
+        owner.Bind(binding);
+        slide.Init(&owner, 0);
         slide.SetActive(true);
-        page.SetupScreenTitle(nullptr, u"PAGE", 0, true, false);
+        page.SetupScreenTitle(&owner, u"PAGE", 0, true, false);
         page.SetActive(true);
-    }
-    void TearDown() override {
-        cUIScreenContext::Get().environment = nullptr;
     }
 
     void Frame(const cFrameInput& in, bool keyboard = true) {
@@ -137,6 +137,7 @@ protected:
     VirtualPad pad{VirtualPad::CONTROLLER, "pad"};
     bool mExtraKeyDown = false;
     cTypedCharacters characters;
+    cScreenManager owner;                       // the screens' environment; never started, it hears nothing
     cHandlerLog log;
     cLoggingScreen<cUISlideScreen> slide{log, "slide"};
     cLoggingScreen<cUIPage> page{log, "page"};

@@ -123,6 +123,13 @@ TEST_F(ScreenContainer, MessagesReachEveryChildAndTheOwnerGetsWhatAScreenSends) 
     orphan.Init(nullptr, 0);
     orphan.Send(40, 0);                         // no owner: nothing is sent
     EXPECT_EQ(log.Starting("group Notify").size(), 1u);
+
+    // The environment is the owner's binding's: none without an owner.
+    log.Clear();
+    a.Init(&manager, 0);
+    a.Context().PlaySound("MenuMove");
+    orphan.Context().PlaySound("MenuBack");
+    EXPECT_EQ(log.Starting("PlaySound"), std::vector<std::string>{"PlaySound MenuMove"});
 }
 
 // The slide screen: from where it enters, when it arrives, how it brakes and where it is parked.

@@ -179,11 +179,11 @@ TEST_F(cGameStartupTest, TheScreensEnvironmentStaysInTheScreenBinding) {
         bool GetChar(char*) override { return false; }
     } environment;
     game.BindScreenEnvironment(&environment);
-    EXPECT_EQ(game.mScreenManager.GetBinding().environment, &environment);
+    EXPECT_EQ(game.GetOwnScreenManager().GetBinding().environment, &environment);
     InitGame();
-    EXPECT_EQ(game.mScreenManager.GetBinding().environment, &environment);
+    EXPECT_EQ(game.GetOwnScreenManager().GetBinding().environment, &environment);
     game.BindScreenEnvironment(nullptr);
-    EXPECT_EQ(game.mScreenManager.GetBinding().environment, nullptr);
+    EXPECT_EQ(game.GetOwnScreenManager().GetBinding().environment, nullptr);
 }
 
 // Names need no game set up.

@@ -44,7 +44,7 @@ class cTkInputFacts;
     as its cRoles::textStyles:
 
         cUITextStyles textStyles;
-        textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
+        textStyles.Bind(&game.GetFileDevice(), &game, &game.GetInput());
         textStyles.BindResources(&ui.GetResources());
         roles.textStyles = &textStyles;
 

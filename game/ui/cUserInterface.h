@@ -126,9 +126,9 @@ private:
         fader           cUIFader
 
         cUserInterface ui;
-        ui.Bind({&game.mGlobalResources, &game.mSettings, &game.mIOThread, &game.mStrings});
+        ui.Bind({&game.GetGlobalResources(), &game.GetSettings(), &game.GetIOThread(), &game.GetStrings()});
         ui.FillRoles(roles);                    // textStyles, imageSets, hud, fader
-        game.mSubsystemTweakables.ui = cUserInterface::RegisterTweakables;
+        tweakables.ui = cUserInterface::RegisterTweakables;   // then game.SetSubsystemTweakables(tweakables)
 
     Main thread only, but for LoadUIFontsAndAtlases (a job on the
     input/output thread).

@@ -38,7 +38,7 @@ struct cEndOfLevelLinks {
     players' roster, the strings, the level and difficulty in force); the
     images and the achievements through the links:
 
-        page.SetLinks({&ui.GetResources(), &game.mAchievements});
+        page.SetLinks({&ui.GetResources(), &game.GetAchievements()});
         page.Reset();
         page.Init(manager, 0);                  // hidden by its HUD screen
         ... at game over:

@@ -40,7 +40,7 @@ class cSaveGame;
     sequence never shows: a plain titled page, reset and released with
     the group.
 
-        profile.SetSaveGame(&game.mSaveGame);
+        profile.SetSaveGame(&game.GetSaveGame());
         startup.SetPages(&splash, &profile);
 
 ===============================================================================

@@ -49,13 +49,13 @@ class cWeaponsRole;
     context is read every time a panel uses it, so it must outlive the
     panels it was handed to.
 
-        cTkHudPanelHost host(&game.mInput, &game.mStrings);
+        cTkHudPanelHost host(&game.GetInput(), &game.GetStrings());
         cHudResourceTextures textures(&ui.GetResources());
         cHudPanelShared shared;
         cHudPanelContext context;
         context.textures = &textures;
         context.layoutEditor = &ui.GetHud().GetLayoutEditor();
-        context.settings = &game.mSettings;
+        context.settings = &game.GetSettings();
         context.roster = roles.roster; ... context.host = &host; context.shared = &shared;
         weaponsPanel.Setup(&context, 0);
 

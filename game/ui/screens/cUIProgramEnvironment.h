@@ -16,7 +16,7 @@ class cTkSoundManager;
     input device's when a pad of its pad mode answers. Without a sound manager
     sounds are silent; without an application nothing is typed.
 
-        environment.Bind(&game.mSound);
+        environment.Bind(&game.GetSound());
         binding.environment = &environment;     // the screen manager's binding
 
 ===============================================================================

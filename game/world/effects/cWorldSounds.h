@@ -18,7 +18,7 @@ class cTkSoundManager;
     cTkWorldSounds answers them from the game's sound manager; tests give
     an object of their own.
 
-        cTkWorldSounds sounds(&game.mSound);
+        cTkWorldSounds sounds(&game.GetSound());
         cTkSoundHandle loop = sounds.Play("FireSound");
         sounds.SetVolume(loop, sounds.GetEffectsVolume() * 0.5f);
 

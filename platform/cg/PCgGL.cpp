@@ -243,11 +243,15 @@ PCgParameterValue* valueFor(CGparameter parameter) {
     return value;
 }
 
+// A program loaded in the current context holds every value stored for it (loading sends them all, every
+// store after sends at once), so the same numbers again send nothing: the driver revalidates a program's
+// constants on every upload, changed or not.
 void storeAndSend(CGparameter parameter, PCgParameterValue* value, const float* numbers, uint32_t count) {
+    const bool same = std::memcmp(value->numbers, numbers, count * sizeof(float)) == 0;
     std::memcpy(value->numbers, numbers, count * sizeof(float));
     value->changes++;
     const PGLProgram* program = programOf(cgGetParameterProgram(parameter));
-    if (isCurrent(program)) {
+    if (isCurrent(program) && !same) {
         sendUniform(program, parameter);
     }
 }

@@ -243,13 +243,19 @@ PCgParameterValue* valueFor(CGparameter parameter) {
     return value;
 }
 
+// The same numbers again send nothing while the program loaded in the current context holds them (loading
+// sends every value, a store sends at once when it can): the driver revalidates a program's constants on
+// every upload, changed or not. A store it could not send leaves the next store to send.
 void storeAndSend(CGparameter parameter, PCgParameterValue* value, const float* numbers, uint32_t count) {
+    const bool same = std::memcmp(value->numbers, numbers, count * sizeof(float)) == 0;
     std::memcpy(value->numbers, numbers, count * sizeof(float));
     value->changes++;
     const PGLProgram* program = programOf(cgGetParameterProgram(parameter));
-    if (isCurrent(program)) {
+    const bool current = isCurrent(program);
+    if (current && !(same && value->held != 0)) {
         sendUniform(program, parameter);
     }
+    value->held = current ? 1 : 0;
 }
 
 bool compileStage(GLenum kind, const char* text, GLuint* shader, std::string* log) {
@@ -310,6 +316,9 @@ void findUniforms(PGLProgram* loaded, CGprogram program) {
                 state.gl.programUniform1i(loaded->name, slot.location, unit);
             } else {
                 sendUniform(loaded, p);
+                if (PCgParameterValue* value = cgliteGetParameterValue(p)) {
+                    value->held = 1;
+                }
             }
         }
     }

@@ -37,6 +37,7 @@ struct PCgParameterValue {
     float numbers[16];
     uint32_t texture;  // the GL texture name of a sampler
     uint32_t changes;  // moved on by every write
+    uint32_t held;     // GL half: 1 while the program loaded in the current context holds the numbers
 };
 
 typedef void (*PCgBindingRelease)(void* binding);

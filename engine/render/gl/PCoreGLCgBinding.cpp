@@ -373,11 +373,15 @@ bool PCoreGLCgBinding::unbindVaryings(PCoreGLShaderContext* context, PRenderInst
 }
 
 bool PCoreGLCgBinding::disableTextureParameters(PShaderInstance*, const PShaderProgramCode* code,
-                                                const PArray<int32_t>& map) {
+                                                const PArray<int32_t>& map, PShaderInstance* next) {
     for (uint32_t i = 0; i < uniforms.size(); i++) {
         const PShaderParameterDefinition* definition = code->getParameterDefinition(i);
-        if (uniforms[i] != nullptr && definition != nullptr && definition->type == SHADER_PARAMETER_TEXTURE &&
-            i < map.size() && map[i] >= 0) {
+        if (uniforms[i] == nullptr || definition == nullptr || definition->type != SHADER_PARAMETER_TEXTURE ||
+            i >= map.size() || map[i] < 0) {
+            continue;
+        }
+        const PShaderParameterValue* following = mappedValue(next, map, i);
+        if (following == nullptr || following->getTexture() == nullptr) {
             cgGLDisableTextureParameter(uniforms[i]);
         }
     }

@@ -76,8 +76,11 @@ public:
                       const PArray<int32_t>& map);
     bool unbindVaryings(PCoreGLShaderContext* context, PRenderInstance* instance, const PShaderProgramCode* code,
                         const PArray<int32_t>& map);
+    // Binds no texture on the units of the block's mapped samplers, but those whose texture the next shader
+    // instance (when given) sets: setShaderInstanceParameters binds them right after, so that a unit goes
+    // from one texture to the next without passing through none.
     bool disableTextureParameters(PShaderInstance* instance, const PShaderProgramCode* code,
-                                  const PArray<int32_t>& map);
+                                  const PArray<int32_t>& map, PShaderInstance* next = nullptr);
 
     CGprogram getProgram() const { return program; }
     CGprofile getProfile() const { return profile; }

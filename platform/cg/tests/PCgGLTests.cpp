@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/cg/PCgGL.h"
+#include "platform/cg/PCgRuntime.h"
 #include "platform/gl/PSDLGLContext.h"
 
 using namespace VRDX;
@@ -329,6 +330,47 @@ TEST_F(CgGLTest, ANewContextStartsWithoutTheOldContextsPrograms) {
     EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), (GLint)cgGLGetPipeline());
     cgGLUnbindProgram(CG_PROFILE_ARBVP1);
     cgGLDisableProfile(CG_PROFILE_ARBVP1);
+}
+
+// A value stored again with the same numbers reaches GL whenever the program may not hold it: a store made
+// while no context was current was not sent, so the same numbers stored once the context is back are.
+TEST_F(CgGLTest, TheSameValueStoredAgainReachesAProgramThatMissedIt) {
+    CGprogram fragment = load(TINT_FRAGMENT, CG_PROFILE_ARBFP1);
+    CGparameter fade = cgGetNamedParameter(fragment, "fade");
+    ASSERT_NE(fade, nullptr);
+    auto getUniformLocation = (PFNGLGETUNIFORMLOCATIONPROC)window->getProcAddress("glGetUniformLocation");
+    auto getUniform = (PFNGLGETUNIFORMFVPROC)window->getProcAddress("glGetUniformfv");
+    ASSERT_TRUE(getUniformLocation != nullptr && getUniform != nullptr);
+    const GLuint name = cgGLGetProgramName(fragment);
+    const GLint location = getUniformLocation(name, cgliteGetParameterSymbol(fade));
+    ASSERT_GE(location, 0);
+    auto held = [&] {
+        GLfloat value = -1.0f;
+        getUniform(name, location, &value);
+        return value;
+    };
+    const struct {
+        float value;
+        bool contextCurrent; // while the value is stored
+        float heldAfter;     // by the program, once the context is current again
+    } steps[] = {
+        {0.25f, true, 0.25f},
+        {0.25f, true, 0.25f},  // the same numbers: nothing to send
+        {0.5f, false, 0.25f},  // stored without a context: not sent
+        {0.5f, true, 0.5f},    // the same numbers, but the program missed them
+        {0.75f, true, 0.75f},
+    };
+    for (const auto& step : steps) {
+        if (!step.contextCurrent) {
+            window->release();
+        }
+        cgGLSetParameter1f(fade, step.value);
+        if (!step.contextCurrent) {
+            ASSERT_TRUE(window->makeCurrent());
+        }
+        EXPECT_EQ(held(), step.heldAfter) << "after storing " << step.value;
+    }
+    EXPECT_EQ(cgGetError(), CG_NO_ERROR);
 }
 
 TEST_F(CgGLTest, ProfilesFailuresAndDestruction) {

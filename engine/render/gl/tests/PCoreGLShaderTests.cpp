@@ -312,6 +312,69 @@ TEST_F(ShaderDrawTest, AProgramGroupDrawsATexturedTintedQuadAndSendsOnlyChangedV
     EXPECT_NEAR(pixel(16, 32)[0], 128, 1) << "changing fadeOutAmount by name changes the output";
 }
 
+// Shader instances swapped inside one pass, as the renderer's binding cache swaps them: each draw samples its
+// own material's texture, one without a texture samples none (not the one before it), and the pass leaves
+// the sampler's unit empty.
+TEST_F(ShaderDrawTest, ShaderInstancesSwappedInAPassEachSampleTheirOwnTexture) {
+    PShaderGroup* group = programGroup("swapped", TINT_VERTEX, TINT_FRAGMENT);
+    ASSERT_NE(group, nullptr);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    PTexture* red = solidTexture("red", 255, 0, 0);
+    PTexture* green = solidTexture("green", 0, 255, 0);
+    const struct {
+        const char* id;
+        PTexture* texture; // null: the material has none
+        std::array<uint8_t, 3> seen;
+    } steps[] = {
+        {"redPaint", red, {255, 0, 0}},
+        {"greenPaint", green, {0, 255, 0}},
+        {"bare", nullptr, {0, 0, 0}},
+        {"redAgain", red, {255, 0, 0}},
+        {"sameRed", red, {255, 0, 0}},
+    };
+    PRenderDataSource* square = quad("square", -1, -1, 1, 1);
+    std::vector<PRenderStreamInstance*> instances;
+    for (const auto& step : steps) {
+        PShaderInstance* paint = material(step.id, group);
+        ASSERT_EQ(paint->setParameterVector("tint", white), PE_NO_ERROR);
+        ASSERT_EQ(paint->setParameterFloat("fadeOutAmount", 0.0f), PE_NO_ERROR);
+        if (step.texture != nullptr) {
+            ASSERT_EQ(paint->setParameterTexture("picture", step.texture), PE_NO_ERROR);
+        }
+        instances.push_back(instance(std::string(step.id) + "Square", square, paint));
+    }
+    PShaderInterface* shader = gl->createShader(group);
+    ASSERT_NE(shader, nullptr);
+    PShaderContext* context = gl->createShaderContext(camera, 1);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(shader->beginShader(context, 0), 1u);
+    ASSERT_TRUE(shader->bindPass(context, 0));
+    PShaderInstance* bound = nullptr;
+    for (size_t i = 0; i < instances.size(); i++) {
+        PRenderStreamInstance* drawn = instances[i];
+        if (bound != nullptr) {
+            EXPECT_TRUE(shader->unbindShaderInstance(context, bound));
+        }
+        bound = drawn->getShaderInstance();
+        EXPECT_TRUE(shader->bindShaderInstance(context, bound));
+        EXPECT_TRUE(shader->bindRenderInstance(context, drawn));
+        EXPECT_TRUE(shader->bindStreams(context, drawn));
+        gl->clear(1);
+        EXPECT_TRUE(drawn->draw(gl));
+        EXPECT_TRUE(shader->unbindStreams(context, drawn));
+        EXPECT_TRUE(shader->unbindRenderInstance(context, drawn));
+        const std::array<uint8_t, 4> seen = pixel(32, 32);
+        EXPECT_EQ((std::array<uint8_t, 3>{seen[0], seen[1], seen[2]}), steps[i].seen) << steps[i].id;
+    }
+    EXPECT_TRUE(shader->unbindShaderInstance(context, bound));
+    EXPECT_TRUE(shader->endPass(context, 0));
+    EXPECT_TRUE(shader->endShader(context));
+    EXPECT_TRUE(gl->destroyShaderContext(context));
+    GLint texture = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    EXPECT_EQ(texture, 0) << "the pass leaves the sampler's unit empty";
+}
+
 TEST_F(ShaderDrawTest, DefaultFixedFunctionGroupsDrawPrelitAndTexturedGeometry) {
     // The default groups take screen positions as they stand.
     PCoreGLShader* prelit =

@@ -39,6 +39,7 @@ namespace {
 
 constexpr uint32_t CLEAR_COLOUR = 0x1;
 constexpr uint32_t FILTER_LINEAR = 1;          // PTexture's filter codes: 0 nearest, 1 linear, 5 trilinear
+constexpr int32_t GLOW_COUNT_INTERVAL = 8;     // frames between counts of a scene that glows
 constexpr float HAZE_RISE = 0.0055555557f;     // one 180th of the screen upwards a frame
 
 struct cPassFiles {
@@ -343,12 +344,15 @@ void cPostEffects::Render() {
         SetVector(PASS_CLAMP, "vBloomSubtractor", subtractor.x, subtractor.y, subtractor.z, 0.0f);
     }
     SetVector(PASS_CLAMP, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
-    // 2. The clamp into blur B, cleared to black: only glowing pixels pass the alpha test, and they are
-    // counted. With none, the bloom is black and the composite would give the scene back: neither is drawn.
+    // 2. The clamp into blur B. While the last counted frame had nothing glowing, and every
+    // GLOW_COUNT_INTERVAL frames otherwise, it is drawn over black with an alpha test that lets only glowing
+    // pixels through, and they are counted: with none, the bloom is black and the composite would give the
+    // scene back, so neither is drawn. A count waits for the draws before it, so a scene that glows is not
+    // counted every frame; the frame is the same either way.
     BindTarget(mpBlurTargetB, mpDepthTarget, 0, 0);
     opaque();
     uint64_t glowing = 1;
-    if (mpInstances[PASS_CLAMP] != nullptr) {
+    if (mpInstances[PASS_CLAMP] != nullptr && (!mGlowing || mFramesToCount == 0)) {
         ri.setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
         (void)ri.clear(CLEAR_COLOUR);
         (void)ri.setAlphaTest(true, COMPARE_GREATER, 0.0f);
@@ -358,6 +362,11 @@ void cPostEffects::Render() {
             glowing = 1;
         }
         (void)ri.setAlphaTest(false, COMPARE_ALWAYS, 0.0f);
+        mGlowing = glowing != 0;
+        mFramesToCount = GLOW_COUNT_INTERVAL;
+    } else {
+        DrawInstance(PASS_CLAMP);
+        mFramesToCount = mFramesToCount > 0 ? mFramesToCount - 1 : 0;
     }
     const bool bloom = glowing != 0;
     // 3. Blur B blurred into blur C.

@@ -107,30 +107,38 @@ int main(int argc, char** argv) {
         PRenderWindowRecord record = window->getWindowRecord();
         gl->initialiseContext(&record);
         gl->setViewport(0, 0, WIDTH, HEIGHT);
+        // A chain of its own for each scene: a chain that saw a glowing scene counts its glowing pixels only
+        // every few frames.
         PResult made = PE_NO_ERROR;
-        const PDatabaseKey id = PDatabase::createDatabase("postBench", nullptr, &made);
-        PDatabase* database = PLinkResolver::findDatabase(id);
-        cPostEffects post;
-        if (database != nullptr && post.Load(database, WIDTH, HEIGHT)) {
-            post.ResetParams();
-            post.SetRenderInterface(gl);
+        PDatabase* dimDatabase =
+            PLinkResolver::findDatabase(PDatabase::createDatabase("postBenchDim", nullptr, &made));
+        PDatabase* glowDatabase =
+            PLinkResolver::findDatabase(PDatabase::createDatabase("postBenchGlow", nullptr, &made));
+        cPostEffects dim;
+        cPostEffects glow;
+        if (dimDatabase != nullptr && glowDatabase != nullptr && dim.Load(dimDatabase, WIDTH, HEIGHT) &&
+            glow.Load(glowDatabase, WIDTH, HEIGHT)) {
+            for (cPostEffects* post : {&dim, &glow}) {
+                post->ResetParams();
+                post->SetRenderInterface(gl);
+            }
             const GLuint texture = MakeCopySource();
             // A frame of a scene of one colour: dim (below the subtractor) or glowing (the bloom drawn).
-            const auto chain = [&](float red, float green, float blue) {
-                return [&post, gl, red, green, blue]() {
-                    post.BindScene();
+            const auto chain = [gl](cPostEffects* post, float red, float green, float blue) {
+                return [post, gl, red, green, blue]() {
+                    post->BindScene();
                     gl->setClearColour(red, green, blue, 1.0f);
                     (void)gl->clear(3);
-                    post.Update(1.0f / 60.0f);
-                    post.Render();
+                    post->Update(1.0f / 60.0f);
+                    post->Render();
                 };
             };
             const auto copies = [&]() { SevenCopies(texture); };
             Bench::Rounds rounds(Bench::Rounds::WALL);
             // The warm-up clears the haze and uploads the look-ups.
-            rounds.add("post chain, dim scene", Frames(chain(0.3f, 0.2f, 0.1f)));
+            rounds.add("post chain, dim scene", Frames(chain(&dim, 0.3f, 0.2f, 0.1f)));
             rounds.add("seven raw GL copies", Frames(copies));
-            rounds.add("post chain, glowing scene", Frames(chain(0.9f, 0.6f, 0.3f)));
+            rounds.add("post chain, glowing scene", Frames(chain(&glow, 0.9f, 0.6f, 0.3f)));
             rounds.run(ROUNDS);
             glDeleteTextures(1, &texture);
             std::printf("the post chain at %d x %d (%d frames a round):\n", WIDTH, HEIGHT, FRAMES);

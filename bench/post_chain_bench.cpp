@@ -1,9 +1,11 @@
 // The post-processing chain at 1280 x 720 on the headless window (SDL's offscreen driver, Mesa llvmpipe unless
 // SDL_VIDEODRIVER says otherwise), over the generated content's programs and look-ups: one frame is the scene
-// target cleared, the six off-screen passes and the final pass, finished with glFinish. Its peer is seven
-// textured full-screen copies in raw GL (a fixed-function textured quad over the back buffer, seven times, then
-// glFinish): the bare cost of the pixels the chain moves. Both run in interleaved rounds of wall-clock time; the
-// last line is the chain's time as a ratio of the copies'.
+// target cleared to one colour, the off-screen passes and the final pass, finished with glFinish. A glowing
+// scene (above the bloom's subtractor) takes all seven passes; a dim one five, as in the game when nothing
+// glows (the bloom's blur and composite left out). Their peer is seven textured full-screen copies in raw GL (a
+// fixed-function textured quad over the back buffer, seven times, then glFinish): the bare cost of the pixels
+// the chain moves. All run in interleaved rounds of wall-clock time; the last lines are the chain's times as
+// ratios of the copies', the dim scene's last.
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -105,29 +107,43 @@ int main(int argc, char** argv) {
         PRenderWindowRecord record = window->getWindowRecord();
         gl->initialiseContext(&record);
         gl->setViewport(0, 0, WIDTH, HEIGHT);
+        // A chain of its own for each scene: a chain that saw a glowing scene counts its glowing pixels only
+        // every few frames.
         PResult made = PE_NO_ERROR;
-        const PDatabaseKey id = PDatabase::createDatabase("postBench", nullptr, &made);
-        PDatabase* database = PLinkResolver::findDatabase(id);
-        cPostEffects post;
-        if (database != nullptr && post.Load(database, WIDTH, HEIGHT)) {
-            post.ResetParams();
-            post.SetRenderInterface(gl);
+        PDatabase* dimDatabase =
+            PLinkResolver::findDatabase(PDatabase::createDatabase("postBenchDim", nullptr, &made));
+        PDatabase* glowDatabase =
+            PLinkResolver::findDatabase(PDatabase::createDatabase("postBenchGlow", nullptr, &made));
+        cPostEffects dim;
+        cPostEffects glow;
+        if (dimDatabase != nullptr && glowDatabase != nullptr && dim.Load(dimDatabase, WIDTH, HEIGHT) &&
+            glow.Load(glowDatabase, WIDTH, HEIGHT)) {
+            for (cPostEffects* post : {&dim, &glow}) {
+                post->ResetParams();
+                post->SetRenderInterface(gl);
+            }
             const GLuint texture = MakeCopySource();
-            const auto chain = [&]() {
-                post.BindScene();
-                gl->setClearColour(0.3f, 0.2f, 0.1f, 1.0f);
-                (void)gl->clear(3);
-                post.Update(1.0f / 60.0f);
-                post.Render();
+            // A frame of a scene of one colour: dim (below the subtractor) or glowing (the bloom drawn).
+            const auto chain = [gl](cPostEffects* post, float red, float green, float blue) {
+                return [post, gl, red, green, blue]() {
+                    post->BindScene();
+                    gl->setClearColour(red, green, blue, 1.0f);
+                    (void)gl->clear(3);
+                    post->Update(1.0f / 60.0f);
+                    post->Render();
+                };
             };
             const auto copies = [&]() { SevenCopies(texture); };
             Bench::Rounds rounds(Bench::Rounds::WALL);
-            rounds.add("post chain, 7 passes", Frames(chain)); // the warm-up clears the haze, uploads the look-ups
+            // The warm-up clears the haze and uploads the look-ups.
+            rounds.add("post chain, dim scene", Frames(chain(&dim, 0.3f, 0.2f, 0.1f)));
             rounds.add("seven raw GL copies", Frames(copies));
+            rounds.add("post chain, glowing scene", Frames(chain(&glow, 0.9f, 0.6f, 0.3f)));
             rounds.run(ROUNDS);
             glDeleteTextures(1, &texture);
             std::printf("the post chain at %d x %d (%d frames a round):\n", WIDTH, HEIGHT, FRAMES);
-            rounds.printRatio("post chain, 7 passes", "seven raw GL copies");
+            rounds.printRatio("post chain, glowing scene", "seven raw GL copies");
+            rounds.printRatio("post chain, dim scene", "seven raw GL copies");
             result = 0;
         }
     }

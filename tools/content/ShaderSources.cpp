@@ -264,11 +264,14 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D texture) : COLOR
 }
 )CG";
 
-const char BLOOM_FRAG_CLAMP[] = R"CG(// The bright pass: what lies above the subtractor glows.
+const char BLOOM_FRAG_CLAMP[] = R"CG(// The bright pass: what lies above the subtractor glows. Alpha is 1 where anything glows, 0 where the
+// pixel is black (drawn with an alpha test over a target cleared to black, so that the glowing pixels can be
+// counted).
 float4 main(float2 uv : TEXCOORD0, uniform sampler2D texture, uniform float4 vBloomSubtractor) : COLOR
 {
     float4 scene = tex2D(texture, uv);
-    return float4(saturate(scene.rgb - vBloomSubtractor.rgb), 1.0);
+    float3 glow = saturate(scene.rgb - vBloomSubtractor.rgb);
+    return float4(glow, 1.0 - step(max(glow.r, max(glow.g, glow.b)), 0.0));
 }
 )CG";
 

@@ -86,6 +86,11 @@ const EntryRow entryRows[] = {
     VRDX_ENTRY("wglDestroyPbufferARB", destroyPbufferARB, 0, nullptr),
     VRDX_ENTRY("wglChoosePixelFormatARB", choosePixelFormatARB, 0, nullptr),
     VRDX_ENTRY("glStringMarkerGREMEDY", stringMarkerGREMEDY, 0, "GL_GREMEDY_string_marker"),
+    VRDX_ENTRY("glGenQueries", genQueries, 15, "GL_ARB_occlusion_query"),
+    VRDX_ENTRY("glDeleteQueries", deleteQueries, 15, "GL_ARB_occlusion_query"),
+    VRDX_ENTRY("glBeginQuery", beginQuery, 15, "GL_ARB_occlusion_query"),
+    VRDX_ENTRY("glEndQuery", endQuery, 15, "GL_ARB_occlusion_query"),
+    VRDX_ENTRY("glGetQueryObjectuiv", getQueryObjectuiv, 15, "GL_ARB_occlusion_query"),
 };
 
 #undef VRDX_ENTRY

@@ -72,6 +72,11 @@ struct PCoreGLEntries {
     void* destroyPbufferARB;
     void* choosePixelFormatARB;
     PFNGLSTRINGMARKERGREMEDYPROC stringMarkerGREMEDY;
+    PFNGLGENQUERIESPROC genQueries;
+    PFNGLDELETEQUERIESPROC deleteQueries;
+    PFNGLBEGINQUERYPROC beginQuery;
+    PFNGLENDQUERYPROC endQuery;
+    PFNGLGETQUERYOBJECTUIVPROC getQueryObjectuiv;
 };
 
 /*

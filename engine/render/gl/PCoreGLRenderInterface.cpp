@@ -106,6 +106,12 @@ PCoreGLRenderInterface::~PCoreGLRenderInterface() {
             PCoreGLExtensions::entries.bindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
             PCoreGLExtensions::entries.deleteFramebuffersEXT(1, &framebufferObject);
         }
+        if (sampleQuery != 0) {
+            if (sampleCounting) {
+                PCoreGLExtensions::entries.endQuery(GL_SAMPLES_PASSED);
+            }
+            PCoreGLExtensions::entries.deleteQueries(1, &sampleQuery);
+        }
         context->release();
     }
     liveInterfaces--;

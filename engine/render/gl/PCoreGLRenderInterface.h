@@ -225,6 +225,8 @@ public:
     PResult beginMarker(const char* text) override;
     PResult endMarker() override;
     PRenderObjectCounts getLiveObjects() const override; // the dynamic buffers and the programs included
+    PResult beginSampleCount() override; // an occlusion query of GL 1.5
+    PResult endSampleCount(uint64_t* samples) override;
 
     // Cached buffer bindings: GL is called only when the name changes.
     void bindArrayBuffer(GLuint buffer);
@@ -337,6 +339,8 @@ private:
     PStreamParameter streamParameters[STREAM_PARAMETER_COUNT];
     PStreamParameter* freeStreamParameters = nullptr;
     PStreamParameter* activeStreamParameters = nullptr;
+    GLuint sampleQuery = 0;             // made on the first count
+    bool sampleCounting = false;
 };
 
 } // namespace VRDX

@@ -478,4 +478,37 @@ PResult PCoreGLRenderInterface::convertTargetsToTextures(PTexelConverter* const*
     return PE_NO_ERROR;
 }
 
+PResult PCoreGLRenderInterface::beginSampleCount() {
+    const PCoreGLEntries& gl = PCoreGLExtensions::entries;
+    if (gl.genQueries == nullptr || gl.deleteQueries == nullptr || gl.beginQuery == nullptr ||
+        gl.endQuery == nullptr || gl.getQueryObjectuiv == nullptr) {
+        return PE_UNSUPPORTED;
+    }
+    if (sampleCounting) {
+        return PE_INVALID_VALUE;
+    }
+    if (sampleQuery == 0) {
+        gl.genQueries(1, &sampleQuery);
+        if (sampleQuery == 0) {
+            return PE_UNSUPPORTED;
+        }
+    }
+    gl.beginQuery(GL_SAMPLES_PASSED, sampleQuery);
+    sampleCounting = true;
+    return PE_NO_ERROR;
+}
+
+PResult PCoreGLRenderInterface::endSampleCount(uint64_t* samples) {
+    if (!sampleCounting || samples == nullptr) {
+        return PE_INVALID_VALUE;
+    }
+    const PCoreGLEntries& gl = PCoreGLExtensions::entries;
+    gl.endQuery(GL_SAMPLES_PASSED);
+    sampleCounting = false;
+    GLuint count = 0;
+    gl.getQueryObjectuiv(sampleQuery, GL_QUERY_RESULT, &count); // waits for the counted draws
+    *samples = count;
+    return PE_NO_ERROR;
+}
+
 } // namespace VRDX

@@ -73,6 +73,14 @@ PRenderObjectCounts PRenderInterface::getLiveObjects() const {
     return {};
 }
 
+PResult PRenderInterface::beginSampleCount() {
+    return PE_UNSUPPORTED;
+}
+
+PResult PRenderInterface::endSampleCount(uint64_t*) {
+    return PE_UNSUPPORTED;
+}
+
 PResult PRenderInterface::openBatchRecord(void**) {
     return PE_UNSUPPORTED;
 }

@@ -219,6 +219,12 @@ public:
     // What the back end holds alive now, for the figures of long runs (a count that only grows is a leak).
     virtual PRenderObjectCounts getLiveObjects() const; // base: none
 
+    // Counting the samples the draws between the two calls write (those the alpha, depth and stencil tests
+    // pass): end waits for those draws and answers the count. One count at a time; PE_UNSUPPORTED without the
+    // feature (base), PE_INVALID_VALUE for an end without a begin or a null count.
+    virtual PResult beginSampleCount();
+    virtual PResult endSampleCount(uint64_t* samples);
+
     uint32_t getSerial() const { return serial; }
 
     static PRenderInterface* find(uint32_t serial); // the live interface with that serial, or null

@@ -38,6 +38,8 @@ using namespace VRDX;
 namespace {
 
 constexpr uint32_t CLEAR_COLOUR = 0x1;
+constexpr uint32_t FILTER_LINEAR = 1;          // PTexture's filter codes: 0 nearest, 1 linear, 5 trilinear
+constexpr int32_t GLOW_COUNT_INTERVAL = 8;     // frames between counts of a scene that glows
 constexpr float HAZE_RISE = 0.0055555557f;     // one 180th of the screen upwards a frame
 
 struct cPassFiles {
@@ -101,6 +103,9 @@ PTexture* cPostEffects::MakeTarget(const char* name, uint32_t format) {
         result = texture->setFormat2D((uint32_t)mWidth, (uint32_t)mHeight, format, 0);
         texture->setAutomipmap(false);
         texture->setRenderTarget(true);
+        // One level: sampled bilinear without the mipmap filter, which would pick that level anyway but makes
+        // the rasteriser work out a level of detail for every pixel.
+        texture->setMinFilter(FILTER_LINEAR);
     }
     if (texture == nullptr || result != PE_NO_ERROR) {
         VRDX::printf("cPostEffects: the render target %s was not made: %s\n", name, PError::getErrorString(result));
@@ -313,6 +318,13 @@ void cPostEffects::Render() {
         (void)ri.setDepthTest(false, COMPARE_LESS);
         (void)ri.setBlend(true, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
     };
+    // The composite writes alpha 1 and so would blend to itself; the bloom's targets are read for their colour
+    // only, so the clamp and the bloom blur need no blending either: these are drawn without reading the target
+    // back.
+    const auto opaque = [&ri]() {
+        (void)ri.setDepthTest(false, COMPARE_LESS);
+        (void)ri.setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
+    };
     if (!mFeedbackCleared) {
         mFeedbackCleared = true;
         (void)ri.setDepthTest(false, COMPARE_LESS);
@@ -332,16 +344,39 @@ void cPostEffects::Render() {
         SetVector(PASS_CLAMP, "vBloomSubtractor", subtractor.x, subtractor.y, subtractor.z, 0.0f);
     }
     SetVector(PASS_CLAMP, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
-    // 2. The clamp into blur B.
+    // 2. The clamp into blur B. While the last counted frame had nothing glowing, and every
+    // GLOW_COUNT_INTERVAL frames otherwise, it is drawn over black with an alpha test that lets only glowing
+    // pixels through, and they are counted: with none, the bloom is black and the composite would give the
+    // scene back, so neither is drawn. A count waits for the draws before it, so a scene that glows is not
+    // counted every frame; the frame is the same either way.
     BindTarget(mpBlurTargetB, mpDepthTarget, 0, 0);
-    blended();
-    DrawInstance(PASS_CLAMP);
+    opaque();
+    uint64_t glowing = 1;
+    if (mpInstances[PASS_CLAMP] != nullptr && (!mGlowing || mFramesToCount == 0)) {
+        ri.setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
+        (void)ri.clear(CLEAR_COLOUR);
+        (void)ri.setAlphaTest(true, COMPARE_GREATER, 0.0f);
+        const bool counting = ri.beginSampleCount() == PE_NO_ERROR;
+        DrawInstance(PASS_CLAMP);
+        if (counting && ri.endSampleCount(&glowing) != PE_NO_ERROR) {
+            glowing = 1;
+        }
+        (void)ri.setAlphaTest(false, COMPARE_ALWAYS, 0.0f);
+        mGlowing = glowing != 0;
+        mFramesToCount = GLOW_COUNT_INTERVAL;
+    } else {
+        DrawInstance(PASS_CLAMP);
+        mFramesToCount = mFramesToCount > 0 ? mFramesToCount - 1 : 0;
+    }
+    const bool bloom = glowing != 0;
     // 3. Blur B blurred into blur C.
-    SetVector(PASS_BLOOM_1, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
-    SetTexture(PASS_BLOOM_1, "texture", mpBlurTargetB);
-    BindTarget(mpBlurTargetC, mpDepthTarget, 0, 0);
-    blended();
-    DrawInstance(PASS_BLOOM_1);
+    if (bloom) {
+        SetVector(PASS_BLOOM_1, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
+        SetTexture(PASS_BLOOM_1, "texture", mpBlurTargetB);
+        BindTarget(mpBlurTargetC, mpDepthTarget, 0, 0);
+        opaque();
+        DrawInstance(PASS_BLOOM_1);
+    }
     // 4. The scene over the haze buffer.
     SetVector(PASS_FEEDBACK, "fUVOffset", std::sin(0.3f * mTime) / 400.0f, -0.5f * mTime, 0.0f, 0.0f);
     BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
@@ -365,9 +400,11 @@ void cPostEffects::Render() {
     SetVector(composite, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
     SetTexture(composite, "texture", mpBlurTargetC);
     SetTexture(composite, "screenbuf", mpSceneTarget);
-    BindTarget(mpSceneTarget, mpDepthTarget, 0, 0);
-    blended();
-    DrawInstance(composite);
+    if (bloom) {
+        BindTarget(mpSceneTarget, mpDepthTarget, 0, 0);
+        opaque();
+        DrawInstance(composite);
+    }
     // 8. The final image onto the back buffer; 9. again into the capture when asked.
     DrawFinal(nullptr, nullptr);
     if (mControls.captureRequested) {

@@ -38,7 +38,10 @@ class PRenderDataSource;
     Variants of the final pass: 0 plain (with the sepia tone), 1 comic,
     2 sketch, 3 plain with a bright-pass subtractor of (1, 0, 1, 0),
     4 black and white. The feedback target is cleared once, on the first
-    Render of the program's life, and accumulates from then on.
+    Render of the program's life, and accumulates from then on. When
+    nothing in the scene lies above the subtractor, 2 and 6 are left out
+    (the clamp counts its glowing pixels through the render interface's
+    sample count: every frame while none glow, every eighth otherwise).
 
         post.Load(database, 1280, 720);         // targets, look-ups, quad, ten groups
         post.ResetParams();
@@ -139,5 +142,7 @@ private:
     VRDX::PRenderInstance* mpInstances[PASS_COUNT] = {};
     VRDX::PShaderInstance* mpShaders[PASS_COUNT] = {};
     bool mFeedbackCleared = false;
+    bool mGlowing = true;                       // the last count found glowing pixels
+    int32_t mFramesToCount = 0;                 // frames to the next count while it glows
     VRDX::PRenderInterface* mpRenderInterface = nullptr;
 };

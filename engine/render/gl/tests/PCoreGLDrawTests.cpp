@@ -9,6 +9,7 @@
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
+#include "engine/render/shading/PRenderStateNames.h"
 #include "testing/PrintCapture.h"
 #include "testing/gl/GLTest.h"
 #include "testing/TextJoin.h"
@@ -338,6 +339,46 @@ TEST_F(ClientMemoryDrawTest, DrawsReadClientMemoryAndDynamicBuffersAreMissing) {
     empty->setExternalIndices(6, getDataTypeInfo(DATA_TYPE_USHORT), nullptr);
     empty->setPrimitive(PRIMITIVE_TRIANGLES);
     EXPECT_FALSE(gl->drawIndexSource(empty));
+}
+
+// A sample count is the number of pixels the draws between begin and end write: the left quad's 16 x 64, or
+// none when the alpha test turns them all away. One count at a time; an end needs its begin and a place for
+// the count.
+TEST_F(DrawTest, SampleCountsCountThePixelsWritten) {
+    uint64_t samples = 7;
+    EXPECT_EQ(gl->endSampleCount(&samples), PE_INVALID_VALUE) << "no begin";
+    ASSERT_TRUE(gl->bindArrayFromStream(GL_VERTEX_ARRAY, stream));
+    struct Case {
+        bool alphaTest;                         // alpha 1 is not greater than 1
+        uint64_t written;
+    };
+    for (const Case& c : {Case{false, 16 * 64}, Case{true, 0}, Case{false, 16 * 64}}) {
+        SCOPED_TRACE(c.alphaTest);
+        ASSERT_EQ(gl->setAlphaTest(c.alphaTest, COMPARE_GREATER, 1.0f), PE_NO_ERROR);
+        ASSERT_EQ(gl->beginSampleCount(), PE_NO_ERROR);
+        EXPECT_EQ(gl->beginSampleCount(), PE_INVALID_VALUE) << "one count at a time";
+        EXPECT_TRUE(gl->drawArrays(PRIMITIVE_TRIANGLE_STRIP, 0, 4));
+        EXPECT_EQ(gl->endSampleCount(nullptr), PE_INVALID_VALUE);
+        ASSERT_EQ(gl->endSampleCount(&samples), PE_NO_ERROR);
+        EXPECT_EQ(samples, c.written);
+    }
+    EXPECT_EQ(gl->setAlphaTest(false, COMPARE_ALWAYS, 0.0f), PE_NO_ERROR);
+}
+
+class NoSampleCountTest : public DrawTest {
+protected:
+    void SetUp() override {
+        hidden = names;
+        hiddenCount = 1;
+        DrawTest::SetUp();
+    }
+    static constexpr const char* names[1] = {"GL_ARB_occlusion_query"};
+};
+
+TEST_F(NoSampleCountTest, WithoutOcclusionQueriesACountIsUnsupported) {
+    uint64_t samples = 0;
+    EXPECT_EQ(gl->beginSampleCount(), PE_UNSUPPORTED);
+    EXPECT_EQ(gl->endSampleCount(&samples), PE_INVALID_VALUE);
 }
 
 } // namespace VRDX::Testing

@@ -17,6 +17,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/render/data/PTexture.h"
+#include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
@@ -160,6 +161,50 @@ TEST_F(PostEffectsTest, ACaptureEqualsTheBackBufferAndIsServedOnce) {
     post.Render();
     EXPECT_FALSE(post.GetControls().captureRequested);
     ExpectNear(CentreOf(post.GetCaptureTarget()), Centre(), 1);
+}
+
+// The bloom's blur and composite are left out when the bright pass finds nothing above the subtractor: the frame
+// is byte for byte the one the whole chain draws (occlusion queries hidden, every pass drawn), for a dim scene
+// (left out), a dim scene with one bright spot, and the look whose subtractor keeps green (both drawn).
+TEST_F(PostEffectsTest, LeavingOutABlackBloomDrawsTheFrameOfTheWholeChain) {
+    struct Row {
+        const char* name;
+        bool spot;                              // a 2 x 2 white spot in the middle of the scene
+        int variant;
+    };
+    const Row rows[] = {{"dim", false, 0}, {"bright spot", true, 0}, {"green glows", false, 3}};
+    const char* const occlusion[] = {"GL_ARB_occlusion_query"};
+    int run = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> frames[2];
+        for (int counted = 0; counted < 2; ++counted) {
+            PCoreGLExtensions::setHiddenExtensions(counted != 0 ? nullptr : occlusion, counted != 0 ? 0 : 1);
+            PCoreGLExtensions::load(view.window.get());
+            PResult result = PE_NO_ERROR;
+            const PDatabaseKey id =
+                PDatabase::createDatabase(("bloomPost" + std::to_string(run++)).c_str(), nullptr, &result);
+            cPostEffects chain;
+            ASSERT_TRUE(chain.Load(PLinkResolver::findDatabase(id), WIDTH, HEIGHT));
+            chain.ResetParams();
+            chain.GetControls().variant = row.variant;
+            chain.SetRenderInterface(view.gl);
+            view.gl->setClearColour(0.3f, 0.2f, 0.1f, 1.0f);
+            ASSERT_TRUE(view.gl->clear(3));
+            if (row.spot) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(WIDTH / 2, HEIGHT / 2, 2, 2);
+                glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glDisable(GL_SCISSOR_TEST);
+            }
+            chain.Render();
+            frames[counted].resize((size_t)WIDTH * HEIGHT * 4);
+            glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frames[counted].data());
+        }
+        PCoreGLExtensions::setHiddenExtensions(nullptr, 0);
+        EXPECT_TRUE(frames[0] == frames[1]) << "the frames differ";
+    }
 }
 
 // The subtractor moves 5 % of its distance to 0.5 a frame with a colour scale of 1, from any start, and the

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,18 @@ protected:
     std::unique_ptr<PSDLGLContext> context;
     PCoreGLRenderInterface* gl = nullptr;
     PDatabase* database = nullptr;
+};
+
+// A fixture whose driver hides the named extensions, as a driver without them would answer:
+//     constexpr const char* NO_BUFFER_OBJECTS[] = {"GL_ARB_vertex_buffer_object"};
+//     class ClientMemoryDrawTest : public WithoutExtensions<DrawTest, NO_BUFFER_OBJECTS> {};
+template <class Fixture, const auto& NAMES> class WithoutExtensions : public Fixture {
+protected:
+    void SetUp() override {
+        this->hidden = NAMES;
+        this->hiddenCount = static_cast<uint32_t>(std::size(NAMES));
+        Fixture::SetUp();
+    }
 };
 
 } // namespace VRDX::Testing

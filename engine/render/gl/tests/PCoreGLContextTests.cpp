@@ -183,15 +183,8 @@ TEST_F(ContextTest, TheDestructorReleasesEveryBindingThroughItsOwner) {
 namespace {
 
 // A driver without framebuffer objects and without separate blend equations.
-class OldDriverContextTest : public GLTest {
-protected:
-    void SetUp() override {
-        hidden = names;
-        hiddenCount = 2;
-        GLTest::SetUp();
-    }
-    static constexpr const char* names[2] = {"GL_EXT_framebuffer_object", "GL_EXT_blend_equation_separate"};
-};
+constexpr const char* OLD_DRIVER_EXTENSIONS[] = {"GL_EXT_framebuffer_object", "GL_EXT_blend_equation_separate"};
+class OldDriverContextTest : public WithoutExtensions<GLTest, OLD_DRIVER_EXTENSIONS> {};
 
 } // namespace
 

@@ -305,15 +305,8 @@ TEST_F(DrawTest, StreamParametersComeFromAPoolOfSixteenAndStepPerRepetition) {
 }
 
 // A driver without buffer objects: everything is drawn from client memory.
-class ClientMemoryDrawTest : public DrawTest {
-protected:
-    void SetUp() override {
-        hidden = names;
-        hiddenCount = 1;
-        DrawTest::SetUp();
-    }
-    static constexpr const char* names[1] = {"GL_ARB_vertex_buffer_object"};
-};
+constexpr const char* NO_BUFFER_OBJECTS[] = {"GL_ARB_vertex_buffer_object"};
+class ClientMemoryDrawTest : public WithoutExtensions<DrawTest, NO_BUFFER_OBJECTS> {};
 
 TEST_F(ClientMemoryDrawTest, DrawsReadClientMemoryAndDynamicBuffersAreMissing) {
     EXPECT_FALSE(PCoreGLExtensions::areBufferObjectsUsable());
@@ -365,15 +358,8 @@ TEST_F(DrawTest, SampleCountsCountThePixelsWritten) {
     EXPECT_EQ(gl->setAlphaTest(false, COMPARE_ALWAYS, 0.0f), PE_NO_ERROR);
 }
 
-class NoSampleCountTest : public DrawTest {
-protected:
-    void SetUp() override {
-        hidden = names;
-        hiddenCount = 1;
-        DrawTest::SetUp();
-    }
-    static constexpr const char* names[1] = {"GL_ARB_occlusion_query"};
-};
+constexpr const char* NO_OCCLUSION_QUERIES[] = {"GL_ARB_occlusion_query"};
+class NoSampleCountTest : public WithoutExtensions<DrawTest, NO_OCCLUSION_QUERIES> {};
 
 TEST_F(NoSampleCountTest, WithoutOcclusionQueriesACountIsUnsupported) {
     uint64_t samples = 0;

@@ -445,15 +445,8 @@ TEST_F(CoreGLTextureTest, ReleasingATextureDeletesItsGLTexture) {
 }
 
 // A driver without GL_ATI_texture_float: float textures become rectangle textures.
-class NoFloatTextureTest : public CoreGLTextureTest {
-protected:
-    void SetUp() override {
-        hidden = names;
-        hiddenCount = 1;
-        CoreGLTextureTest::SetUp();
-    }
-    static constexpr const char* names[1] = {"GL_ATI_texture_float"};
-};
+constexpr const char* NO_FLOAT_TEXTURES[] = {"GL_ATI_texture_float"};
+class NoFloatTextureTest : public WithoutExtensions<CoreGLTextureTest, NO_FLOAT_TEXTURES> {};
 
 TEST_F(NoFloatTextureTest, HalfFloatTexturesAreRectanglesWithNearestFilteringAndClamping) {
     EXPECT_FALSE(PCoreGLExtensions::hasFloatTextures());

@@ -99,6 +99,7 @@ void PStringPool::freeAllChunks() {
     chunks.clear();
     searchTree.clear();
     leafBase = 0;
+    dropHint();
 }
 
 void PStringPool::terminate() {
@@ -125,6 +126,11 @@ void* PStringPool::allocate(size_t bytes) {
     uint32_t need = umax(((uint32_t)bytes + 1 + 3) & ~3u, MIN_BLOCK);
 
     PSpinLockScope scope(lock);
+    if (hintChunk != NO_CHUNK && need >= hintNeed && chunks[hintChunk]->largest >= need) {
+        if (void* taken = takeFrom(hintChunk, need)) {
+            return taken;
+        }
+    }
     const uint32_t first = firstChunkWith(need);
     if (first != NO_CHUNK) {
         // The first candidate serves unless its only big-enough blocks are just over 1020 bytes (neither
@@ -132,13 +138,20 @@ void* PStringPool::allocate(size_t bytes) {
         for (uint32_t index = first; index < chunks.size(); index++) {
             if (chunks[index]->largest >= need) {
                 if (void* taken = takeFrom(index, need)) {
+                    hintChunk = index;
+                    hintNeed = need;
                     return taken;
                 }
             }
         }
     }
     const uint32_t index = addChunk();
-    return index != NO_CHUNK ? takeFrom(index, need) : nullptr;
+    void* taken = index != NO_CHUNK ? takeFrom(index, need) : nullptr;
+    if (taken != nullptr) {
+        hintChunk = index;                      // every chunk before the new one failed the request
+        hintNeed = need;
+    }
+    return taken;
 }
 
 uint32_t PStringPool::firstChunkWith(uint32_t need) const {
@@ -212,6 +225,7 @@ uint32_t PStringPool::addChunk() {
     Chunk** slots = chunks.data();
     std::memmove(slots + index + 1, slots + index, (chunks.size() - 1 - index) * sizeof(Chunk*));
     slots[index] = chunk;
+    dropHint();                                 // the chunks after the new one moved up one place
     if (!rebuildSearchTree()) {
         std::memmove(slots + index, slots + index + 1, (chunks.size() - 1 - index) * sizeof(Chunk*));
         chunks.truncate(chunks.size() - 1);
@@ -374,6 +388,9 @@ void PStringPool::release(uint8_t* start) {
         freed->next = following->next;
     }
     chunk->lastFreed = offset;
+    if (index < hintChunk) {
+        dropHint();
+    }
     if (freed->size > chunk->largest) {
         setLargest(index, freed->size);
     }
@@ -393,6 +410,7 @@ void PStringPool::trim() {
         return;
     }
     chunks.truncate(kept);
+    dropHint();
     // Fewer leaves than before: the tree's block has room already.
     const bool rebuilt = rebuildSearchTree();
     VRDX_ASSERT(rebuilt);

@@ -68,6 +68,7 @@ private:
     void setLargest(uint32_t index, uint32_t largest);
     bool rebuildSearchTree();                   // false without memory
     void freeAllChunks();
+    void dropHint() { hintChunk = NO_CHUNK; }
 
     static const uint32_t NO_CHUNK = 0xffffffff;
 
@@ -78,6 +79,11 @@ private:
     // leaf leafBase + i; leaves past the last chunk hold 0.
     PArray<uint32_t> searchTree;
     uint32_t leafBase = 0;
+    // No free block of the chunks before hintChunk fits a request of hintNeed bytes, nor so any larger
+    // request: the first fit for those is hintChunk's when it has room, without a search. Made by each
+    // allocation, dropped when the chunks change or a chunk before hintChunk gains room.
+    uint32_t hintChunk = NO_CHUNK;
+    uint32_t hintNeed = 0;
     mutable PSpinLock lock;
 };
 

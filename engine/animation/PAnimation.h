@@ -33,6 +33,9 @@ struct PAnimationChannelMap {
     PAnimationChannelMap* next;
     const PAnimationSet* set;
     uint32_t stamp;
+    // The key generation (PAnimationChannelDataBlock::getKeyGeneration) the controller's table of each
+    // channel's keys, kept in the map's block, was last checked at; the table is stale when it differs.
+    uint64_t keyGeneration;
 };
 
 /*

@@ -385,7 +385,7 @@ uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAni
         }
         const float f = (time - keyTimes[j]) / (keyTimes[j + 1] - keyTimes[j]);
         float value[4];
-        interpolateKeys(a, a + components, f, keys.flags, value);
+        interpolateKeysInline(a, a + components, f, keys.flags, value);
         writeSlot(out, value, slotInfo, keys.slot);
     }
     return 0;

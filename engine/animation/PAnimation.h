@@ -26,13 +26,17 @@ struct PAnimationConstantChannel {
 /*
     A channel map: how the channels of one animation fall onto the slots of one set, built by the
     controller on first use and cached on the animation. The header is followed by the map's 16-bit
-    words; the whole map is one engine-heap block. A map belongs to the set's slot table of one moment
+    words, then by the controller's table of each channel's keys; the whole map is one engine-heap
+    block. A map belongs to the set's slot table of one moment
     (the set's stamp): a set rebuilt or gone never finds its old maps again.
 */
 struct PAnimationChannelMap {
     PAnimationChannelMap* next;
     const PAnimationSet* set;
     uint32_t stamp;
+    // The key generation (PAnimationChannelDataBlock::getKeyGeneration) the controller's table of each
+    // channel's keys, kept in the map's block, was last checked at; the table is stale when it differs.
+    uint64_t keyGeneration;
 };
 
 /*

@@ -57,6 +57,7 @@ PAnimationChannel::~PAnimationChannel() {
     }
     (void)PLinkResolver::releaseLink<PAnimationChannelDataBlock>(this, &timeBlock);
     (void)PLinkResolver::releaseLink<PAnimationChannelDataBlock>(this, &valueBlock);
+    PAnimationChannelDataBlock::changeKeyGeneration();
 }
 
 // The list needs no set-up: it is empty from the start, and the channels of an engine run go with their
@@ -75,6 +76,7 @@ uint32_t PAnimationChannel::getChannelCount() {
 }
 
 PResult PAnimationChannel::load(PParser* parser) {
+    PAnimationChannelDataBlock::changeKeyGeneration();
     PResult result =
         requestLinkAttribute<PAnimationChannelDataBlock>(this, parser, attributeTimeBlock, &timeBlock);
     if (result == PE_NO_ERROR) {
@@ -103,6 +105,7 @@ PResult PAnimationChannel::copyInto(PObject* target, PLinkHandler* handler) cons
 }
 
 PResult PAnimationChannel::fixup() {
+    PAnimationChannelDataBlock::changeKeyGeneration(); // the links are resolved by now
     if (timeBlock != nullptr && valueBlock != nullptr &&
         timeBlock->getKeyCount() != valueBlock->getKeyCount()) {
         printf("Different numbers of time and value keys for PAnimationDataBlock %s", getID());
@@ -112,11 +115,15 @@ PResult PAnimationChannel::fixup() {
 }
 
 PResult PAnimationChannel::setTimeBlock(PAnimationChannelDataBlock* block, PLinkHandler* handler) {
-    return PLinkHandler::setLink<PAnimationChannelDataBlock>(handler, this, block, &timeBlock);
+    const PResult result = PLinkHandler::setLink<PAnimationChannelDataBlock>(handler, this, block, &timeBlock);
+    PAnimationChannelDataBlock::changeKeyGeneration();
+    return result;
 }
 
 PResult PAnimationChannel::setValueBlock(PAnimationChannelDataBlock* block, PLinkHandler* handler) {
-    return PLinkHandler::setLink<PAnimationChannelDataBlock>(handler, this, block, &valueBlock);
+    const PResult result = PLinkHandler::setLink<PAnimationChannelDataBlock>(handler, this, block, &valueBlock);
+    PAnimationChannelDataBlock::changeKeyGeneration();
+    return result;
 }
 
 uint32_t PAnimationChannel::getKeyCount() const {
@@ -211,8 +218,10 @@ PResult PAnimationChannel::unshare(PAnimationChannelDataBlock** member) {
     if (clone == nullptr) {
         return result != PE_NO_ERROR ? result : PE_OUT_OF_MEMORY;
     }
-    return PLinkHandler::setLink<PAnimationChannelDataBlock>(
+    const PResult linked = PLinkHandler::setLink<PAnimationChannelDataBlock>(
         PLinkHandler::getDefault(), this, static_cast<PAnimationChannelDataBlock*>(clone), member);
+    PAnimationChannelDataBlock::changeKeyGeneration();
+    return linked;
 }
 
 PResult PAnimationChannel::unshareBlocks() {

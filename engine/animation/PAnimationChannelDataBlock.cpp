@@ -11,6 +11,7 @@ namespace VRDX {
 
 int32_t PAnimationChannelDataBlock::attributeKeyCount = 0;
 int32_t PAnimationChannelDataBlock::attributeKeyType = 0;
+std::atomic<uint64_t> PAnimationChannelDataBlock::keyGeneration{0};
 
 static const PAttributeDescriptor blockAttributes[] = {
     {"keyCount", &PAnimationChannelDataBlock::attributeKeyCount, ATTRIBUTE_INT},
@@ -23,6 +24,7 @@ PElementType PAnimationChannelDataBlock::staticType("ANIMATIONCHANNELDATABLOCK",
 PElementType PAnimationChannelDataBlock::keysType("KEYS", nullptr, nullptr, nullptr, 0);
 
 PAnimationChannelDataBlock::~PAnimationChannelDataBlock() {
+    changeKeyGeneration();
     PMemory::free(keys);
 }
 
@@ -49,6 +51,7 @@ const float* PAnimationChannelDataBlock::getKey(uint32_t index) const {
 }
 
 void PAnimationChannelDataBlock::replaceKeys(float* block, PAnimationKeyType* type, uint32_t count) {
+    changeKeyGeneration();
     PMemory::free(keys);
     keys = block;
     keyType = type;
@@ -91,6 +94,7 @@ PResult PAnimationChannelDataBlock::removeKeys(uint32_t first, uint32_t count) {
     const size_t tail = (size_t)(keyCount - first - count) * components;
     std::memmove(keys + first * components, keys + (first + count) * components, tail * sizeof(float));
     keyCount -= count;
+    changeKeyGeneration();
     // The spare floats after the new last key are zero again; the block keeps its size.
     const size_t end = (size_t)keyCount * components;
     std::memset(keys + end, 0, (size_t)count * components * sizeof(float));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/database/PObject.h"
@@ -59,6 +60,12 @@ public:
     // Same key type, same count, every float equal.
     bool equals(const PAnimationChannelDataBlock& other) const;
 
+    // Changes with every change that moves, frees, re-types or recounts any block's keys, and with every
+    // channel's change of blocks: a table of key pointers built at one value stays valid while the value
+    // holds. Only writes of key values (getKeys()[i] = ...) leave it.
+    static uint64_t getKeyGeneration() { return keyGeneration.load(std::memory_order_relaxed); }
+    static void changeKeyGeneration() { keyGeneration.fetch_add(1, std::memory_order_relaxed); }
+
     static PElementType staticType; // "ANIMATIONCHANNELDATABLOCK"
     static PElementType keysType;   // "KEYS": the float data
     static int32_t attributeKeyCount;
@@ -69,6 +76,8 @@ private:
     // countable in 32 bits or the type has more than four components.
     static bool floatCount(const PAnimationKeyType* type, uint64_t count, size_t* floats);
     void replaceKeys(float* block, PAnimationKeyType* type, uint32_t count); // frees the old keys
+
+    static std::atomic<uint64_t> keyGeneration;
 
     float* keys = nullptr;
     PAnimationKeyType* keyType = nullptr;

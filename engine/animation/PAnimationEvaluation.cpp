@@ -75,6 +75,71 @@ const MapPair* pairsOf(const PAnimationChannelMap* map) {
     return reinterpret_cast<const MapPair*>(countsOf(map) + 1);
 }
 
+// What the kernel reads of one animated channel: its key arrays, the keys in both, the value type's
+// components and interpolation flags, and its slot. A channel the kernel skips has no keys here.
+struct ChannelKeys {
+    const float* times;
+    const float* values;
+    uint32_t count;
+    uint32_t components;
+    uint32_t flags;
+    uint32_t slot;
+};
+
+// The map's generation before its table was first filled: the key generation never reaches it.
+const uint64_t NO_KEY_GENERATION = ~(uint64_t)0;
+
+// The table follows the pairs of the map's block, aligned for its pointers.
+size_t keyTableOffset(size_t pairCount) {
+    const size_t end = sizeof(PAnimationChannelMap) + sizeof(MapCounts) + pairCount * sizeof(MapPair);
+    return (end + alignof(ChannelKeys) - 1) & ~(alignof(ChannelKeys) - 1);
+}
+
+ChannelKeys* keyTableOf(PAnimationChannelMap* map) {
+    const MapCounts* counts = countsOf(map);
+    return reinterpret_cast<ChannelKeys*>((uint8_t*)map +
+                                          keyTableOffset((size_t)counts->channelCount + counts->constantCount));
+}
+
+// The keys of one channel as the kernel reads them; no keys when it is missing a block, a key type of
+// values or a time block of one component.
+ChannelKeys resolveKeys(const PAnimationChannel* channel, uint32_t slot) {
+    const ChannelKeys none = {nullptr, nullptr, 0, 0, 0, slot};
+    const PAnimationChannelDataBlock* times = channel != nullptr ? channel->getTimeBlock() : nullptr;
+    const PAnimationChannelDataBlock* values = channel != nullptr ? channel->getValueBlock() : nullptr;
+    const PAnimationKeyType* type = values != nullptr ? values->getKeyType() : nullptr;
+    if (times == nullptr || type == nullptr || type->getComponentCount() == 0) {
+        return none;
+    }
+    const uint32_t n = umin(times->getKeyCount(), values->getKeyCount());
+    const PAnimationKeyType* timeType = times->getKeyType();
+    if (n == 0 || timeType == nullptr || timeType->getComponentCount() != 1) {
+        return none;
+    }
+    return {times->getKeys(), values->getKeys(), n, type->getComponentCount(), type->getFlags(), slot};
+}
+
+// Brings the map's table up to the channels' blocks of now. Runs on the updating thread before any kernel
+// of the update is handed the map; an entry is written only when it changed, which takes an edit of a block
+// or a channel the animation uses - an edit that must not overlap the update anyway. Blocks change through
+// their own and their channels' calls only, and each of those changes the key generation, so a table
+// checked at the current generation points at live keys.
+void refreshKeyTable(PAnimationChannelMap* map, const PAnimation* animation) {
+    const uint64_t generation = PAnimationChannelDataBlock::getKeyGeneration();
+    if (map->keyGeneration == generation) {
+        return;
+    }
+    const MapPair* pairs = pairsOf(map);
+    ChannelKeys* table = keyTableOf(map);
+    for (uint32_t i = 0; i < countsOf(map)->channelCount; i++) {
+        const ChannelKeys keys = resolveKeys(animation->getChannel(pairs[i].index), pairs[i].slot);
+        if (map->keyGeneration == NO_KEY_GENERATION || std::memcmp(&table[i], &keys, sizeof(keys)) != 0) {
+            table[i] = keys;
+        }
+    }
+    map->keyGeneration = generation;
+}
+
 int32_t slotOf(const PAnimationSet* set, const PAnimationKeyType* type, const char* name) {
     if (type == nullptr || name == nullptr) {
         return -1;
@@ -85,7 +150,7 @@ int32_t slotOf(const PAnimationSet* set, const PAnimationKeyType* type, const ch
 
 // The map of the animation on the set's current table, built and cached on first use; null without memory.
 // A slot takes the first channel aimed at it, so the animated channels never outnumber the slots.
-const PAnimationChannelMap* getChannelMap(PAnimation* animation, const PAnimationSet* set) {
+PAnimationChannelMap* getChannelMap(PAnimation* animation, const PAnimationSet* set) {
     PAnimationChannelMap* map = animation->findChannelMap(set, set->getStamp());
     if (map != nullptr) {
         return map;
@@ -93,8 +158,7 @@ const PAnimationChannelMap* getChannelMap(PAnimation* animation, const PAnimatio
     const uint32_t slotCount = set->getSlotCount();
     const uint32_t channels = animation->getChannelCount();
     const uint32_t constants = animation->getConstantChannelCount();
-    const size_t bytes =
-        sizeof(PAnimationChannelMap) + sizeof(MapCounts) + ((size_t)channels + constants) * sizeof(MapPair);
+    const size_t bytes = keyTableOffset(channels + constants) + (size_t)channels * sizeof(ChannelKeys);
     map = (PAnimationChannelMap*)PMemory::allocate(bytes);
     uint8_t* taken = (uint8_t*)PMemory::allocate(slotCount != 0 ? slotCount : 1);
     PMemoryHolder takenHolder(taken);
@@ -103,7 +167,7 @@ const PAnimationChannelMap* getChannelMap(PAnimation* animation, const PAnimatio
         return nullptr;
     }
     std::memset(taken, 0, slotCount != 0 ? slotCount : 1);
-    *map = {nullptr, set, set->getStamp()};
+    *map = {nullptr, set, set->getStamp(), NO_KEY_GENERATION};
     MapCounts* counts = const_cast<MapCounts*>(countsOf(map));
     MapPair* pairs = const_cast<MapPair*>(pairsOf(map));
     uint32_t c = 0;
@@ -142,16 +206,18 @@ const PAnimationChannelMap* getChannelMap(PAnimation* animation, const PAnimatio
 }
 
 // The controller's prepared block, after the offset word's 16 bytes: the time, the counts and where the
-// animation's channel map lists its channels. The kernel looks up each channel's keys itself, so that the
-// thread that drives the instances does a fixed amount of work per controller and the per-channel work
-// runs on the worker that evaluates the instance.
+// animation's channel map lists its channels and their keys. The table of keys is shared by every
+// controller of the animation on the set and checked once per prepare against the key generation, so the
+// thread that drives the instances does a fixed amount of work per controller (unless blocks changed) and
+// the per-channel work runs on the worker that evaluates the instance.
 struct ControllerHeader {
     float time;
     uint32_t channelCount;
     uint32_t constantCount;
     uint32_t reserved;
     const PAnimation* animation;
-    const MapPair* pairs; // channelCount animated channels, then constantCount constants
+    const MapPair* pairs;      // channelCount animated channels, then constantCount constants
+    const ChannelKeys* keys;   // the animated channels' keys, in the order of the pairs
 };
 
 void writeSlot(PAnimationSlotValue* out, const float* value, const PAnimationSlotInfo* info, uint32_t slot) {
@@ -196,17 +262,18 @@ void* PAnimationController::prepare(PAnimationNetworkInstance*, uint32_t* size, 
         return nullptr;
     }
     const float time = timeController != nullptr ? timeController->getTime() : 0.0f;
-    const PAnimationChannelMap* map = getChannelMap(animation, set); // built here: the workers only read it
+    PAnimationChannelMap* map = getChannelMap(animation, set); // built here: the workers only read it
     if (map == nullptr) {
         return nullptr;
     }
+    refreshKeyTable(map, animation);
     const MapCounts* counts = countsOf(map);
     uint8_t* block = (uint8_t*)allocatePrepared(PREPARED_HEADER + (uint32_t)sizeof(ControllerHeader), size);
     if (block == nullptr) {
         return nullptr;
     }
     ControllerHeader* header = const_cast<ControllerHeader*>(payloadOf<ControllerHeader>(block));
-    *header = {time, counts->channelCount, counts->constantCount, 0, animation, pairsOf(map)};
+    *header = {time, counts->channelCount, counts->constantCount, 0, animation, pairsOf(map), keyTableOf(map)};
     return block;
 }
 
@@ -291,20 +358,13 @@ uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAni
     }
     uint32_t* cached = (uint32_t*)state;
     for (uint32_t i = 0; i < header->channelCount; i++) {
-        const PAnimationChannel* channel = clip->getChannel(pairs[i].index);
-        const PAnimationChannelDataBlock* times = channel != nullptr ? channel->getTimeBlock() : nullptr;
-        const PAnimationChannelDataBlock* values = channel != nullptr ? channel->getValueBlock() : nullptr;
-        const PAnimationKeyType* type = values != nullptr ? values->getKeyType() : nullptr;
-        if (times == nullptr || type == nullptr || type->getComponentCount() == 0) {
+        const ChannelKeys& keys = header->keys[i];
+        const uint32_t n = keys.count;
+        if (n == 0) {
             continue; // skipped: its slot stays empty
         }
-        const uint32_t n = umin(times->getKeyCount(), values->getKeyCount());
-        const PAnimationKeyType* timeType = times->getKeyType();
-        if (n == 0 || timeType == nullptr || timeType->getComponentCount() != 1) {
-            continue;
-        }
-        const uint32_t components = type->getComponentCount();
-        const float* keyTimes = times->getKeys();
+        const uint32_t components = keys.components;
+        const float* keyTimes = keys.times;
         // The search starts from the key found last frame, within a window from the group of four before it.
         const uint32_t start = cached[i] < n - 1 ? cached[i] : n - 1;
         const int64_t before = (int64_t)start - 1;
@@ -318,15 +378,15 @@ uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAni
                            !(keyTimes[start + 1] < time);
         const uint32_t j = stays ? start : findKey(keyTimes, n, components, windowStart, start, time);
         cached[i] = j;
-        const float* a = values->getKeys() + (size_t)j * components;
+        const float* a = keys.values + (size_t)j * components;
         if (time <= keyTimes[j] || j >= n - 1) {
-            writeSlot(out, a, slotInfo, pairs[i].slot); // the block keeps spare floats after the last key
+            writeSlot(out, a, slotInfo, keys.slot); // the block keeps spare floats after the last key
             continue;
         }
         const float f = (time - keyTimes[j]) / (keyTimes[j + 1] - keyTimes[j]);
         float value[4];
-        interpolateKeys(a, a + components, f, type->getFlags(), value);
-        writeSlot(out, value, slotInfo, pairs[i].slot);
+        interpolateKeysInline(a, a + components, f, keys.flags, value);
+        writeSlot(out, value, slotInfo, keys.slot);
     }
     return 0;
 }

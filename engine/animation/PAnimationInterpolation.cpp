@@ -35,23 +35,7 @@ void slerpQuaternion(const float* a, const float* b, float f, float* out) {
 }
 
 void interpolateKeys(const float* a, const float* b, float f, uint32_t keyFlags, float* out) {
-    if ((keyFlags & KEY_FLAG_ROTATION) == 0) {
-        interpolateLinear(a, b, f, out);
-        return;
-    }
-    float d = dotQuaternion(a, b);
-    float from[4] = {a[0], a[1], a[2], a[3]};
-    if (d < 0.0f) {
-        d = -d;
-        for (float& c : from) {
-            c = -c;
-        }
-    }
-    if (d <= SLERP_DOT_LIMIT) {
-        slerpQuaternion(from, b, f, out);
-    } else {
-        interpolateLinear(from, b, f, out);
-    }
+    interpolateKeysInline(a, b, f, keyFlags, out);
 }
 
 } // namespace VRDX

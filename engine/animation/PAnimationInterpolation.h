@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "engine/core/startup/PAnimationKeyType.h"
 
 namespace VRDX {
 
@@ -33,10 +36,37 @@ inline float dotQuaternion(const float* a, const float* b) {
 void interpolateLinear(const float* a, const float* b, float f, float* out);
 void slerpQuaternion(const float* a, const float* b, float f, float* out);
 void interpolateKeys(const float* a, const float* b, float f, uint32_t keyFlags, float* out);
+// The same, for a caller's inner loop: the linear cases inline, the spherical one a call.
+inline void interpolateKeysInline(const float* a, const float* b, float f, uint32_t keyFlags, float* out);
 
 // Below it the controller's rotation rule interpolates spherically (inclusive).
 constexpr float SLERP_DOT_LIMIT = 0.7f;
 // From it slerpQuaternion uses linear weights.
 constexpr float SLERP_LINEAR_DOT = 0.999f;
+
+// Four floats as one value, so that the result leaves in one store; each lane does what one component
+// would on its own.
+typedef float PInterpolationLanes __attribute__((vector_size(16)));
+
+inline void interpolateKeysInline(const float* a, const float* b, float f, uint32_t keyFlags, float* out) {
+    PInterpolationLanes from, to;
+    std::memcpy(&from, a, sizeof(from));
+    std::memcpy(&to, b, sizeof(to));
+    if ((keyFlags & KEY_FLAG_ROTATION) != 0) {
+        float d = dotQuaternion(a, b);
+        if (d < 0.0f) {
+            d = -d;
+            from = -from;
+        }
+        if (d <= SLERP_DOT_LIMIT) {
+            float start[4];
+            std::memcpy(start, &from, sizeof(start));
+            slerpQuaternion(start, b, f, out);
+            return;
+        }
+    }
+    const PInterpolationLanes value = from + f * (to - from);
+    std::memcpy(out, &value, sizeof(value));
+}
 
 } // namespace VRDX

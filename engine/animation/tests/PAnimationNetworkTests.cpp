@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -491,6 +492,49 @@ TEST_F(NetworkTest, ChannelsWithoutKeysAreSkipped) {
     frame(0.5f);
     EXPECT_FLOAT_EQ(hip->getLocalMatrix().getData()[12], 1.5f);
     EXPECT_EQ(matrixOf(arm), std::vector<float>(IDENTITY, IDENTITY + 16));
+}
+
+// The controller reads each channel's keys through a table kept with the animation's channel map: every
+// edit of the blocks between frames reaches the next frame, those that move or free the keys included (a
+// stale table would read the freed keys).
+TEST_F(NetworkTest, EditedKeysReachTheNextFrame) {
+    PAnimation* walk = makeAnimation("walk", {{"hip", KEY_TYPE_TRANSLATION, {0, 1}, {1, 1, 1, 3, 3, 3}}});
+    PAnimationSet* set = makeSet("set", {walk});
+    PNode* figure = makeJoint("figure", nullptr);
+    PNode* hip = makeJoint("hip", figure);
+    makeInstance("instance", makeRoot("root", set, makeController("c", set, walk)), figure);
+    PAnimationChannel* channel = walk->getChannel(0);
+    PAnimationChannelDataBlock* other = makeBlock("other", KEY_TYPE_TRANSLATION, {5, 5, 5, 7, 7, 7});
+    const auto grow = [&] {
+        PAnimationChannelDataBlock* times = channel->getTimeBlock();
+        PAnimationChannelDataBlock* values = channel->getValueBlock();
+        ASSERT_EQ(times->setKeyCount(nullptr, 3), PE_NO_ERROR); // new arrays: the old ones are freed
+        ASSERT_EQ(values->setKeyCount(nullptr, 3), PE_NO_ERROR);
+        times->getKey(2)[0] = 2.0f;
+        for (int c = 0; c < 3; c++) {
+            values->getKey(0)[c] = 11.0f;
+            values->getKey(2)[c] = 9.0f;
+        }
+    };
+    // Each edit in turn, then a frame at 0.5: the hip's translation.
+    const struct {
+        const char* edit;
+        std::function<void()> apply;
+        float x;
+    } cases[] = {
+        {"none", [] {}, 2.0f},
+        {"both blocks grown to three keys", grow, 7.0f},
+        {"the first key removed", [&] { ASSERT_EQ(channel->removeKey(0), PE_NO_ERROR); }, 3.0f},
+        {"another value block", [&] { ASSERT_EQ(channel->setValueBlock(other, links()), PE_NO_ERROR); }, 5.0f},
+        {"a shorter value block", [&] { ASSERT_EQ(other->setKeyCount(nullptr, 1), PE_NO_ERROR); }, 5.0f},
+        {"no value block: the joint keeps its matrix",
+         [&] { ASSERT_EQ(channel->setValueBlock(nullptr, links()), PE_NO_ERROR); }, 5.0f},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        frame(0.5f);
+        EXPECT_FLOAT_EQ(hip->getLocalMatrix().getData()[12], c.x) << c.edit;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

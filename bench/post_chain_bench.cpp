@@ -4,8 +4,9 @@
 // scene (above the bloom's subtractor) takes all seven passes; a dim one five, as in the game when nothing
 // glows (the bloom's blur and composite left out). Their peer is seven textured full-screen copies in raw GL (a
 // fixed-function textured quad over the back buffer, seven times, then glFinish): the bare cost of the pixels
-// the chain moves. All run in interleaved rounds of wall-clock time; the last lines are the chain's times as
-// ratios of the copies', the dim scene's last.
+// the chain moves. A dim frame asked for a capture (as on leaving a menu page) also fills the capture target;
+// its peer is the dim frame without one. All run in interleaved rounds of wall-clock time; the last lines are
+// the chain's times as ratios of the copies', the dim scene's last, after the captured frame's to the dim one's.
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -114,11 +115,15 @@ int main(int argc, char** argv) {
             PLinkResolver::findDatabase(PDatabase::createDatabase("postBenchDim", nullptr, &made));
         PDatabase* glowDatabase =
             PLinkResolver::findDatabase(PDatabase::createDatabase("postBenchGlow", nullptr, &made));
+        PDatabase* captureDatabase =
+            PLinkResolver::findDatabase(PDatabase::createDatabase("postBenchCapture", nullptr, &made));
         cPostEffects dim;
         cPostEffects glow;
-        if (dimDatabase != nullptr && glowDatabase != nullptr && dim.Load(dimDatabase, WIDTH, HEIGHT) &&
-            glow.Load(glowDatabase, WIDTH, HEIGHT)) {
-            for (cPostEffects* post : {&dim, &glow}) {
+        cPostEffects captured;
+        if (dimDatabase != nullptr && glowDatabase != nullptr && captureDatabase != nullptr &&
+            dim.Load(dimDatabase, WIDTH, HEIGHT) && glow.Load(glowDatabase, WIDTH, HEIGHT) &&
+            captured.Load(captureDatabase, WIDTH, HEIGHT)) {
+            for (cPostEffects* post : {&dim, &glow, &captured}) {
                 post->ResetParams();
                 post->SetRenderInterface(gl);
             }
@@ -134,17 +139,35 @@ int main(int argc, char** argv) {
                 };
             };
             const auto copies = [&]() { SevenCopies(texture); };
+            const auto capture = [&captured, dimFrame = chain(&captured, 0.3f, 0.2f, 0.1f)]() {
+                captured.GetControls().captureRequested = true;
+                dimFrame();
+            };
             Bench::Rounds rounds(Bench::Rounds::WALL);
             // The warm-up clears the haze and uploads the look-ups.
             rounds.add("post chain, dim scene", Frames(chain(&dim, 0.3f, 0.2f, 0.1f)));
             rounds.add("seven raw GL copies", Frames(copies));
             rounds.add("post chain, glowing scene", Frames(chain(&glow, 0.9f, 0.6f, 0.3f)));
+            rounds.add("post chain, dim scene, captured", Frames(capture));
             rounds.run(ROUNDS);
+            // The capture holds the frame's pixels.
+            capture();
+            std::vector<unsigned char> frame((size_t)WIDTH * HEIGHT * 4);
+            std::vector<unsigned char> held(frame.size());
+            glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+            gl->bindTexture(captured.GetCaptureTarget());
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, held.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
             glDeleteTextures(1, &texture);
-            std::printf("the post chain at %d x %d (%d frames a round):\n", WIDTH, HEIGHT, FRAMES);
-            rounds.printRatio("post chain, glowing scene", "seven raw GL copies");
-            rounds.printRatio("post chain, dim scene", "seven raw GL copies");
-            result = 0;
+            if (held != frame) {
+                std::fprintf(stderr, "post_chain_bench: the capture differs from the frame\n");
+            } else {
+                std::printf("the post chain at %d x %d (%d frames a round):\n", WIDTH, HEIGHT, FRAMES);
+                rounds.printRatio("post chain, dim scene, captured", "post chain, dim scene");
+                rounds.printRatio("post chain, glowing scene", "seven raw GL copies");
+                rounds.printRatio("post chain, dim scene", "seven raw GL copies");
+                result = 0;
+            }
         }
     }
     window->makeCurrent();

@@ -405,11 +405,32 @@ void cPostEffects::Render() {
         opaque();
         DrawInstance(composite);
     }
-    // 8. The final image onto the back buffer; 9. again into the capture when asked.
+    // 8. The final image onto the back buffer; 9. into the capture when asked.
     DrawFinal(nullptr, nullptr);
     if (mControls.captureRequested) {
-        DrawFinal(mpCaptureTarget, mpDepthTarget);
-        BindTarget(nullptr, nullptr, 0, 0);
+        Capture();
         mControls.captureRequested = false;
     }
+}
+
+// The back buffer holds the final image at the chain's size when the window is that size: it is copied into
+// the capture (the finals write alpha 1, which a back buffer without alpha gives back too). A window of
+// another size holds the image scaled, so the final is drawn into the capture again at the capture's size.
+void cPostEffects::Capture() {
+    if (mpCaptureTarget == nullptr) {
+        return;
+    }
+    PRenderInterface& ri = *mpRenderInterface;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowSize = 0;
+    // The first use makes the capture's texture, as binding it as a target would.
+    const bool sameSize = ri.getViewportSize(&width, &height, &rowSize) == PE_NO_ERROR &&
+                          width == (uint32_t)mWidth && height == (uint32_t)mHeight &&
+                          mpCaptureTarget->getBoundData(&ri) != nullptr;
+    if (sameSize && ri.copyFramebufferToTexture(mpCaptureTarget, 0) == PE_NO_ERROR) {
+        return;
+    }
+    DrawFinal(mpCaptureTarget, mpDepthTarget);
+    BindTarget(nullptr, nullptr, 0, 0);
 }

@@ -33,7 +33,7 @@ class PRenderDataSource;
         6 composite     bloom (or blur) over the scene     -> scene
         7 final         scene, haze, fire look-up, vignette and the
                         colour look of `variant`           -> back buffer
-        (8 capture      the final again, when asked        -> capture)
+        (8 capture      the back buffer copied, when asked -> capture)
 
     Variants of the final pass: 0 plain (with the sepia tone), 1 comic,
     2 sketch, 3 plain with a bright-pass subtractor of (1, 0, 1, 0),
@@ -120,6 +120,7 @@ private:
     void SetFloat(int32_t pass, const char* name, float value);
     void SetTexture(int32_t pass, const char* name, VRDX::PTexture* texture);
     void DrawFinal(VRDX::PTexture* colour, VRDX::PTexture* depth);
+    void Capture();
 
     int32_t mWidth = 0;
     int32_t mHeight = 0;

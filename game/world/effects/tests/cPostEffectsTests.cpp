@@ -153,14 +153,73 @@ TEST_F(PostEffectsTest, VariantsChangeTheLook) {
     }
 }
 
-// A capture request draws the final image into the capture target once, equal to the back buffer, and clears.
-TEST_F(PostEffectsTest, ACaptureEqualsTheBackBufferAndIsServedOnce) {
+// A capture request leaves the capture holding the frame's final image byte for byte, in each look and on a
+// first frame as on a later one; the request is served once, so the next frame leaves the capture as it was.
+TEST_F(PostEffectsTest, ACaptureHoldsTheFramesPixelsAndIsServedOnce) {
     const float scene[3] = {0.1f, 0.3f, 0.4f};
     ASSERT_NO_FATAL_FAILURE(LoadWithScene(scene));
-    post.GetControls().captureRequested = true;
-    post.Render();
-    EXPECT_FALSE(post.GetControls().captureRequested);
-    ExpectNear(CentreOf(post.GetCaptureTarget()), Centre(), 1);
+    struct Row {
+        int variant;
+        float sepia;
+    };
+    const Row rows[] = {{0, 0.0f}, {0, 0.6f}, {2, 0.0f}, {4, 0.0f}};
+    const auto backBuffer = []() {
+        std::vector<uint8_t> bytes((size_t)WIDTH * HEIGHT * 4);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        return bytes;
+    };
+    const auto capture = [this]() {
+        view.gl->bindTexture(post.GetCaptureTarget());
+        std::vector<uint8_t> bytes((size_t)WIDTH * HEIGHT * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        return bytes;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.variant);
+        post.GetControls().variant = row.variant;
+        post.GetControls().sepia = row.sepia;
+        DrawScene(scene);
+        post.GetControls().captureRequested = true;
+        post.Render();
+        EXPECT_FALSE(post.GetControls().captureRequested);
+        const std::vector<uint8_t> frame = backBuffer();
+        const std::vector<uint8_t> captured = capture();
+        EXPECT_TRUE(captured == frame) << "the capture differs from the frame";
+        EXPECT_EQ(captured[3], 255) << "the finals are opaque";
+
+        // Another scene, with an edge down the middle for the sketch look to draw.
+        const float other[3] = {0.5f, 0.1f, 0.0f};
+        DrawScene(other);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, WIDTH / 2, HEIGHT);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        post.Render();
+        EXPECT_TRUE(backBuffer() != frame);
+        EXPECT_TRUE(capture() == captured) << "an unasked frame changed the capture";
+    }
+}
+
+// A chain of another size than the window draws its final into the capture at the capture's own size.
+TEST_F(PostEffectsTest, AChainSmallerThanTheWindowCapturesItsOwnSize) {
+    PResult result = PE_NO_ERROR;
+    cPostEffects chain;
+    ASSERT_TRUE(chain.Load(PLinkResolver::findDatabase(PDatabase::createDatabase("smallPost", nullptr, &result)),
+                           WIDTH / 2, HEIGHT / 2));
+    chain.ResetParams();
+    chain.SetRenderInterface(view.gl);
+    view.gl->setClearColour(0.1f, 0.3f, 0.4f, 1.0f);
+    ASSERT_TRUE(view.gl->clear(3));
+    chain.GetControls().captureRequested = true;
+    chain.Render();
+    view.gl->bindTexture(chain.GetCaptureTarget());
+    std::vector<uint8_t> bytes((size_t)(WIDTH / 2) * (HEIGHT / 2) * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    const size_t corner = ((size_t)(HEIGHT / 2 - 1) * (WIDTH / 2) + WIDTH / 2 - 1) * 4;
+    const size_t centre = ((size_t)(HEIGHT / 4) * (WIDTH / 2) + WIDTH / 4) * 4;
+    ExpectNear({bytes[centre], bytes[centre + 1], bytes[centre + 2]}, Centre(), 1);
+    EXPECT_LT(bytes[corner + 2], bytes[centre + 2]) << "the capture's own corner carries the vignette";
 }
 
 // The bloom's blur and composite are left out when the bright pass finds nothing above the subtractor: the frame

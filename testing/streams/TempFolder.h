@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "testing/streams/ReadWholeFile.h"
+
 namespace VRDX::Testing {
 
 /*
@@ -40,8 +42,7 @@ public:
         return file.string();
     }
     std::string read(const std::string& relative) const {
-        std::ifstream in(std::filesystem::path(path) / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return ReadWholeFile((std::filesystem::path(path) / relative).string());
     }
 
     std::string path;

@@ -572,10 +572,10 @@ TEST(cGameApplicationScript, PadTakesThreeToSevenNumbersWithinTheirRanges) {
     const struct {
         const char* text;
         bool taken;
-        uint32_t user;
-        int16_t leftX, leftY, rightX, rightY;
-        uint8_t trigger;
-        uint16_t buttons;
+        uint32_t user = 0;
+        int16_t leftX = 0, leftY = 0, rightX = 0, rightY = 0;
+        uint8_t trigger = 0;
+        uint16_t buttons = 0;
     } cases[] = {
         {"1,32767,0", true, 1, 32767, 0, 0, 0, 0, 0},
         {"0,-32768,32767,5,-6,255,0x1000", true, 0, -32768, 32767, 5, -6, 255, 0x1000},

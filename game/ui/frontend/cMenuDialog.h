@@ -64,6 +64,7 @@ public:
     void OnLeft() override;
     void OnRight() override;
 
+    using cUIScreen::Show;
     // Opens the dialog with the message (the caller's text, kept by pointer) in the given mode.
     void Show(const char16_t* text, int32_t mode);
     // Styles the two choices from the choice index.

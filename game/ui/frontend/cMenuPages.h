@@ -123,6 +123,7 @@ private:
 */
 class cMedalTotalsPanel : public cUISlideScreen {
 public:
+    using cUISlideScreen::Show;
     // The totals of a play menu row: 0 levels, 1 challenges, 2 tutorials (hidden).
     virtual void Show(int32_t item) = 0;
 };

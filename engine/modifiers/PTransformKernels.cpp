@@ -206,6 +206,12 @@ __attribute__((target("avx512f"))) inline __m512 spreadQuarters(__m512 v, int a,
     return _mm512_permutexvar_ps(_mm512_set_epi32(d, d, d, d, c, c, c, c, b, b, b, b, a, a, a, a), v);
 }
 
+// The same over the 32 floats of v and w (index 16 and up in w).
+__attribute__((target("avx512f"))) inline __m512 spreadQuarters(__m512 v, __m512 w, int a, int b, int c,
+                                                                int d) {
+    return _mm512_permutex2var_ps(v, _mm512_set_epi32(d, d, d, d, c, c, c, c, b, b, b, b, a, a, a, a), w);
+}
+
 struct QuarterColumns {
     __m512 c0, c1, c2, c3;
 };
@@ -235,43 +241,106 @@ __attribute__((target("avx512f"))) inline void storeQuarters3(float* out, __m512
     _mm512_mask_storeu_ps(out, 0x0FFF, _mm512_permutexvar_ps(packed, v));
 }
 
+// ((c0 x + c1 y) + c2 z) of each quarter's first-joint columns.
+__attribute__((target("avx512f"))) inline __m512 quarterDirection(const QuarterColumns& m, __m512 x, __m512 y,
+                                                                  __m512 z) {
+    __m512 t = _mm512_mul_ps(m.c0, x);
+    t = _mm512_add_ps(t, _mm512_mul_ps(m.c1, y));
+    return _mm512_add_ps(t, _mm512_mul_ps(m.c2, z));
+}
+
+// The same for the four float3 at v (twelve floats, a masked load).
 __attribute__((target("avx512f"))) inline __m512 quarterDirection(const QuarterColumns& m, const float* v) {
     const __m512 in = _mm512_maskz_loadu_ps(0x0FFF, v);
-    __m512 t = _mm512_mul_ps(m.c0, spreadQuarters(in, 0, 3, 6, 9));
-    t = _mm512_add_ps(t, _mm512_mul_ps(m.c1, spreadQuarters(in, 1, 4, 7, 10)));
-    return _mm512_add_ps(t, _mm512_mul_ps(m.c2, spreadQuarters(in, 2, 5, 8, 11)));
+    return quarterDirection(m, spreadQuarters(in, 0, 3, 6, 9), spreadQuarters(in, 1, 4, 7, 10),
+                            spreadQuarters(in, 2, 5, 8, 11));
 }
 
 // The vertices four at a time; the number done (count rounded down to a multiple of 4).
+// The skinned positions of the four vertices whose xyz are spread over x, y and z and whose weights are w;
+// first gets the first joints' columns.
+__attribute__((target("avx512f"))) inline __m512 skinQuarter(const float* palette, const uint8_t* j, __m512 x,
+                                                             __m512 y, __m512 z, __m512 w,
+                                                             QuarterColumns* first) {
+    __m512 sum = _mm512_setzero_ps();
+    for (int k = 0; k < 4; k++) {
+        const QuarterColumns m = quarterColumns(palette + 16 * j[k], palette + 16 * j[4 + k],
+                                                palette + 16 * j[8 + k], palette + 16 * j[12 + k]);
+        __m512 t = _mm512_mul_ps(m.c0, x);
+        t = _mm512_add_ps(t, _mm512_mul_ps(m.c1, y));
+        t = _mm512_add_ps(t, _mm512_mul_ps(m.c2, z));
+        t = _mm512_mul_ps(_mm512_add_ps(t, m.c3), spreadQuarters(w, k, 4 + k, 8 + k, 12 + k));
+        if (k == 0) {
+            *first = m;
+            sum = t;
+        } else {
+            sum = _mm512_add_ps(sum, t);
+        }
+    }
+    return sum;
+}
+
+// Eight float3 (24 floats) at v: the first four vertices' xyz in the quarters of a, the last four's in b.
+struct EightVertices {
+    __m512 ax, ay, az, bx, by, bz;
+};
+
+__attribute__((target("avx512f"))) inline EightVertices loadEight(const float* v) {
+    const __m512 low = _mm512_loadu_ps(v);
+    const __m512 high = _mm512_castps256_ps512(_mm256_loadu_ps(v + 16));
+    EightVertices out;
+    out.ax = spreadQuarters(low, 0, 3, 6, 9);
+    out.ay = spreadQuarters(low, 1, 4, 7, 10);
+    out.az = spreadQuarters(low, 2, 5, 8, 11);
+    // Floats 12 to 15 are low's last four, 16 to 23 high's first eight (permute index 16 and up).
+    out.bx = spreadQuarters(low, high, 12, 15, 18, 21);
+    out.by = spreadQuarters(low, high, 13, 16, 19, 22);
+    out.bz = spreadQuarters(low, high, 14, 17, 20, 23);
+    return out;
+}
+
+// The xyz of a's quarters then b's, 24 floats, stored at out with two whole stores.
+__attribute__((target("avx512f"))) inline void storeEight(float* out, __m512 a, __m512 b) {
+    const __m512i first = _mm512_set_epi32(20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+    const __m512i rest = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 14, 13, 12, 10, 9, 8, 6, 5);
+    _mm512_storeu_ps(out, _mm512_permutex2var_ps(a, first, b));
+    _mm256_storeu_ps(out + 16, _mm512_castps512_ps256(_mm512_permutexvar_ps(rest, b)));
+}
+
+// The vertices eight at a time, then four with masked loads and stores; the number done (count rounded
+// down to a multiple of 4). Each step reads its vertices before it writes them.
 template <bool NORMALS, bool TANGENTS>
 __attribute__((target("avx512f"))) uint32_t
 skinQuarters(const float* palette, uint32_t count, const float* positions, const float* normals,
              const float* tangents, const float* weights, const uint8_t* joints, float* outPositions,
              float* outNormals, float* outTangents) {
-    const uint32_t whole = count & ~3u;
-    for (uint32_t i = 0; i < whole; i += 4) {
-        const uint8_t* j = joints + 4 * i;
-        const __m512 p = _mm512_maskz_loadu_ps(0x0FFF, positions + 3 * i);
-        const __m512 x = spreadQuarters(p, 0, 3, 6, 9);
-        const __m512 y = spreadQuarters(p, 1, 4, 7, 10);
-        const __m512 z = spreadQuarters(p, 2, 5, 8, 11);
-        const __m512 w = _mm512_loadu_ps(weights + 4 * i);
-        QuarterColumns first;
-        __m512 sum;
-        for (int k = 0; k < 4; k++) {
-            const QuarterColumns m = quarterColumns(palette + 16 * j[k], palette + 16 * j[4 + k],
-                                                    palette + 16 * j[8 + k], palette + 16 * j[12 + k]);
-            __m512 t = _mm512_mul_ps(m.c0, x);
-            t = _mm512_add_ps(t, _mm512_mul_ps(m.c1, y));
-            t = _mm512_add_ps(t, _mm512_mul_ps(m.c2, z));
-            t = _mm512_mul_ps(_mm512_add_ps(t, m.c3), spreadQuarters(w, k, 4 + k, 8 + k, 12 + k));
-            if (k == 0) {
-                first = m;
-                sum = t;
-            } else {
-                sum = _mm512_add_ps(sum, t);
-            }
+    const uint32_t eights = count & ~7u;
+    uint32_t i = 0;
+    for (; i < eights; i += 8) {
+        const EightVertices p = loadEight(positions + 3 * i);
+        QuarterColumns firstA, firstB;
+        const __m512 a =
+            skinQuarter(palette, joints + 4 * i, p.ax, p.ay, p.az, _mm512_loadu_ps(weights + 4 * i), &firstA);
+        const __m512 b = skinQuarter(palette, joints + 4 * i + 16, p.bx, p.by, p.bz,
+                                     _mm512_loadu_ps(weights + 4 * i + 16), &firstB);
+        storeEight(outPositions + 3 * i, a, b);
+        if constexpr (NORMALS) {
+            const EightVertices n = loadEight(normals + 3 * i);
+            storeEight(outNormals + 3 * i, quarterDirection(firstA, n.ax, n.ay, n.az),
+                       quarterDirection(firstB, n.bx, n.by, n.bz));
         }
+        if constexpr (TANGENTS) {
+            const EightVertices t = loadEight(tangents + 3 * i);
+            storeEight(outTangents + 3 * i, quarterDirection(firstA, t.ax, t.ay, t.az),
+                       quarterDirection(firstB, t.bx, t.by, t.bz));
+        }
+    }
+    if (count - i >= 4) {
+        const __m512 p = _mm512_maskz_loadu_ps(0x0FFF, positions + 3 * i);
+        QuarterColumns first;
+        const __m512 sum = skinQuarter(palette, joints + 4 * i, spreadQuarters(p, 0, 3, 6, 9),
+                                       spreadQuarters(p, 1, 4, 7, 10), spreadQuarters(p, 2, 5, 8, 11),
+                                       _mm512_loadu_ps(weights + 4 * i), &first);
         storeQuarters3(outPositions + 3 * i, sum);
         if constexpr (NORMALS) {
             storeQuarters3(outNormals + 3 * i, quarterDirection(first, normals + 3 * i));
@@ -279,8 +348,9 @@ skinQuarters(const float* palette, uint32_t count, const float* positions, const
         if constexpr (TANGENTS) {
             storeQuarters3(outTangents + 3 * i, quarterDirection(first, tangents + 3 * i));
         }
+        i += 4;
     }
-    return whole;
+    return i;
 }
 #endif
 

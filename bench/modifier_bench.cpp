@@ -4,10 +4,9 @@
 //   bytes per vertex (44 read, 24 written). The loop's peer takes the same vertices in structure-of-arrays
 //   form (a stream per component, every pointer restrict, the four joint matrices blended first and the
 //   blend applied once) so that the compiler can vectorise what it can for the same instruction set as
-//   the kernel, the best a plain C++ loop of the rule does without intrinsics; its output must match the kernel's (to
-//   rounding: the two sum in other orders) or the program fails.
-//   Conversions over 1 Mi components of float4 (or their compact forms), each against memcpy of its input
-//   bytes.
+//   the kernel, the best a plain C++ loop of the rule does without intrinsics; its output must match the
+//   kernel's (to rounding: the two sum in other orders) or the program fails. Conversions over 1 Mi
+//   components of float4 (or their compact forms), each against memcpy of its input bytes.
 // The last lines are the kernels' times as ratios of their peers'.
 
 #include <benchmark/benchmark.h>
@@ -34,7 +33,6 @@ namespace {
 const uint32_t VERTICES = 100000;
 const uint32_t SKIN_BYTES = 12 + 12 + 16 + 4 + 12 + 12; // per vertex, read and written
 const size_t CONVERTED = 1u << 20;                      // float4 components: 4 MiB of floats
-
 
 struct SkinData {
     SkinData()
@@ -198,7 +196,7 @@ struct Conversion {
     std::vector<uint8_t> in, out, copy;
 };
 
-const int REPEATS = 10;                         // kernel calls a round
+const int REPEATS = 10; // kernel calls a round
 
 } // namespace
 
@@ -218,6 +216,22 @@ int main() {
             benchmark::ClobberMemory();
         }
     });
+    // The same work on the 256-bit path, which processors without 512-bit registers take.
+    std::vector<float> narrowPositions(3 * VERTICES), narrowNormals(3 * VERTICES);
+    const bool narrow = skinVertices(SkinInstructions::AVX2, d.palette[0].getData(), VERTICES,
+                                     d.positions.data(), d.normals.data(), nullptr, d.weights.data(),
+                                     d.joints.data(), narrowPositions.data(), narrowNormals.data(), nullptr);
+    if (narrow) {
+        rounds.add("Skin kernel, 256-bit path", [&] {
+            for (int r = 0; r < REPEATS; r++) {
+                (void)skinVertices(SkinInstructions::AVX2, d.palette[0].getData(), VERTICES,
+                                   d.positions.data(), d.normals.data(), nullptr, d.weights.data(),
+                                   d.joints.data(), narrowPositions.data(), narrowNormals.data(), nullptr);
+                benchmark::DoNotOptimize(narrowPositions.data());
+                benchmark::ClobberMemory();
+            }
+        });
+    }
     static SoaSkin soa(d);
     rounds.add("vectorised SoA skinning", [&] {
         for (int r = 0; r < REPEATS; r++) {
@@ -234,7 +248,7 @@ int main() {
         }
     });
     std::vector<std::unique_ptr<Conversion>> conversions;
-    const std::pair<const char*, size_t> kinds[] = {{"Float4ToHalf4", 4}, {"Float4ToUByte4", 4},
+    const std::pair<const char*, size_t> kinds[] = {{"Float4ToHalf4", 4},  {"Float4ToUByte4", 4},
                                                     {"Float4ToShort4", 4}, {"Half4ToFloat4", 2},
                                                     {"UByte4ToFloat4", 1}, {"Short4ToFloat4", 2}};
     for (const auto& [name, bytes] : kinds) {
@@ -256,7 +270,15 @@ int main() {
         std::printf("  the kernel and the SoA loop skinned differently\n");
         return 1;
     }
+    if (narrow && (std::memcmp(narrowPositions.data(), d.outPositions.data(), 12 * VERTICES) != 0 ||
+                   std::memcmp(narrowNormals.data(), d.outNormals.data(), 12 * VERTICES) != 0)) {
+        std::printf("  the 256-bit path skinned differently from the kernel\n");
+        return 1;
+    }
     rounds.printRatio("Skin kernel", "vectorised SoA skinning");
+    if (narrow) {
+        rounds.printRatio("Skin kernel, 256-bit path", "copy of its bytes");
+    }
     rounds.printRatio("Skin kernel", "copy of its bytes");
     std::printf("conversions of %zu components (%d calls a round):\n", CONVERTED, REPEATS);
     for (const auto& conversion : conversions) {

@@ -5,8 +5,11 @@
 //   form (a stream per component, every pointer restrict, the four joint matrices blended first and the
 //   blend applied once) so that the compiler can vectorise what it can for the same instruction set as
 //   the kernel, the best a plain C++ loop of the rule does without intrinsics; its output must match the
-//   kernel's (to rounding: the two sum in other orders) or the program fails. Conversions over 1 Mi
-//   components of float4 (or their compact forms), each against memcpy of its input bytes.
+//   kernel's (to rounding: the two sum in other orders) or the program fails. Where the processor has
+//   512-bit registers the 256-bit path (eight vertices across the lanes) is timed too against the same
+//   copy; its output must match the kernel's bit for bit.
+//   Conversions over 1 Mi components of float4 (or their compact forms), each against memcpy of its input
+//   bytes.
 // The last lines are the kernels' times as ratios of their peers'.
 
 #include <benchmark/benchmark.h>
@@ -33,6 +36,7 @@ namespace {
 const uint32_t VERTICES = 100000;
 const uint32_t SKIN_BYTES = 12 + 12 + 16 + 4 + 12 + 12; // per vertex, read and written
 const size_t CONVERTED = 1u << 20;                      // float4 components: 4 MiB of floats
+
 
 struct SkinData {
     SkinData()
@@ -196,7 +200,7 @@ struct Conversion {
     std::vector<uint8_t> in, out, copy;
 };
 
-const int REPEATS = 10; // kernel calls a round
+const int REPEATS = 10;                         // kernel calls a round
 
 } // namespace
 
@@ -248,7 +252,7 @@ int main() {
         }
     });
     std::vector<std::unique_ptr<Conversion>> conversions;
-    const std::pair<const char*, size_t> kinds[] = {{"Float4ToHalf4", 4},  {"Float4ToUByte4", 4},
+    const std::pair<const char*, size_t> kinds[] = {{"Float4ToHalf4", 4}, {"Float4ToUByte4", 4},
                                                     {"Float4ToShort4", 4}, {"Half4ToFloat4", 2},
                                                     {"UByte4ToFloat4", 1}, {"Short4ToFloat4", 2}};
     for (const auto& [name, bytes] : kinds) {

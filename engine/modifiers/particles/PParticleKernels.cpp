@@ -46,8 +46,7 @@ constexpr PModifierStream transposedOutputs[] = {
 };
 
 const void* prepareQuad(uint32_t, PModifierNetworkInstance* instance, const PNode* camera, uint32_t* size) {
-    PParticleQuadBlock* block =
-        (PParticleQuadBlock*)PScratchAllocator::get().allocate(sizeof(PParticleQuadBlock));
+    PParticleQuadBlock* block = (PParticleQuadBlock*)PScratchAllocator::get().allocate(sizeof(PParticleQuadBlock));
     if (block == nullptr) {
         *size = 0;
         return nullptr;
@@ -117,21 +116,18 @@ void store4(float* out, float a, float b, float c, float d) {
 
 } // namespace
 
-constinit PModifier PParticleKernels::rotatedQuadExplode("particleRotatedQuadExplode", prepareQuad,
-                                                         quadKernel, 5, 3, quadInputs, quadOutputs, nullptr,
-                                                         0, nullptr, quadPacketSizes, PRIMITIVE_QUADS, 0, 0);
-constinit PModifier PParticleKernels::quaternionExpand("particleQuaternionExpand", nullptr, quaternionKernel,
-                                                       3, 4, quaternionInputs, matrixOutputs, 0, nullptr, 0);
+constinit PModifier PParticleKernels::rotatedQuadExplode("particleRotatedQuadExplode", prepareQuad, quadKernel, 5, 3,
+                                                         quadInputs, quadOutputs, nullptr, 0, nullptr,
+                                                         quadPacketSizes, PRIMITIVE_QUADS, 0, 0);
+constinit PModifier PParticleKernels::quaternionExpand("particleQuaternionExpand", nullptr, quaternionKernel, 3, 4,
+                                                       quaternionInputs, matrixOutputs, 0, nullptr, 0);
 constinit PModifier PParticleKernels::quaternionExpandTranspose("particleQuaternionExpandTranspose", nullptr,
-                                                                quaternionTransposeKernel, 3, 3,
-                                                                quaternionInputs, transposedOutputs, 0,
-                                                                nullptr, 0);
+                                                                quaternionTransposeKernel, 3, 3, quaternionInputs,
+                                                                transposedOutputs, 0, nullptr, 0);
 
-PModifier* const PParticleKernels::all[COUNT] = {&rotatedQuadExplode, &quaternionExpand,
-                                                 &quaternionExpandTranspose};
+PModifier* const PParticleKernels::all[COUNT] = {&rotatedQuadExplode, &quaternionExpand, &quaternionExpandTranspose};
 
-void PParticleKernels::buildQuadBlock(PParticleQuadBlock* block, const float* cameraWorld,
-                                      const float* emitterWorld) {
+void PParticleKernels::buildQuadBlock(PParticleQuadBlock* block, const float* cameraWorld, const float* emitterWorld) {
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float* camera = cameraWorld != nullptr ? cameraWorld : identity;
     const float* emitter = emitterWorld != nullptr ? emitterWorld : identity;
@@ -151,9 +147,8 @@ void PParticleKernels::quadPacketSizes(const void* const*, const uint32_t* input
     sizes[0] = 4 * inputCounts[0];
 }
 
-uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCounts,
-                                      const void* const* inputs, void* const* outputs,
-                                      const PModifierPacketContext*) {
+uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCounts, const void* const* inputs,
+                                      void* const* outputs, const PModifierPacketContext*) {
     const PParticleQuadBlock* axes = (const PParticleQuadBlock*)block;
     const float* positions = (const float*)inputs[0];
     const float* angles = (const float*)inputs[1];
@@ -215,8 +210,8 @@ uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCo
     return vertices;
 }
 
-void PParticleKernels::quaternionKernel(const void*, uint32_t count, const void* const* inputs,
-                                        void* const* outputs, const PModifierKernelContext*) {
+void PParticleKernels::quaternionKernel(const void*, uint32_t count, const void* const* inputs, void* const* outputs,
+                                        const PModifierKernelContext*) {
     const float* quaternions = (const float*)inputs[0];
     const float* positions = (const float*)inputs[1];
     const float* lifetimes = (const float*)inputs[2];

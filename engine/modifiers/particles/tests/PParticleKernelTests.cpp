@@ -68,11 +68,8 @@ TEST(ParticleQuadKernel, LivingParticlesBecomePackedQuads) {
     std::vector<Particle> particles(16);
     const uint32_t living[5] = {1, 4, 7, 8, 15};
     for (uint32_t i = 0; i < 16; i++) {
-        particles[i] = {{(float)i, 2.0f * (float)i, -1.0f},
-                        0.1f * (float)i,
-                        0.25f + 0.1f * (float)i,
-                        i % 2 == 0 ? 0.0f : -1.0f,
-                        {(float)i, 0.5f, 0.25f, 1.0f}};
+        particles[i] = {{(float)i, 2.0f * (float)i, -1.0f}, 0.1f * (float)i, 0.25f + 0.1f * (float)i,
+                        i % 2 == 0 ? 0.0f : -1.0f, {(float)i, 0.5f, 0.25f, 1.0f}};
     }
     for (uint32_t i : living) {
         particles[i].lifetime = 0.5f;
@@ -97,8 +94,7 @@ TEST(ParticleQuadKernel, LivingParticlesBecomePackedQuads) {
             const uint32_t v = 4 * q + corner;
             for (int k = 0; k < 3; k++) {
                 const double expected = p.position[k] + signs[corner][0] * d1[k] + signs[corner][1] * d2[k];
-                EXPECT_NEAR(quads.positions[3 * v + k], expected, 1e-5)
-                    << "quad " << q << " corner " << corner;
+                EXPECT_NEAR(quads.positions[3 * v + k], expected, 1e-5) << "quad " << q << " corner " << corner;
             }
             EXPECT_EQ(quads.st[2 * v], st[corner][0]);
             EXPECT_EQ(quads.st[2 * v + 1], st[corner][1]);
@@ -266,8 +262,7 @@ TEST(ParticleKernelRecords, StreamsAndForms) {
     EXPECT_EQ(quad.getInputCount(), 5u);
     EXPECT_EQ(quad.getOutputStream(2)->renderDataType, &PRenderDataType::st);
     EXPECT_FALSE(PParticleKernels::quaternionExpand.isPacketModifier());
-    EXPECT_EQ(PParticleKernels::quaternionExpand.getOutputStream(3)->renderDataType,
-              &PParticleStreamTypes::matPos);
+    EXPECT_EQ(PParticleKernels::quaternionExpand.getOutputStream(3)->renderDataType, &PParticleStreamTypes::matPos);
     EXPECT_EQ(PParticleKernels::quaternionExpandTranspose.getOutputCount(), 3u);
     for (const PModifier* kernel : PParticleKernels::all) {
         for (uint32_t o = 0; o < kernel->getOutputCount(); o++) {

@@ -49,6 +49,28 @@ inline Lanes skinnedPosition(const float* palette, const float* p, const float* 
     return sum + Columns(palette + 16 * j[3]).point(p[0], p[1], p[2]) * w[3];
 }
 
+// A skin kernel's streams: the palette and the inputs, and the outputs (normals and tangents null when
+// the kernel has none).
+struct SkinStreams {
+    const float* palette;
+    const float* positions;
+    const float* normals;
+    const float* tangents;
+    const float* weights;
+    const uint8_t* joints;
+    float* outPositions;
+    float* outNormals;
+    float* outTangents;
+};
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's 512-bit intrinsics pass an "undefined" register that its own flow analysis then reports where
+// they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 #if defined(__x86_64__)
 // Eight vertices a step, one in each lane of a 256-bit register: each lane sees the operations of
 // skinnedPosition and paletteDirection on its vertex's components, in the same order, so the results are
@@ -156,39 +178,36 @@ __attribute__((target("avx2"))) inline __m256 laneTransform(const LaneMatrix& m,
 
 // The vertices eight at a time; the number done (count rounded down to a multiple of 8).
 template <bool NORMALS, bool TANGENTS>
-__attribute__((target("avx2"))) uint32_t
-skinLanes(const float* palette, uint32_t count, const float* positions, const float* normals,
-          const float* tangents, const float* weights, const uint8_t* joints, float* outPositions,
-          float* outNormals, float* outTangents) {
+__attribute__((target("avx2"))) uint32_t skinLanes(const SkinStreams& s, uint32_t count) {
     const uint32_t whole = count & ~7u;
     for (uint32_t i = 0; i < whole; i += 8) {
-        const uint8_t* j = joints + 4 * i;
-        const Lanes3 p = loadLanes3(positions + 3 * i);
-        const float* w = weights + 4 * i;
+        const uint8_t* j = s.joints + 4 * i;
+        const Lanes3 p = loadLanes3(s.positions + 3 * i);
+        const float* w = s.weights + 4 * i;
         const float* wLow[4] = {w, w + 4, w + 8, w + 12};
         const float* wHigh[4] = {w + 16, w + 20, w + 24, w + 28};
         const Rows weight = transposeLanes<true>(wLow, wHigh, 0);
         const __m256 wk[4] = {weight.r0, weight.r1, weight.r2, weight.r3};
-        const LaneMatrix first = laneMatrix(palette, j, 0, true);
+        const LaneMatrix first = laneMatrix(s.palette, j, 0, true);
         __m256 sum[3];
         for (int e = 0; e < 3; e++) {
             sum[e] = _mm256_mul_ps(laneTransform(first, e, p, true), wk[0]);
         }
         for (uint32_t k = 1; k < 4; k++) {
-            const LaneMatrix m = laneMatrix(palette, j, k, true);
+            const LaneMatrix m = laneMatrix(s.palette, j, k, true);
             for (int e = 0; e < 3; e++) {
                 sum[e] = _mm256_add_ps(sum[e], _mm256_mul_ps(laneTransform(m, e, p, true), wk[k]));
             }
         }
-        storeLanes3(outPositions + 3 * i, sum[0], sum[1], sum[2]);
+        storeLanes3(s.outPositions + 3 * i, sum[0], sum[1], sum[2]);
         if constexpr (NORMALS) {
-            const Lanes3 n = loadLanes3(normals + 3 * i);
-            storeLanes3(outNormals + 3 * i, laneTransform(first, 0, n, false),
+            const Lanes3 n = loadLanes3(s.normals + 3 * i);
+            storeLanes3(s.outNormals + 3 * i, laneTransform(first, 0, n, false),
                         laneTransform(first, 1, n, false), laneTransform(first, 2, n, false));
         }
         if constexpr (TANGENTS) {
-            const Lanes3 t = loadLanes3(tangents + 3 * i);
-            storeLanes3(outTangents + 3 * i, laneTransform(first, 0, t, false),
+            const Lanes3 t = loadLanes3(s.tangents + 3 * i);
+            storeLanes3(s.outTangents + 3 * i, laneTransform(first, 0, t, false),
                         laneTransform(first, 1, t, false), laneTransform(first, 2, t, false));
         }
     }
@@ -216,16 +235,20 @@ struct QuarterColumns {
     __m512 c0, c1, c2, c3;
 };
 
+// Eight floats at low, then eight at high.
+__attribute__((target("avx512f"))) inline __m512 joinHalves(const float* low, const float* high) {
+    const __m512d wide = _mm512_castps_pd(_mm512_zextps256_ps512(_mm256_loadu_ps(low)));
+    return _mm512_castpd_ps(_mm512_insertf64x4(wide, _mm256_castps_pd(_mm256_loadu_ps(high)), 1));
+}
+
 // Column k of matrices a, b, c and d in quarters 0 to 3 of ck.
 __attribute__((target("avx512f"))) inline QuarterColumns quarterColumns(const float* a, const float* b,
                                                                         const float* c, const float* d) {
     // Halves loaded into place (an insert from memory is no shuffle), then one shuffle per column.
-    const __m512 ab01 = _mm512_insertf64x4(_mm512_castps256_ps512(_mm256_loadu_ps(a)), _mm256_loadu_ps(b), 1);
-    const __m512 ab23 =
-        _mm512_insertf64x4(_mm512_castps256_ps512(_mm256_loadu_ps(a + 8)), _mm256_loadu_ps(b + 8), 1);
-    const __m512 cd01 = _mm512_insertf64x4(_mm512_castps256_ps512(_mm256_loadu_ps(c)), _mm256_loadu_ps(d), 1);
-    const __m512 cd23 =
-        _mm512_insertf64x4(_mm512_castps256_ps512(_mm256_loadu_ps(c + 8)), _mm256_loadu_ps(d + 8), 1);
+    const __m512 ab01 = joinHalves(a, b);
+    const __m512 ab23 = joinHalves(a + 8, b + 8);
+    const __m512 cd01 = joinHalves(c, d);
+    const __m512 cd23 = joinHalves(c + 8, d + 8);
     QuarterColumns out;
     out.c0 = _mm512_shuffle_f32x4(ab01, cd01, 0x88);
     out.c1 = _mm512_shuffle_f32x4(ab01, cd01, 0xDD);
@@ -257,25 +280,29 @@ __attribute__((target("avx512f"))) inline __m512 quarterDirection(const QuarterC
 }
 
 // The vertices four at a time; the number done (count rounded down to a multiple of 4).
+// The columns of joint k (of four) of the four vertices whose joint numbers are at j.
+__attribute__((target("avx512f"))) inline QuarterColumns jointColumns(const float* palette, const uint8_t* j,
+                                                                      int k) {
+    return quarterColumns(palette + 16 * j[k], palette + 16 * j[4 + k], palette + 16 * j[8 + k],
+                          palette + 16 * j[12 + k]);
+}
+
+// ((c0 x + c1 y) + c2 z) + c3 of each quarter's columns.
+__attribute__((target("avx512f"))) inline __m512 quarterPoint(const QuarterColumns& m, __m512 x, __m512 y,
+                                                              __m512 z) {
+    return _mm512_add_ps(quarterDirection(m, x, y, z), m.c3);
+}
+
 // The skinned positions of the four vertices whose xyz are spread over x, y and z and whose weights are w;
 // first gets the first joints' columns.
 __attribute__((target("avx512f"))) inline __m512 skinQuarter(const float* palette, const uint8_t* j, __m512 x,
                                                              __m512 y, __m512 z, __m512 w,
                                                              QuarterColumns* first) {
-    __m512 sum = _mm512_setzero_ps();
-    for (int k = 0; k < 4; k++) {
-        const QuarterColumns m = quarterColumns(palette + 16 * j[k], palette + 16 * j[4 + k],
-                                                palette + 16 * j[8 + k], palette + 16 * j[12 + k]);
-        __m512 t = _mm512_mul_ps(m.c0, x);
-        t = _mm512_add_ps(t, _mm512_mul_ps(m.c1, y));
-        t = _mm512_add_ps(t, _mm512_mul_ps(m.c2, z));
-        t = _mm512_mul_ps(_mm512_add_ps(t, m.c3), spreadQuarters(w, k, 4 + k, 8 + k, 12 + k));
-        if (k == 0) {
-            *first = m;
-            sum = t;
-        } else {
-            sum = _mm512_add_ps(sum, t);
-        }
+    *first = jointColumns(palette, j, 0);
+    __m512 sum = _mm512_mul_ps(quarterPoint(*first, x, y, z), spreadQuarters(w, 0, 4, 8, 12));
+    for (int k = 1; k < 4; k++) {
+        const __m512 t = quarterPoint(jointColumns(palette, j, k), x, y, z);
+        sum = _mm512_add_ps(sum, _mm512_mul_ps(t, spreadQuarters(w, k, 4 + k, 8 + k, 12 + k)));
     }
     return sum;
 }
@@ -287,7 +314,7 @@ struct EightVertices {
 
 __attribute__((target("avx512f"))) inline EightVertices loadEight(const float* v) {
     const __m512 low = _mm512_loadu_ps(v);
-    const __m512 high = _mm512_castps256_ps512(_mm256_loadu_ps(v + 16));
+    const __m512 high = _mm512_zextps256_ps512(_mm256_loadu_ps(v + 16));
     EightVertices out;
     out.ax = spreadQuarters(low, 0, 3, 6, 9);
     out.ay = spreadQuarters(low, 1, 4, 7, 10);
@@ -310,43 +337,40 @@ __attribute__((target("avx512f"))) inline void storeEight(float* out, __m512 a, 
 // The vertices eight at a time, then four with masked loads and stores; the number done (count rounded
 // down to a multiple of 4). Each step reads its vertices before it writes them.
 template <bool NORMALS, bool TANGENTS>
-__attribute__((target("avx512f"))) uint32_t
-skinQuarters(const float* palette, uint32_t count, const float* positions, const float* normals,
-             const float* tangents, const float* weights, const uint8_t* joints, float* outPositions,
-             float* outNormals, float* outTangents) {
+__attribute__((target("avx512f"))) uint32_t skinQuarters(const SkinStreams& s, uint32_t count) {
     const uint32_t eights = count & ~7u;
     uint32_t i = 0;
     for (; i < eights; i += 8) {
-        const EightVertices p = loadEight(positions + 3 * i);
+        const EightVertices p = loadEight(s.positions + 3 * i);
         QuarterColumns firstA, firstB;
-        const __m512 a =
-            skinQuarter(palette, joints + 4 * i, p.ax, p.ay, p.az, _mm512_loadu_ps(weights + 4 * i), &firstA);
-        const __m512 b = skinQuarter(palette, joints + 4 * i + 16, p.bx, p.by, p.bz,
-                                     _mm512_loadu_ps(weights + 4 * i + 16), &firstB);
-        storeEight(outPositions + 3 * i, a, b);
+        const __m512 a = skinQuarter(s.palette, s.joints + 4 * i, p.ax, p.ay, p.az,
+                                     _mm512_loadu_ps(s.weights + 4 * i), &firstA);
+        const __m512 b = skinQuarter(s.palette, s.joints + 4 * i + 16, p.bx, p.by, p.bz,
+                                     _mm512_loadu_ps(s.weights + 4 * i + 16), &firstB);
+        storeEight(s.outPositions + 3 * i, a, b);
         if constexpr (NORMALS) {
-            const EightVertices n = loadEight(normals + 3 * i);
-            storeEight(outNormals + 3 * i, quarterDirection(firstA, n.ax, n.ay, n.az),
+            const EightVertices n = loadEight(s.normals + 3 * i);
+            storeEight(s.outNormals + 3 * i, quarterDirection(firstA, n.ax, n.ay, n.az),
                        quarterDirection(firstB, n.bx, n.by, n.bz));
         }
         if constexpr (TANGENTS) {
-            const EightVertices t = loadEight(tangents + 3 * i);
-            storeEight(outTangents + 3 * i, quarterDirection(firstA, t.ax, t.ay, t.az),
+            const EightVertices t = loadEight(s.tangents + 3 * i);
+            storeEight(s.outTangents + 3 * i, quarterDirection(firstA, t.ax, t.ay, t.az),
                        quarterDirection(firstB, t.bx, t.by, t.bz));
         }
     }
     if (count - i >= 4) {
-        const __m512 p = _mm512_maskz_loadu_ps(0x0FFF, positions + 3 * i);
+        const __m512 p = _mm512_maskz_loadu_ps(0x0FFF, s.positions + 3 * i);
         QuarterColumns first;
-        const __m512 sum = skinQuarter(palette, joints + 4 * i, spreadQuarters(p, 0, 3, 6, 9),
+        const __m512 sum = skinQuarter(s.palette, s.joints + 4 * i, spreadQuarters(p, 0, 3, 6, 9),
                                        spreadQuarters(p, 1, 4, 7, 10), spreadQuarters(p, 2, 5, 8, 11),
-                                       _mm512_loadu_ps(weights + 4 * i), &first);
-        storeQuarters3(outPositions + 3 * i, sum);
+                                       _mm512_loadu_ps(s.weights + 4 * i), &first);
+        storeQuarters3(s.outPositions + 3 * i, sum);
         if constexpr (NORMALS) {
-            storeQuarters3(outNormals + 3 * i, quarterDirection(first, normals + 3 * i));
+            storeQuarters3(s.outNormals + 3 * i, quarterDirection(first, s.normals + 3 * i));
         }
         if constexpr (TANGENTS) {
-            storeQuarters3(outTangents + 3 * i, quarterDirection(first, tangents + 3 * i));
+            storeQuarters3(s.outTangents + 3 * i, quarterDirection(first, s.tangents + 3 * i));
         }
         i += 4;
     }
@@ -356,33 +380,32 @@ skinQuarters(const float* palette, uint32_t count, const float* positions, const
 
 // Position, then normal and tangent from the first joint, for the streams a skin kernel has; the vertices
 // past the last whole step of the wide paths one at a time.
-template <bool NORMALS, bool TANGENTS>
-void skin(SkinInstructions set, const float* palette, uint32_t count, const float* positions,
-          const float* normals, const float* tangents, const float* weights, const uint8_t* joints,
-          float* outPositions, float* outNormals, float* outTangents) {
+template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const SkinStreams& s, uint32_t count) {
     uint32_t i = 0;
 #ifdef VRDX_SKIN_WIDE
     if (set == SkinInstructions::AVX512) {
-        i = skinQuarters<NORMALS, TANGENTS>(palette, count, positions, normals, tangents, weights, joints,
-                                            outPositions, outNormals, outTangents);
+        i = skinQuarters<NORMALS, TANGENTS>(s, count);
     } else if (set == SkinInstructions::AVX2) {
-        i = skinLanes<NORMALS, TANGENTS>(palette, count, positions, normals, tangents, weights, joints,
-                                         outPositions, outNormals, outTangents);
+        i = skinLanes<NORMALS, TANGENTS>(s, count);
     }
 #else
     (void)set;
 #endif
     for (; i < count; i++) {
-        const uint8_t* j = joints + 4 * i;
-        store3(outPositions + 3 * i, skinnedPosition(palette, positions + 3 * i, weights + 4 * i, j));
+        const uint8_t* j = s.joints + 4 * i;
+        store3(s.outPositions + 3 * i, skinnedPosition(s.palette, s.positions + 3 * i, s.weights + 4 * i, j));
         if constexpr (NORMALS) {
-            store3(outNormals + 3 * i, paletteDirection(palette, j[0], normals + 3 * i));
+            store3(s.outNormals + 3 * i, paletteDirection(s.palette, j[0], s.normals + 3 * i));
         }
         if constexpr (TANGENTS) {
-            store3(outTangents + 3 * i, paletteDirection(palette, j[0], tangents + 3 * i));
+            store3(s.outTangents + 3 * i, paletteDirection(s.palette, j[0], s.tangents + 3 * i));
         }
     }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 SkinInstructions widestSkinInstructions() {
 #ifdef VRDX_SKIN_WIDE
@@ -405,15 +428,14 @@ bool skinVertices(SkinInstructions set, const float* palette, uint32_t count, co
     if (set > widestSkinInstructions()) {
         return false;
     }
+    const SkinStreams streams = {palette, positions,    normals,    tangents,   weights,
+                                 joints,  outPositions, outNormals, outTangents};
     if (tangents != nullptr) {
-        skin<true, true>(set, palette, count, positions, normals, tangents, weights, joints, outPositions,
-                         outNormals, outTangents);
+        skin<true, true>(set, streams, count);
     } else if (normals != nullptr) {
-        skin<true, false>(set, palette, count, positions, normals, nullptr, weights, joints, outPositions,
-                          outNormals, nullptr);
+        skin<true, false>(set, streams, count);
     } else {
-        skin<false, false>(set, palette, count, positions, nullptr, nullptr, weights, joints, outPositions,
-                           nullptr, nullptr);
+        skin<false, false>(set, streams, count);
     }
     return true;
 }
@@ -450,23 +472,32 @@ void transformDirections(const void* block, uint32_t count, const void* const* i
 
 void skinPositions(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,
                    const PModifierKernelContext*) {
-    skin<false, false>(widestSkinInstructions(), (const float*)block, count, (const float*)inputs[0], nullptr,
-                       nullptr, (const float*)inputs[1], (const uint8_t*)inputs[2], (float*)outputs[0],
-                       nullptr, nullptr);
+    const SkinStreams streams = {
+        (const float*)block,       (const float*)inputs[0], nullptr, nullptr, (const float*)inputs[1],
+        (const uint8_t*)inputs[2], (float*)outputs[0],      nullptr, nullptr};
+    skin<false, false>(widestSkinInstructions(), streams, count);
 }
 
 void skinPositionsNormals(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,
                           const PModifierKernelContext*) {
-    skin<true, false>(widestSkinInstructions(), (const float*)block, count, (const float*)inputs[0],
-                      (const float*)inputs[1], nullptr, (const float*)inputs[2], (const uint8_t*)inputs[3],
-                      (float*)outputs[0], (float*)outputs[1], nullptr);
+    const SkinStreams streams = {(const float*)block,
+                                 (const float*)inputs[0],
+                                 (const float*)inputs[1],
+                                 nullptr,
+                                 (const float*)inputs[2],
+                                 (const uint8_t*)inputs[3],
+                                 (float*)outputs[0],
+                                 (float*)outputs[1],
+                                 nullptr};
+    skin<true, false>(widestSkinInstructions(), streams, count);
 }
 
 void skinPositionsNormalsTangents(const void* block, uint32_t count, const void* const* inputs,
                                   void* const* outputs, const PModifierKernelContext*) {
-    skin<true, true>(widestSkinInstructions(), (const float*)block, count, (const float*)inputs[0],
-                     (const float*)inputs[1], (const float*)inputs[2], (const float*)inputs[3],
-                     (const uint8_t*)inputs[4], (float*)outputs[0], (float*)outputs[1], (float*)outputs[2]);
+    const SkinStreams streams = {(const float*)block,     (const float*)inputs[0], (const float*)inputs[1],
+                                 (const float*)inputs[2], (const float*)inputs[3], (const uint8_t*)inputs[4],
+                                 (float*)outputs[0],      (float*)outputs[1],      (float*)outputs[2]};
+    skin<true, true>(widestSkinInstructions(), streams, count);
 }
 
 void lightVertices(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,

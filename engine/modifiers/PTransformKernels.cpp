@@ -214,11 +214,11 @@ __attribute__((target("avx2"))) uint32_t skinLanes(const SkinStreams& s, uint32_
     return whole;
 }
 
-// Four vertices a step, one in each 128-bit quarter of a 512-bit register, as the scalar path holds one
-// vertex's four components in a 128-bit register: each quarter sees the scalar path's operations in its
-// order, so the same bits. A joint's four matrices are loaded whole and their columns gathered across the
-// quarters by a 4 x 4 transpose of 128-bit blocks; a vertex's components are spread over its quarter by
-// permutes. Taken when the processor has AVX-512.
+// Four vertices to a 512-bit register, one in each 128-bit quarter, as the scalar path holds one vertex's
+// four components in a 128-bit register: each quarter sees the scalar path's operations in its order, so
+// the same bits. A joint's four matrices are loaded as 256-bit halves put in place and their columns
+// gathered across the quarters by one shuffle each; a vertex's components are spread over its quarter by
+// permutes. Two such registers (eight vertices) a step. Taken when the processor has AVX-512.
 
 // Lane l of the result is float index[l] of v.
 __attribute__((target("avx512f"))) inline __m512 spreadQuarters(__m512 v, int a, int b, int c, int d) {

@@ -4,8 +4,10 @@
 //   bytes per vertex (44 read, 24 written). The loop's peer takes the same vertices in structure-of-arrays
 //   form (a stream per component, every pointer restrict, the four joint matrices blended first and the
 //   blend applied once) so that the compiler can vectorise what it can for the same instruction set as
-//   the kernel, the best a plain C++ loop of the rule does without intrinsics; its output must match the kernel's (to
-//   rounding: the two sum in other orders) or the program fails.
+//   the kernel, the best a plain C++ loop of the rule does without intrinsics; its output must match the
+//   kernel's (to rounding: the two sum in other orders) or the program fails. Where the processor has
+//   512-bit registers the 256-bit path (eight vertices across the lanes) is timed too against the same
+//   copy; its output must match the kernel's bit for bit.
 //   Conversions over 1 Mi components of float4 (or their compact forms), each against memcpy of its input
 //   bytes.
 // The last lines are the kernels' times as ratios of their peers'.
@@ -218,6 +220,22 @@ int main() {
             benchmark::ClobberMemory();
         }
     });
+    // The same work on the 256-bit path, which processors without 512-bit registers take.
+    std::vector<float> narrowPositions(3 * VERTICES), narrowNormals(3 * VERTICES);
+    const bool narrow = skinVertices(SkinInstructions::AVX2, d.palette[0].getData(), VERTICES,
+                                     d.positions.data(), d.normals.data(), nullptr, d.weights.data(),
+                                     d.joints.data(), narrowPositions.data(), narrowNormals.data(), nullptr);
+    if (narrow) {
+        rounds.add("Skin kernel, 256-bit path", [&] {
+            for (int r = 0; r < REPEATS; r++) {
+                (void)skinVertices(SkinInstructions::AVX2, d.palette[0].getData(), VERTICES,
+                                   d.positions.data(), d.normals.data(), nullptr, d.weights.data(),
+                                   d.joints.data(), narrowPositions.data(), narrowNormals.data(), nullptr);
+                benchmark::DoNotOptimize(narrowPositions.data());
+                benchmark::ClobberMemory();
+            }
+        });
+    }
     static SoaSkin soa(d);
     rounds.add("vectorised SoA skinning", [&] {
         for (int r = 0; r < REPEATS; r++) {
@@ -256,7 +274,15 @@ int main() {
         std::printf("  the kernel and the SoA loop skinned differently\n");
         return 1;
     }
+    if (narrow && (std::memcmp(narrowPositions.data(), d.outPositions.data(), 12 * VERTICES) != 0 ||
+                   std::memcmp(narrowNormals.data(), d.outNormals.data(), 12 * VERTICES) != 0)) {
+        std::printf("  the 256-bit path skinned differently from the kernel\n");
+        return 1;
+    }
     rounds.printRatio("Skin kernel", "vectorised SoA skinning");
+    if (narrow) {
+        rounds.printRatio("Skin kernel, 256-bit path", "copy of its bytes");
+    }
     rounds.printRatio("Skin kernel", "copy of its bytes");
     std::printf("conversions of %zu components (%d calls a round):\n", CONVERTED, REPEATS);
     for (const auto& conversion : conversions) {

@@ -49,104 +49,396 @@ inline Lanes skinnedPosition(const float* palette, const float* p, const float* 
     return sum + Columns(palette + 16 * j[3]).point(p[0], p[1], p[2]) * w[3];
 }
 
+// A skin kernel's streams: the palette and the inputs, and the outputs (normals and tangents null when
+// the kernel has none).
+struct SkinStreams {
+    const float* palette;
+    const float* positions;
+    const float* normals;
+    const float* tangents;
+    const float* weights;
+    const uint8_t* joints;
+    float* outPositions;
+    float* outNormals;
+    float* outTangents;
+};
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's 512-bit intrinsics pass an "undefined" register that its own flow analysis then reports where
+// they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 #if defined(__x86_64__)
-// Two vertices a step, one in each half of a 256-bit register: each half sees the operations of
-// skinnedPosition and paletteDirection on its vertex, in the same order, so the results are the same to
-// the bit; the wider registers only halve the instructions. Taken when the processor has AVX.
-#define VRDX_SKIN_PAIRS 1
+// Eight vertices a step, one in each lane of a 256-bit register: each lane sees the operations of
+// skinnedPosition and paletteDirection on its vertex's components, in the same order, so the results are
+// the same to the bit. The vertices' components are moved into lanes (and back) by blends and permutes;
+// the joint matrices' columns by 4 x 4 transposes of two 128-bit halves. Taken when the processor has AVX2.
+#define VRDX_SKIN_WIDE 1
 
-__attribute__((target("avx"))) inline __m256 pairOf(const float* low, const float* high) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+// Float j of the 24 at p (eight float3) sits in one of three loaded vectors; T below holds, at lane i, the
+// float that one blend of the three puts there. These are the permutes from T to the eight x, y and z,
+// and back.
+alignas(32) const int32_t toX[8] = {0, 3, 6, 1, 4, 7, 2, 5};
+alignas(32) const int32_t toY[8] = {1, 4, 7, 2, 5, 0, 3, 6};
+alignas(32) const int32_t toZ[8] = {2, 5, 0, 3, 6, 1, 4, 7};
+alignas(32) const int32_t fromX[8] = {0, 3, 6, 1, 4, 7, 2, 5};
+alignas(32) const int32_t fromY[8] = {5, 0, 3, 6, 1, 4, 7, 2};
+alignas(32) const int32_t fromZ[8] = {2, 5, 0, 3, 6, 1, 4, 7};
+
+struct Lanes3 {
+    __m256 x, y, z;
+};
+
+// Lane i of T is float i of a when i % 3 == 0 (for x), 1 (for y) or 2 (for z), else of b or c.
+__attribute__((target("avx2"))) inline Lanes3 loadLanes3(const float* p) {
+    const __m256 a = _mm256_loadu_ps(p);
+    const __m256 b = _mm256_loadu_ps(p + 8);
+    const __m256 c = _mm256_loadu_ps(p + 16);
+    // x: a at 0 3 6, b at 1 4 7, c at 2 5; y: a at 1 4 7, b at 2 5, c at 0 3 6; z: a at 2 5, b at 0 3 6,
+    // c at 1 4 7 (blend masks: bit i takes lane i from the second operand).
+    const __m256 tx = _mm256_blend_ps(_mm256_blend_ps(a, b, 0x92), c, 0x24);
+    const __m256 ty = _mm256_blend_ps(_mm256_blend_ps(a, b, 0x24), c, 0x49);
+    const __m256 tz = _mm256_blend_ps(_mm256_blend_ps(a, b, 0x49), c, 0x92);
+    Lanes3 out;
+    out.x = _mm256_permutevar8x32_ps(tx, _mm256_load_si256((const __m256i*)toX));
+    out.y = _mm256_permutevar8x32_ps(ty, _mm256_load_si256((const __m256i*)toY));
+    out.z = _mm256_permutevar8x32_ps(tz, _mm256_load_si256((const __m256i*)toZ));
+    return out;
 }
 
-__attribute__((target("avx"))) inline __m256 splatPair(const float* low, const float* high) {
-    return _mm256_blend_ps(_mm256_broadcast_ss(low), _mm256_broadcast_ss(high), 0xF0);
+__attribute__((target("avx2"))) inline void storeLanes3(float* p, __m256 x, __m256 y, __m256 z) {
+    const __m256 tx = _mm256_permutevar8x32_ps(x, _mm256_load_si256((const __m256i*)fromX));
+    const __m256 ty = _mm256_permutevar8x32_ps(y, _mm256_load_si256((const __m256i*)fromY));
+    const __m256 tz = _mm256_permutevar8x32_ps(z, _mm256_load_si256((const __m256i*)fromZ));
+    _mm256_storeu_ps(p, _mm256_blend_ps(_mm256_blend_ps(tx, ty, 0x92), tz, 0x24));
+    _mm256_storeu_ps(p + 8, _mm256_blend_ps(_mm256_blend_ps(tx, ty, 0x24), tz, 0x49));
+    _mm256_storeu_ps(p + 16, _mm256_blend_ps(_mm256_blend_ps(tx, ty, 0x49), tz, 0x92));
 }
 
-__attribute__((target("avx"))) inline void storePair3(float* out, __m256 v) {
-    const __m128 low = _mm256_castps256_ps128(v);
-    const __m128 high = _mm256_extractf128_ps(v, 1);
-    std::memcpy(out, &low, 3 * sizeof(float));
-    std::memcpy(out + 3, &high, 3 * sizeof(float));
+// Rows 0 to 2 (or 0 to 3) of the 4-float columns at r[0..3] (vertices 0-3 below, 4-7 above): the
+// transposes' row k holds the eight vertices' element k.
+struct Rows {
+    __m256 r0, r1, r2, r3;
+};
+
+template <bool FOURTH>
+__attribute__((target("avx2"))) inline Rows transposeLanes(const float* const* low, const float* const* high,
+                                                           uint32_t offset) {
+    __m256 r[4];
+    for (int l = 0; l < 4; l++) {
+        r[l] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low[l] + offset)),
+                                    _mm_loadu_ps(high[l] + offset), 1);
+    }
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    Rows out;
+    out.r0 = _mm256_shuffle_ps(t0, t2, 0x44);
+    out.r1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    out.r2 = _mm256_shuffle_ps(t1, t3, 0x44);
+    out.r3 = FOURTH ? _mm256_shuffle_ps(t1, t3, 0xEE) : out.r2;
+    return out;
 }
 
-// ((c0 x + c1 y) + c2 z) + c3 of joint matrices a and b, or without c3 for a direction. Two columns of
-// each matrix are read at once and paired across the matrices.
-__attribute__((target("avx"))) inline __m256 pairTransform(const float* a, const float* b, __m256 x, __m256 y,
-                                                          __m256 z, bool point) {
-    const __m256 a01 = _mm256_loadu_ps(a);
-    const __m256 b01 = _mm256_loadu_ps(b);
-    const __m256 a23 = _mm256_loadu_ps(a + 8);
-    const __m256 b23 = _mm256_loadu_ps(b + 8);
-    __m256 t = _mm256_mul_ps(_mm256_permute2f128_ps(a01, b01, 0x20), x);
-    t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permute2f128_ps(a01, b01, 0x31), y));
-    t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permute2f128_ps(a23, b23, 0x20), z));
-    return point ? _mm256_add_ps(t, _mm256_permute2f128_ps(a23, b23, 0x31)) : t;
+// One joint's matrix entries for the eight vertices: c[col][row], rows 0 to 2.
+struct LaneMatrix {
+    __m256 c[4][3];
+};
+
+__attribute__((target("avx2"))) inline LaneMatrix laneMatrix(const float* palette, const uint8_t* joints,
+                                                             uint32_t k, bool point) {
+    const float* low[4];
+    const float* high[4];
+    for (int l = 0; l < 4; l++) {
+        low[l] = palette + 16 * joints[4 * l + k];
+        high[l] = palette + 16 * joints[4 * (l + 4) + k];
+    }
+    LaneMatrix m;
+    for (uint32_t col = 0; col < (point ? 4u : 3u); col++) {
+        const Rows rows = transposeLanes<false>(low, high, 4 * col);
+        m.c[col][0] = rows.r0;
+        m.c[col][1] = rows.r1;
+        m.c[col][2] = rows.r2;
+    }
+    return m;
 }
 
-__attribute__((target("avx"))) inline __m256 pairDirection(const float* palette, const uint8_t* j,
-                                                          const float* v) {
-    return pairTransform(palette + 16 * j[0], palette + 16 * j[4], splatPair(v, v + 3),
-                         splatPair(v + 1, v + 4), splatPair(v + 2, v + 5), false);
+// ((c0 x + c1 y) + c2 z) (+ c3) for row e of m.
+__attribute__((target("avx2"))) inline __m256 laneTransform(const LaneMatrix& m, int e, const Lanes3& v,
+                                                            bool point) {
+    __m256 t = _mm256_mul_ps(m.c[0][e], v.x);
+    t = _mm256_add_ps(t, _mm256_mul_ps(m.c[1][e], v.y));
+    t = _mm256_add_ps(t, _mm256_mul_ps(m.c[2][e], v.z));
+    return point ? _mm256_add_ps(t, m.c[3][e]) : t;
 }
 
-// The vertices two at a time; the number done (count rounded down to even).
+// The vertices eight at a time; the number done (count rounded down to a multiple of 8).
 template <bool NORMALS, bool TANGENTS>
-__attribute__((target("avx"))) uint32_t skinPairs(const float* palette, uint32_t count, const float* positions,
-                                                  const float* normals, const float* tangents,
-                                                  const float* weights, const uint8_t* joints,
-                                                  float* outPositions, float* outNormals, float* outTangents) {
-    const uint32_t even = count & ~1u;
-    for (uint32_t i = 0; i < even; i += 2) {
-        const uint8_t* j = joints + 4 * i;
-        const float* p = positions + 3 * i;
-        const float* w = weights + 4 * i;
-        const __m256 x = splatPair(p, p + 3);
-        const __m256 y = splatPair(p + 1, p + 4);
-        const __m256 z = splatPair(p + 2, p + 5);
-        __m256 sum = _mm256_mul_ps(pairTransform(palette + 16 * j[0], palette + 16 * j[4], x, y, z, true),
-                                   splatPair(w, w + 4));
-        for (uint32_t k = 1; k < 4; k++) {
-            const __m256 t = pairTransform(palette + 16 * j[k], palette + 16 * j[4 + k], x, y, z, true);
-            sum = _mm256_add_ps(sum, _mm256_mul_ps(t, splatPair(w + k, w + 4 + k)));
+__attribute__((target("avx2"))) uint32_t skinLanes(const SkinStreams& s, uint32_t count) {
+    const uint32_t whole = count & ~7u;
+    for (uint32_t i = 0; i < whole; i += 8) {
+        const uint8_t* j = s.joints + 4 * i;
+        const Lanes3 p = loadLanes3(s.positions + 3 * i);
+        const float* w = s.weights + 4 * i;
+        const float* wLow[4] = {w, w + 4, w + 8, w + 12};
+        const float* wHigh[4] = {w + 16, w + 20, w + 24, w + 28};
+        const Rows weight = transposeLanes<true>(wLow, wHigh, 0);
+        const __m256 wk[4] = {weight.r0, weight.r1, weight.r2, weight.r3};
+        const LaneMatrix first = laneMatrix(s.palette, j, 0, true);
+        __m256 sum[3];
+        for (int e = 0; e < 3; e++) {
+            sum[e] = _mm256_mul_ps(laneTransform(first, e, p, true), wk[0]);
         }
-        storePair3(outPositions + 3 * i, sum);
+        for (uint32_t k = 1; k < 4; k++) {
+            const LaneMatrix m = laneMatrix(s.palette, j, k, true);
+            for (int e = 0; e < 3; e++) {
+                sum[e] = _mm256_add_ps(sum[e], _mm256_mul_ps(laneTransform(m, e, p, true), wk[k]));
+            }
+        }
+        storeLanes3(s.outPositions + 3 * i, sum[0], sum[1], sum[2]);
         if constexpr (NORMALS) {
-            storePair3(outNormals + 3 * i, pairDirection(palette, j, normals + 3 * i));
+            const Lanes3 n = loadLanes3(s.normals + 3 * i);
+            storeLanes3(s.outNormals + 3 * i, laneTransform(first, 0, n, false),
+                        laneTransform(first, 1, n, false), laneTransform(first, 2, n, false));
         }
         if constexpr (TANGENTS) {
-            storePair3(outTangents + 3 * i, pairDirection(palette, j, tangents + 3 * i));
+            const Lanes3 t = loadLanes3(s.tangents + 3 * i);
+            storeLanes3(s.outTangents + 3 * i, laneTransform(first, 0, t, false),
+                        laneTransform(first, 1, t, false), laneTransform(first, 2, t, false));
         }
     }
-    return even;
+    return whole;
+}
+
+// Four vertices to a 512-bit register, one in each 128-bit quarter, as the scalar path holds one vertex's
+// four components in a 128-bit register: each quarter sees the scalar path's operations in its order, so
+// the same bits. A joint's four matrices are loaded as 256-bit halves put in place and their columns
+// gathered across the quarters by one shuffle each; a vertex's components are spread over its quarter by
+// permutes. Two such registers (eight vertices) a step. Taken when the processor has AVX-512.
+
+// Lane l of the result is float index[l] of v.
+__attribute__((target("avx512f"))) inline __m512 spreadQuarters(__m512 v, int a, int b, int c, int d) {
+    return _mm512_permutexvar_ps(_mm512_set_epi32(d, d, d, d, c, c, c, c, b, b, b, b, a, a, a, a), v);
+}
+
+// The same over the 32 floats of v and w (index 16 and up in w).
+__attribute__((target("avx512f"))) inline __m512 spreadQuarters(__m512 v, __m512 w, int a, int b, int c,
+                                                                int d) {
+    return _mm512_permutex2var_ps(v, _mm512_set_epi32(d, d, d, d, c, c, c, c, b, b, b, b, a, a, a, a), w);
+}
+
+struct QuarterColumns {
+    __m512 c0, c1, c2, c3;
+};
+
+// Eight floats at low, then eight at high.
+__attribute__((target("avx512f"))) inline __m512 joinHalves(const float* low, const float* high) {
+    const __m512d wide = _mm512_castps_pd(_mm512_zextps256_ps512(_mm256_loadu_ps(low)));
+    return _mm512_castpd_ps(_mm512_insertf64x4(wide, _mm256_castps_pd(_mm256_loadu_ps(high)), 1));
+}
+
+// Column k of matrices a, b, c and d in quarters 0 to 3 of ck.
+__attribute__((target("avx512f"))) inline QuarterColumns quarterColumns(const float* a, const float* b,
+                                                                        const float* c, const float* d) {
+    // Halves loaded into place (an insert from memory is no shuffle), then one shuffle per column.
+    const __m512 ab01 = joinHalves(a, b);
+    const __m512 ab23 = joinHalves(a + 8, b + 8);
+    const __m512 cd01 = joinHalves(c, d);
+    const __m512 cd23 = joinHalves(c + 8, d + 8);
+    QuarterColumns out;
+    out.c0 = _mm512_shuffle_f32x4(ab01, cd01, 0x88);
+    out.c1 = _mm512_shuffle_f32x4(ab01, cd01, 0xDD);
+    out.c2 = _mm512_shuffle_f32x4(ab23, cd23, 0x88);
+    out.c3 = _mm512_shuffle_f32x4(ab23, cd23, 0xDD);
+    return out;
+}
+
+// The xyz of each quarter, twelve floats, stored at out (a masked store: the floats after them are left
+// alone, as an output may be read as an input further on).
+__attribute__((target("avx512f"))) inline void storeQuarters3(float* out, __m512 v) {
+    const __m512i packed = _mm512_set_epi32(0, 0, 0, 0, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+    _mm512_mask_storeu_ps(out, 0x0FFF, _mm512_permutexvar_ps(packed, v));
+}
+
+// ((c0 x + c1 y) + c2 z) of each quarter's first-joint columns.
+__attribute__((target("avx512f"))) inline __m512 quarterDirection(const QuarterColumns& m, __m512 x, __m512 y,
+                                                                  __m512 z) {
+    __m512 t = _mm512_mul_ps(m.c0, x);
+    t = _mm512_add_ps(t, _mm512_mul_ps(m.c1, y));
+    return _mm512_add_ps(t, _mm512_mul_ps(m.c2, z));
+}
+
+// The same for the four float3 at v (twelve floats, a masked load).
+__attribute__((target("avx512f"))) inline __m512 quarterDirection(const QuarterColumns& m, const float* v) {
+    const __m512 in = _mm512_maskz_loadu_ps(0x0FFF, v);
+    return quarterDirection(m, spreadQuarters(in, 0, 3, 6, 9), spreadQuarters(in, 1, 4, 7, 10),
+                            spreadQuarters(in, 2, 5, 8, 11));
+}
+
+// The vertices four at a time; the number done (count rounded down to a multiple of 4).
+// The columns of joint k (of four) of the four vertices whose joint numbers are at j.
+__attribute__((target("avx512f"))) inline QuarterColumns jointColumns(const float* palette, const uint8_t* j,
+                                                                      int k) {
+    return quarterColumns(palette + 16 * j[k], palette + 16 * j[4 + k], palette + 16 * j[8 + k],
+                          palette + 16 * j[12 + k]);
+}
+
+// ((c0 x + c1 y) + c2 z) + c3 of each quarter's columns.
+__attribute__((target("avx512f"))) inline __m512 quarterPoint(const QuarterColumns& m, __m512 x, __m512 y,
+                                                              __m512 z) {
+    return _mm512_add_ps(quarterDirection(m, x, y, z), m.c3);
+}
+
+// The skinned positions of the four vertices whose xyz are spread over x, y and z and whose weights are w;
+// first gets the first joints' columns.
+__attribute__((target("avx512f"))) inline __m512 skinQuarter(const float* palette, const uint8_t* j, __m512 x,
+                                                             __m512 y, __m512 z, __m512 w,
+                                                             QuarterColumns* first) {
+    *first = jointColumns(palette, j, 0);
+    __m512 sum = _mm512_mul_ps(quarterPoint(*first, x, y, z), spreadQuarters(w, 0, 4, 8, 12));
+    for (int k = 1; k < 4; k++) {
+        const __m512 t = quarterPoint(jointColumns(palette, j, k), x, y, z);
+        sum = _mm512_add_ps(sum, _mm512_mul_ps(t, spreadQuarters(w, k, 4 + k, 8 + k, 12 + k)));
+    }
+    return sum;
+}
+
+// Eight float3 (24 floats) at v: the first four vertices' xyz in the quarters of a, the last four's in b.
+struct EightVertices {
+    __m512 ax, ay, az, bx, by, bz;
+};
+
+__attribute__((target("avx512f"))) inline EightVertices loadEight(const float* v) {
+    const __m512 low = _mm512_loadu_ps(v);
+    const __m512 high = _mm512_zextps256_ps512(_mm256_loadu_ps(v + 16));
+    EightVertices out;
+    out.ax = spreadQuarters(low, 0, 3, 6, 9);
+    out.ay = spreadQuarters(low, 1, 4, 7, 10);
+    out.az = spreadQuarters(low, 2, 5, 8, 11);
+    // Floats 12 to 15 are low's last four, 16 to 23 high's first eight (permute index 16 and up).
+    out.bx = spreadQuarters(low, high, 12, 15, 18, 21);
+    out.by = spreadQuarters(low, high, 13, 16, 19, 22);
+    out.bz = spreadQuarters(low, high, 14, 17, 20, 23);
+    return out;
+}
+
+// The xyz of a's quarters then b's, 24 floats, stored at out with two whole stores.
+__attribute__((target("avx512f"))) inline void storeEight(float* out, __m512 a, __m512 b) {
+    const __m512i first = _mm512_set_epi32(20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+    const __m512i rest = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 14, 13, 12, 10, 9, 8, 6, 5);
+    _mm512_storeu_ps(out, _mm512_permutex2var_ps(a, first, b));
+    _mm256_storeu_ps(out + 16, _mm512_castps512_ps256(_mm512_permutexvar_ps(rest, b)));
+}
+
+// The vertices eight at a time, then four with masked loads and stores; the number done (count rounded
+// down to a multiple of 4). Each step reads its vertices before it writes them.
+template <bool NORMALS, bool TANGENTS>
+__attribute__((target("avx512f"))) uint32_t skinQuarters(const SkinStreams& s, uint32_t count) {
+    const uint32_t eights = count & ~7u;
+    uint32_t i = 0;
+    for (; i < eights; i += 8) {
+        const EightVertices p = loadEight(s.positions + 3 * i);
+        QuarterColumns firstA, firstB;
+        const __m512 a = skinQuarter(s.palette, s.joints + 4 * i, p.ax, p.ay, p.az,
+                                     _mm512_loadu_ps(s.weights + 4 * i), &firstA);
+        const __m512 b = skinQuarter(s.palette, s.joints + 4 * i + 16, p.bx, p.by, p.bz,
+                                     _mm512_loadu_ps(s.weights + 4 * i + 16), &firstB);
+        storeEight(s.outPositions + 3 * i, a, b);
+        if constexpr (NORMALS) {
+            const EightVertices n = loadEight(s.normals + 3 * i);
+            storeEight(s.outNormals + 3 * i, quarterDirection(firstA, n.ax, n.ay, n.az),
+                       quarterDirection(firstB, n.bx, n.by, n.bz));
+        }
+        if constexpr (TANGENTS) {
+            const EightVertices t = loadEight(s.tangents + 3 * i);
+            storeEight(s.outTangents + 3 * i, quarterDirection(firstA, t.ax, t.ay, t.az),
+                       quarterDirection(firstB, t.bx, t.by, t.bz));
+        }
+    }
+    if (count - i >= 4) {
+        const __m512 p = _mm512_maskz_loadu_ps(0x0FFF, s.positions + 3 * i);
+        QuarterColumns first;
+        const __m512 sum = skinQuarter(s.palette, s.joints + 4 * i, spreadQuarters(p, 0, 3, 6, 9),
+                                       spreadQuarters(p, 1, 4, 7, 10), spreadQuarters(p, 2, 5, 8, 11),
+                                       _mm512_loadu_ps(s.weights + 4 * i), &first);
+        storeQuarters3(s.outPositions + 3 * i, sum);
+        if constexpr (NORMALS) {
+            storeQuarters3(s.outNormals + 3 * i, quarterDirection(first, s.normals + 3 * i));
+        }
+        if constexpr (TANGENTS) {
+            storeQuarters3(s.outTangents + 3 * i, quarterDirection(first, s.tangents + 3 * i));
+        }
+        i += 4;
+    }
+    return i;
 }
 #endif
 
-// Position, then normal and tangent from the first joint, for the streams a skin kernel has.
-template <bool NORMALS, bool TANGENTS>
-void skin(const float* palette, uint32_t count, const float* positions, const float* normals,
-          const float* tangents, const float* weights, const uint8_t* joints, float* outPositions,
-          float* outNormals, float* outTangents) {
+// Position, then normal and tangent from the first joint, for the streams a skin kernel has; the vertices
+// past the last whole step of the wide paths one at a time.
+template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const SkinStreams& s, uint32_t count) {
     uint32_t i = 0;
-#ifdef VRDX_SKIN_PAIRS
-    if (__builtin_cpu_supports("avx")) {
-        i = skinPairs<NORMALS, TANGENTS>(palette, count, positions, normals, tangents, weights, joints,
-                                         outPositions, outNormals, outTangents);
+#ifdef VRDX_SKIN_WIDE
+    if (set == SkinInstructions::AVX512) {
+        i = skinQuarters<NORMALS, TANGENTS>(s, count);
+    } else if (set == SkinInstructions::AVX2) {
+        i = skinLanes<NORMALS, TANGENTS>(s, count);
     }
+#else
+    (void)set;
 #endif
     for (; i < count; i++) {
-        const uint8_t* j = joints + 4 * i;
-        store3(outPositions + 3 * i, skinnedPosition(palette, positions + 3 * i, weights + 4 * i, j));
+        const uint8_t* j = s.joints + 4 * i;
+        store3(s.outPositions + 3 * i, skinnedPosition(s.palette, s.positions + 3 * i, s.weights + 4 * i, j));
         if constexpr (NORMALS) {
-            store3(outNormals + 3 * i, paletteDirection(palette, j[0], normals + 3 * i));
+            store3(s.outNormals + 3 * i, paletteDirection(s.palette, j[0], s.normals + 3 * i));
         }
         if constexpr (TANGENTS) {
-            store3(outTangents + 3 * i, paletteDirection(palette, j[0], tangents + 3 * i));
+            store3(s.outTangents + 3 * i, paletteDirection(s.palette, j[0], s.tangents + 3 * i));
         }
     }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+SkinInstructions widestSkinInstructions() {
+#ifdef VRDX_SKIN_WIDE
+    // The processor's features are read once at start-up by the compiler's run time; this only tests bits.
+    if (__builtin_cpu_supports("avx512f")) {
+        return SkinInstructions::AVX512;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        return SkinInstructions::AVX2;
+    }
+#endif
+    return SkinInstructions::SCALAR;
 }
 
 } // namespace
+
+bool skinVertices(SkinInstructions set, const float* palette, uint32_t count, const float* positions,
+                  const float* normals, const float* tangents, const float* weights, const uint8_t* joints,
+                  float* outPositions, float* outNormals, float* outTangents) {
+    if (set > widestSkinInstructions()) {
+        return false;
+    }
+    const SkinStreams streams = {palette, positions,    normals,    tangents,   weights,
+                                 joints,  outPositions, outNormals, outTangents};
+    if (tangents != nullptr) {
+        skin<true, true>(set, streams, count);
+    } else if (normals != nullptr) {
+        skin<true, false>(set, streams, count);
+    } else {
+        skin<false, false>(set, streams, count);
+    }
+    return true;
+}
 
 void transformPoints(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,
                      const PModifierKernelContext*) {
@@ -180,23 +472,32 @@ void transformDirections(const void* block, uint32_t count, const void* const* i
 
 void skinPositions(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,
                    const PModifierKernelContext*) {
-    skin<false, false>((const float*)block, count, (const float*)inputs[0], nullptr, nullptr,
-                       (const float*)inputs[1], (const uint8_t*)inputs[2], (float*)outputs[0], nullptr,
-                       nullptr);
+    const SkinStreams streams = {
+        (const float*)block,       (const float*)inputs[0], nullptr, nullptr, (const float*)inputs[1],
+        (const uint8_t*)inputs[2], (float*)outputs[0],      nullptr, nullptr};
+    skin<false, false>(widestSkinInstructions(), streams, count);
 }
 
 void skinPositionsNormals(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,
                           const PModifierKernelContext*) {
-    skin<true, false>((const float*)block, count, (const float*)inputs[0], (const float*)inputs[1], nullptr,
-                      (const float*)inputs[2], (const uint8_t*)inputs[3], (float*)outputs[0],
-                      (float*)outputs[1], nullptr);
+    const SkinStreams streams = {(const float*)block,
+                                 (const float*)inputs[0],
+                                 (const float*)inputs[1],
+                                 nullptr,
+                                 (const float*)inputs[2],
+                                 (const uint8_t*)inputs[3],
+                                 (float*)outputs[0],
+                                 (float*)outputs[1],
+                                 nullptr};
+    skin<true, false>(widestSkinInstructions(), streams, count);
 }
 
 void skinPositionsNormalsTangents(const void* block, uint32_t count, const void* const* inputs,
                                   void* const* outputs, const PModifierKernelContext*) {
-    skin<true, true>((const float*)block, count, (const float*)inputs[0], (const float*)inputs[1],
-                     (const float*)inputs[2], (const float*)inputs[3], (const uint8_t*)inputs[4],
-                     (float*)outputs[0], (float*)outputs[1], (float*)outputs[2]);
+    const SkinStreams streams = {(const float*)block,     (const float*)inputs[0], (const float*)inputs[1],
+                                 (const float*)inputs[2], (const float*)inputs[3], (const uint8_t*)inputs[4],
+                                 (float*)outputs[0],      (float*)outputs[1],      (float*)outputs[2]};
+    skin<true, true>(widestSkinInstructions(), streams, count);
 }
 
 void lightVertices(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,

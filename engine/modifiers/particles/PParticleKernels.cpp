@@ -88,6 +88,25 @@ Rotation rotationOf(const float* quaternion) {
     return out;
 }
 
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+// Particles a quad expansion takes its sines and cosines for at once.
+constexpr uint32_t QUAD_BATCH = 16;
+
+Lanes4 load4(const float* in) {
+    Lanes4 v;
+    std::memcpy(&v, in, sizeof v);
+    return v;
+}
+
+void store4(float* out, Lanes4 v) {
+    std::memcpy(out, &v, sizeof v);
+}
+
+void store3(float* out, Lanes4 v) {
+    std::memcpy(out, &v, 3 * sizeof(float));
+}
+
 void store4(float* out, float a, float b, float c, float d) {
     out[0] = a;
     out[1] = b;
@@ -141,38 +160,52 @@ uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCo
     float* texture = (float*)outputs[2];
     // The texture corners of a quad's four vertices, in the order its positions go.
     static const float corners[8] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-    const float ux = axes->u[0], uy = axes->u[1], uz = axes->u[2];
-    const float vx = axes->v[0], vy = axes->v[1], vz = axes->v[2];
+    const Lanes4 cornersLow = load4(corners);
+    const Lanes4 cornersHigh = load4(corners + 4);
+    // The axes with a zero fourth lane; each lane below does one component's scalar operations.
+    const Lanes4 u = {axes->u[0], axes->u[1], axes->u[2], 0.0f};
+    const Lanes4 v = {axes->v[0], axes->v[1], axes->v[2], 0.0f};
     uint32_t vertices = 0;
-    for (uint32_t i = 0; i < inputCounts[0]; i++) {
-        if (!(lifetimes[i] > 0.0f)) {
-            continue;
+    const uint32_t count = inputCounts[0];
+    for (uint32_t first = 0; first < count; first += QUAD_BATCH) {
+        const uint32_t end = count - first < QUAD_BATCH ? count : first + QUAD_BATCH;
+        uint32_t living[QUAD_BATCH];
+        uint32_t alive = 0;
+        for (uint32_t i = first; i < end; i++) {
+            living[alive] = i;
+            alive += lifetimes[i] > 0.0f ? 1 : 0;
         }
-        // One call for both: the C library's sincosf gives the same bits as its sinf and cosf apart, and
+        // The sines and cosines of a batch first, so that no call waits on the expansion before it. One
+        // call for both: the C library's sincosf gives the same bits as its sinf and cosf apart, and
         // shares their range reduction.
-        float sine = 0.0f;
-        float cosine = 0.0f;
-        sincosf(angles[i] + QUARTER_PI, &sine, &cosine);
-        const float c = cosine * sizes[i] * SQRT2;
-        const float s = sine * sizes[i] * SQRT2;
-        const float d1[3] = {c * ux + s * vx, c * uy + s * vy, c * uz + s * vz};
-        const float d2[3] = {c * vx - s * ux, c * vy - s * uy, c * vz - s * uz};
-        const float* p = positions + 3 * i;
-        // Each output a whole quad at a time: the positions gathered first, the colour and the corners copied.
-        float quad[12];
-        for (uint32_t k = 0; k < 3; k++) {
-            quad[k] = p[k] + d1[k];
-            quad[3 + k] = p[k] + d2[k];
-            quad[6 + k] = p[k] - d1[k];
-            quad[9 + k] = p[k] - d2[k];
+        float sines[QUAD_BATCH];
+        float cosines[QUAD_BATCH];
+        for (uint32_t k = 0; k < alive; k++) {
+            sincosf(angles[living[k]] + QUARTER_PI, &sines[k], &cosines[k]);
         }
-        std::memcpy(quadPositions + 3 * vertices, quad, sizeof(quad));
-        float* color = quadColors + 4 * vertices;
-        for (uint32_t corner = 0; corner < 4; corner++) {
-            std::memcpy(color + 4 * corner, colors + 4 * i, 4 * sizeof(float));
+        for (uint32_t k = 0; k < alive; k++) {
+            const uint32_t i = living[k];
+            const float c = cosines[k] * sizes[i] * SQRT2;
+            const float s = sines[k] * sizes[i] * SQRT2;
+            const Lanes4 d1 = c * u + s * v;
+            const Lanes4 d2 = c * v - s * u;
+            const float* at = positions + 3 * i;
+            const Lanes4 p = {at[0], at[1], at[2], 0.0f};
+            // Corners 0 to 2 as whole 4-float stores, each fourth float overwritten by the next corner's x.
+            float* quad = quadPositions + 3 * vertices;
+            store4(quad, p + d1);
+            store4(quad + 3, p + d2);
+            store4(quad + 6, p - d1);
+            store3(quad + 9, p - d2);
+            const Lanes4 color = load4(colors + 4 * i);
+            float* outColor = quadColors + 4 * vertices;
+            for (uint32_t corner = 0; corner < 4; corner++) {
+                store4(outColor + 4 * corner, color);
+            }
+            store4(texture + 2 * vertices, cornersLow);
+            store4(texture + 2 * vertices + 4, cornersHigh);
+            vertices += 4;
         }
-        std::memcpy(texture + 2 * vertices, corners, sizeof(corners));
-        vertices += 4;
     }
     return vertices;
 }

@@ -235,6 +235,75 @@ TEST(TransformKernels, PositionsTakeAllFourJointsNormalsTheFirstAlone) {
     }
 }
 
+// The wide skinning paths against the one-at-a-time path, bit for bit, over run lengths that leave every
+// tail (the wide paths take four or eight vertices a step), few and many joints, spread and one-hot
+// weights, and each set of streams. The floats after each output must stay as they were.
+TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
+    seedRandom(21);
+    std::vector<PMatrix4> palette(JOINT_PALETTE_ENTRIES);
+    for (PMatrix4& entry : palette) {
+        entry = randomMatrix();
+    }
+    const float* block = palette[0].getData();
+    const uint32_t GUARD = 16;
+    const float UNTOUCHED = -12345.0f;
+    struct Streams {
+        bool normals, tangents;
+    };
+    const Streams streamSets[] = {{false, false}, {true, false}, {true, true}};
+    const uint32_t jointCounts[] = {1, 3, 256};
+    for (uint32_t count = 1; count <= 17; count++) {
+        for (uint32_t jointCount : jointCounts) {
+            for (bool oneHot : {false, true}) {
+                const std::vector<float> positions = randomFloats(3 * count, 50.0f);
+                const std::vector<float> normals = randomFloats(3 * count, 1.0f);
+                const std::vector<float> tangents = randomFloats(3 * count, 1.0f);
+                std::vector<float> weights = randomFloats(4 * count, 1.0f);
+                std::vector<uint8_t> joints(4 * count);
+                for (uint32_t i = 0; i < 4 * count; i++) {
+                    joints[i] = (uint8_t)(random15() % jointCount);
+                    if (oneHot) {
+                        weights[i] = i % 4 == (i / 4) % 4 ? 1.0f : 0.0f;
+                    }
+                }
+                for (const Streams& streams : streamSets) {
+                    std::vector<float> expected[3], actual[3];
+                    auto skinOn = [&](SkinInstructions set, std::vector<float>* out) {
+                        for (int s = 0; s < 3; s++) {
+                            out[s].assign(3 * count + GUARD, UNTOUCHED);
+                        }
+                        return skinVertices(set, block, count, positions.data(),
+                                            streams.normals ? normals.data() : nullptr,
+                                            streams.tangents ? tangents.data() : nullptr, weights.data(),
+                                            joints.data(), out[0].data(), out[1].data(), out[2].data());
+                    };
+                    ASSERT_TRUE(skinOn(SkinInstructions::SCALAR, expected));
+                    for (SkinInstructions set : {SkinInstructions::AVX2, SkinInstructions::AVX512}) {
+                        if (!skinOn(set, actual)) {
+                            continue;
+                        }
+                        const std::string what =
+                            "set " + std::to_string((int)set) + ", " + std::to_string(count) + " vertices, " +
+                            std::to_string(jointCount) + " joints" + (oneHot ? ", one-hot" : "");
+                        for (int s = 0; s < 3; s++) {
+                            expectSameBits(actual[s], expected[s], what.c_str());
+                        }
+                    }
+                    for (int s = 0; s < 3; s++) {
+                        const bool written =
+                            s == 0 || (s == 1 && streams.normals) || (s == 2 && streams.tangents);
+                        const size_t first = written ? 3 * count : 0;
+                        for (size_t k = first; k < expected[s].size(); k++) {
+                            ASSERT_EQ(expected[s][k], UNTOUCHED)
+                                << count << " vertices, stream " << s << " at " << k;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Joint numbers come from the file as bytes: past the skin's joints they reach identity entries.
 TEST(TransformKernels, JointNumbersPastTheSkinReadIdentity) {
     seedRandom(11);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/modifiers/particles/PParticleKernels.h"
@@ -104,6 +106,67 @@ TEST(ParticleQuadKernel, LivingParticlesBecomePackedQuads) {
 
     std::vector<Particle> dead(3, Particle{{1, 1, 1}, 0, 1, 0.0f, {1, 1, 1, 1}});
     EXPECT_EQ(explode(dead, AXES).answer, 0u);
+}
+
+// Packets of any length, living and dead particles in any pattern, against the particle-by-particle rule to
+// the bit (sine and cosine taken apart, each corner written by itself): the kernel takes its sines in
+// batches, so the lengths cross a batch's end. Nothing is written past the living quads.
+TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
+    const PParticleQuadBlock block = {{0.6f, 0.8f, 0.0f, 0.0f}, {-0.8f, 0.6f, 0.0f, 0.0f}};
+    const uint32_t counts[] = {1, 15, 16, 17, 31, 33, 40};
+    struct Pattern {
+        const char* name;
+        bool (*alive)(uint32_t i, uint32_t count);
+    };
+    const Pattern patterns[] = {
+        {"all", [](uint32_t, uint32_t) { return true; }},
+        {"none", [](uint32_t, uint32_t) { return false; }},
+        {"every other", [](uint32_t i, uint32_t) { return i % 2 == 1; }},
+        {"first and last", [](uint32_t i, uint32_t count) { return i == 0 || i == count - 1; }},
+        {"runs of five", [](uint32_t i, uint32_t) { return i / 5 % 2 == 0; }},
+    };
+    const float corners[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+    for (uint32_t count : counts) {
+        for (const Pattern& pattern : patterns) {
+            std::vector<Particle> particles(count);
+            for (uint32_t i = 0; i < count; i++) {
+                const float f = (float)i;
+                particles[i] = {{f, -2.0f * f, 0.5f + f},
+                                -3.0f + 0.37f * f,
+                                0.1f + 0.05f * f,
+                                pattern.alive(i, count) ? 1.0f : 0.0f,
+                                {0.1f * f, 0.5f, 0.25f, 1.0f}};
+            }
+            std::vector<float> positions, colors, st;
+            for (const Particle& p : particles) {
+                if (!(p.lifetime > 0.0f)) {
+                    continue;
+                }
+                const float a = p.angle + PParticleKernels::QUARTER_PI;
+                const float c = std::cos(a) * p.size * PParticleKernels::SQRT2;
+                const float s = std::sin(a) * p.size * PParticleKernels::SQRT2;
+                for (uint32_t corner = 0; corner < 4; corner++) {
+                    for (int k = 0; k < 3; k++) {
+                        const float d1 = c * block.u[k] + s * block.v[k];
+                        const float d2 = c * block.v[k] - s * block.u[k];
+                        const float offsets[4] = {d1, d2, -d1, -d2}; // x + -y is x - y to the bit
+                        positions.push_back(p.position[k] + offsets[corner]);
+                    }
+                    colors.insert(colors.end(), p.color, p.color + 4);
+                    st.insert(st.end(), corners[corner], corners[corner] + 2);
+                }
+            }
+            const Quads quads = explode(particles, block);
+            const std::string what = std::to_string(count) + " particles, " + pattern.name + " living";
+            ASSERT_EQ(quads.answer, positions.size() / 3) << what;
+            positions.resize(quads.positions.size(), -7.0f);
+            colors.resize(quads.colors.size(), -7.0f);
+            st.resize(quads.st.size(), -7.0f);
+            EXPECT_EQ(std::memcmp(quads.positions.data(), positions.data(), 4 * positions.size()), 0) << what;
+            EXPECT_EQ(std::memcmp(quads.colors.data(), colors.data(), 4 * colors.size()), 0) << what;
+            EXPECT_EQ(std::memcmp(quads.st.data(), st.data(), 4 * st.size()), 0) << what;
+        }
+    }
 }
 
 // With angle 0 the corners lie at P +- size (U + V) and P +- size (V - U).

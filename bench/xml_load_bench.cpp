@@ -7,12 +7,15 @@
 // must yield the same values, bit for bit, or the program fails). Every contender's time runs from
 // the text to the freed result: the database is deleted inside the engine's time as the peers' documents
 // are freed inside theirs. All run in interleaved rounds, in the CPU time of the thread that does the work;
-// the last lines are the engine's times as ratios of each peer's.
+// the last lines are the engine's times as ratios of each peer's. The engine reads the text through a stream
+// over the scene's bytes in place, as it reads a file through the system's read: one copy of the text
+// into the stream's buffer, as pugixml's load_buffer copies it once into its own.
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -27,9 +30,9 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PXMLParser.h"
+#include "engine/core/streams/PStream.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
-#include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
 using namespace VRDX::Testing;
@@ -75,10 +78,45 @@ const Scene& scene() {
     return made;
 }
 
+// A read-only stream over bytes held elsewhere, which it neither copies nor records: what a file stream
+// does with the system's read, with the page cache in memory.
+class TextStream : public PStream {
+public:
+    explicit TextStream(const std::string& text) : PStream("memory", "mem:", 65536, 0), text(text) {
+        setStatus(PE_NO_ERROR);
+    }
+
+    size_t rawRead(void* destination, size_t n) override {
+        const size_t count = std::min(n, text.size() - position);
+        std::memcpy(destination, text.data() + position, count);
+        position += count;
+        return count;
+    }
+    bool rawSeek(int64_t n) override {
+        if (n < 0 || (uint64_t)n > text.size() - position) {
+            return false;
+        }
+        position += (size_t)n;
+        return true;
+    }
+    bool rawWrite(const void*, size_t) override { return false; }
+    bool rawClose() override { return true; }
+    bool isOpen() const override { return true; }
+    bool rawOpen(const char*, const char*, bool) override { return false; }
+    int64_t rawBytesLeft() const override { return (int64_t)(text.size() - position); }
+
+private:
+    const std::string& text;
+    size_t position = 0;
+};
+
 // The engine's load into a database, then its delete. Aborts when the scene did not load.
 void engineLoad(const Scene& file) {
     PDatabase* database = createTestDatabase("bench-load.vrdx");
-    const PResult result = loadFromBytes(database, file.text, 65536);
+    TextStream stream(file.text);
+    database->getLock().lockWrite();
+    const PResult result = database->loadFromStream(&stream);
+    database->unlock();
     Bench::mustSucceed(result == PE_NO_ERROR && database->findObject("object0") != nullptr);
     Bench::mustSucceed(PLinkResolver::deleteDatabase(database->getId()));
 }
@@ -86,7 +124,7 @@ void engineLoad(const Scene& file) {
 // The codec alone: every element reported with its attributes, every data value converted, no objects
 // made. collected, when given, receives every block's values (outside the timed rounds).
 void engineReaderWalk(const Scene& file, std::vector<uint8_t>& values, std::string* collected = nullptr) {
-    MemoryStream stream(file.text, 65536);
+    TextStream stream(file.text);
     PXMLParser reader(&stream, nullptr);
     uint64_t elements = reader.readHeader() == PE_NO_ERROR ? 2 : 0;
     const PDataTypeInfo* dataType = nullptr;

@@ -308,8 +308,7 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
 }
 
 bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, const uint8_t* value) {
-    const PAttributeDescriptor* descriptor = PAttributeDescriptor::get(index);
-    const int32_t code = descriptor != nullptr ? descriptor->type : 0;
+    const int32_t code = codeOf(index);
     if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
         return fail(PE_CORRUPT_DATA);
     }
@@ -345,8 +344,7 @@ bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, cons
 
 // The value by its attribute's registered code; its size must be the one that code has.
 bool PBinaryParser::readAttributeValue(int32_t index, uint32_t valueSize) {
-    const PAttributeDescriptor* descriptor = PAttributeDescriptor::get(index);
-    const int32_t code = descriptor != nullptr ? descriptor->type : 0;
+    const int32_t code = codeOf(index);
     if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
         return fail(PE_CORRUPT_DATA);
     }

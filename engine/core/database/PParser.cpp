@@ -77,15 +77,22 @@ PParser::PParser(PStream* stream, PDatabase* database) : stream(stream), databas
     const size_t flagBytes = roundUp(indexCount, 16);
     const size_t pointerBytes = roundUp(indexCount * sizeof(uint8_t*), 16);
     const size_t listBytes = roundUp(indexCount * sizeof(int32_t), 16);
+    const size_t codeBytes = roundUp(indexCount, 16);
 
-    block = (uint8_t*)PMemory::allocate(slotBytes + flagBytes + pointerBytes + listBytes);
+    block = (uint8_t*)PMemory::allocate(slotBytes + flagBytes + pointerBytes + listBytes + codeBytes);
     if (block == nullptr) {
         return;
     }
     present = block + slotBytes;
     slots = (uint8_t**)(present + flagBytes);
     setIndices = (int32_t*)((uint8_t*)slots + pointerBytes);
+    codes = (uint8_t*)setIndices + listBytes;
     std::memset(present, 0, flagBytes);
+    codes[0] = 0;
+    for (uint32_t i = 1; i < indexCount; i++) {
+        const int32_t code = typeCodeOf((int32_t)i);
+        codes[i] = code >= 0 && code <= UINT8_MAX ? (uint8_t)code : 0;
+    }
 
     size_t offset = 0;
     slots[0] = nullptr;
@@ -106,7 +113,7 @@ PParser::PParser(PStream* stream, PDatabase* database) : stream(stream), databas
 PParser::~PParser() {
     if (block != nullptr) {
         for (uint32_t i = 1; i < indexCount; i++) {
-            if (typeCodeOf((int32_t)i) == ATTRIBUTE_TEXT) {
+            if (codeOf((int32_t)i) == ATTRIBUTE_TEXT) {
                 PMemory::free(slots[i]);
             }
         }
@@ -114,11 +121,19 @@ PParser::~PParser() {
     PMemory::free(block);
 }
 
+// An index the codec had no code for when it was made (the attribute table not built yet) is looked up.
+int32_t PParser::codeOf(int32_t index) const {
+    if (index > 0 && (uint32_t)index < indexCount && block != nullptr && codes[index] != 0) {
+        return codes[index];
+    }
+    return typeCodeOf(index);
+}
+
 bool PParser::getAttribute(int32_t index, void* out) const {
     if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0) {
         return false;
     }
-    const int32_t code = typeCodeOf(index);
+    const int32_t code = codeOf(index);
     if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
         return false;
     }
@@ -131,7 +146,7 @@ bool PParser::getAttribute(int32_t index, void* out) const {
 }
 
 bool PParser::readStringAttribute(int32_t index, const char** text) const {
-    const int32_t code = typeCodeOf(index);
+    const int32_t code = codeOf(index);
     if (code != ATTRIBUTE_TEXT && code != ATTRIBUTE_LINK) {
         return false;
     }
@@ -147,12 +162,8 @@ bool PParser::peekNextText(int32_t, uint32_t, const char**, uint32_t*) const {
     return false;
 }
 
-PResult PParser::takeSlot(int32_t index, uint8_t** slot) {
-    *slot = nullptr;
-    if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr) {
-        return PE_NO_ERROR;
-    }
-    if (slots[index] == nullptr && typeCodeOf(index) == ATTRIBUTE_TEXT) {
+PResult PParser::makeTextSlot(int32_t index, uint8_t** slot) {
+    if (codeOf(index) == ATTRIBUTE_TEXT) {
         slots[index] = (uint8_t*)PMemory::allocate(TEXT_SLOT_SIZE);
         if (slots[index] == nullptr) {
             return PE_OUT_OF_MEMORY;
@@ -160,20 +171,6 @@ PResult PParser::takeSlot(int32_t index, uint8_t** slot) {
     }
     *slot = slots[index];
     return PE_NO_ERROR;
-}
-
-void PParser::setPresent(int32_t index) {
-    if (index > 0 && (uint32_t)index < indexCount && block != nullptr && present[index] == 0) {
-        present[index] = 1;
-        setIndices[setCount++] = index;
-    }
-}
-
-void PParser::clearPresence() {
-    for (uint32_t i = 0; i < setCount; i++) {
-        present[setIndices[i]] = 0;
-    }
-    setCount = 0;
 }
 
 } // namespace VRDX

@@ -95,21 +95,45 @@ public:
 protected:
     // For the formats. The slot of the attribute: null for an index without slot (registered after this
     // codec was made: the value is passed over); PE_OUT_OF_MEMORY when a text's slot cannot be made.
-    PResult takeSlot(int32_t index, uint8_t** slot);
-    void setPresent(int32_t index);
-    void clearPresence();
+    PResult takeSlot(int32_t index, uint8_t** slot) {
+        *slot = nullptr;
+        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr) {
+            return PE_NO_ERROR;
+        }
+        if (slots[index] == nullptr) {
+            return makeTextSlot(index, slot);
+        }
+        *slot = slots[index];
+        return PE_NO_ERROR;
+    }
+    void setPresent(int32_t index) {
+        if (index > 0 && (uint32_t)index < indexCount && block != nullptr && present[index] == 0) {
+            present[index] = 1;
+            setIndices[setCount++] = index;
+        }
+    }
+    void clearPresence() {
+        for (uint32_t i = 0; i < setCount; i++) {
+            present[setIndices[i]] = 0;
+        }
+        setCount = 0;
+    }
     void setCurrentElement(PElementType* type) { currentElement = type; }
+    int32_t codeOf(int32_t index) const; // the attribute's registered code (a PAttributeType), 0 for none
 
     PStream* stream;
     PDatabase* database;
     PElementType* currentElement = nullptr;
 
 private:
+    PResult makeTextSlot(int32_t index, uint8_t** slot); // a text's slot, made on its first value
+
     uint8_t* block = nullptr; // the slots of the values that are not texts, presence flags, slot pointers,
-                              // set-flag list
+                              // set-flag list, attribute codes
     uint8_t** slots = nullptr;
     uint8_t* present = nullptr;
     int32_t* setIndices = nullptr; // the indices whose flag is set, setCount of them
+    uint8_t* codes = nullptr; // each index's code as the codec was made, 0 where it had none then
     uint32_t setCount = 0;
     uint32_t indexCount = 0; // the attribute counter when the table was built
 };

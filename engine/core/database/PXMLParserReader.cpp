@@ -32,8 +32,7 @@ PResult PXMLParser::readHeader() {
 // The token as the value of the attribute, by its registered type. Floats of a vector missing from the
 // text are 0.
 bool PXMLParser::storeValue(int32_t index) {
-    const PAttributeDescriptor* descriptor = PAttributeDescriptor::get(index);
-    const int32_t code = descriptor != nullptr ? descriptor->type : 0;
+    const int32_t code = codeOf(index);
     if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
         return fail(PE_CORRUPT_DATA);
     }

@@ -447,8 +447,9 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
                     return false;
                 }
             }
-            const PAttributeDescriptor* descriptor = index > 0 ? PAttributeDescriptor::get(index) : nullptr;
-            valueInPlace = descriptor == nullptr || descriptor->type == ATTRIBUTE_TEXT;
+            // An index without a registered code has its value passed over in place too.
+            const int32_t code = index > 0 ? codeOf(index) : 0;
+            valueInPlace = code == 0 || code == ATTRIBUTE_TEXT;
             phase = PHASE_VALUE;
         } else {
             if (index > 0 && !storeValue(index)) {

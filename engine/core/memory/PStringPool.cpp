@@ -60,6 +60,13 @@ static const uint32_t MIN_BLOCK = 12;
 static const uint32_t MAX_POOLED = 255 * 4;     // the most a size byte can count
 static const uint32_t MIN_CHUNK = MAX_POOLED + MIN_BLOCK;
 
+// A chunk's largest free block as the search tree keeps it. Every pooled request fits a block of MIN_CHUNK
+// bytes (handed out whole or split), so sizes above that answer every search alike and the tree holds them
+// as MIN_CHUNK: taking small blocks off a large one, the common case, leaves the tree alone.
+static uint32_t treeValue(uint32_t largest) {
+    return umin(largest, MIN_CHUNK);
+}
+
 static FreeBlock* blockAt(uint8_t* data, uint32_t offset) {
     return (FreeBlock*)(data + offset);
 }
@@ -168,7 +175,10 @@ uint32_t PStringPool::firstChunkWith(uint32_t need) const {
 void PStringPool::setLargest(uint32_t index, uint32_t largest) {
     chunks[index]->largest = largest;
     uint32_t node = leafBase + index;
-    searchTree[node] = largest;
+    if (searchTree[node] == treeValue(largest)) {
+        return;
+    }
+    searchTree[node] = treeValue(largest);
     for (node /= 2; node >= 1; node /= 2) {
         const uint32_t value = umax(searchTree[2 * node], searchTree[2 * node + 1]);
         if (searchTree[node] == value) {
@@ -192,7 +202,7 @@ bool PStringPool::rebuildSearchTree() {
     uint32_t* tree = searchTree.extend(2 * (size_t)leaves);
     tree[0] = 0;
     for (uint32_t i = 0; i < leaves; i++) {
-        tree[leaves + i] = i < chunks.size() ? chunks[i]->largest : 0;
+        tree[leaves + i] = i < chunks.size() ? treeValue(chunks[i]->largest) : 0;
     }
     for (uint32_t node = leaves - 1; node >= 1; node--) {
         tree[node] = umax(tree[2 * node], tree[2 * node + 1]);
@@ -462,7 +472,7 @@ bool PStringPool::isConsistent() const {
             largest = umax(largest, block->size);
             offset = block->next;
         }
-        if (chunk->largest != largest || searchTree[leafBase + i] != largest || !lastFreedListed) {
+        if (chunk->largest != largest || searchTree[leafBase + i] != treeValue(largest) || !lastFreedListed) {
             return false;
         }
     }

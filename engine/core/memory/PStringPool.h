@@ -75,8 +75,9 @@ private:
     uint32_t chunkSize = 0;
     bool enabled = false;
     PArray<Chunk*> chunks;                      // ascending address order
-    // A max-tree over the chunks' largest free blocks: node n has children 2n and 2n + 1, chunk i is the
-    // leaf leafBase + i; leaves past the last chunk hold 0.
+    // A max-tree over the chunks' largest free blocks, each capped at the size that serves any pooled
+    // request: node n has children 2n and 2n + 1, chunk i is the leaf leafBase + i; leaves past the last
+    // chunk hold 0.
     PArray<uint32_t> searchTree;
     uint32_t leafBase = 0;
     // No free block of the chunks before hintChunk fits a request of hintNeed bytes, nor so any larger

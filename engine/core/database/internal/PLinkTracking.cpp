@@ -45,8 +45,12 @@ bool PLinkTracking::isComplete() const {
     return atomicLoad(&complete) != 0;
 }
 
+// The flag only ever drops, so once it is down nothing is stored: every link made while tracking is off
+// comes here, and a locked store each time would cost more than the link.
 void PLinkTracking::clearComplete() {
-    atomicStore(&complete, 0);
+    if (atomicLoad(&complete) != 0) {
+        atomicStore(&complete, 0);
+    }
 }
 
 void PLinkTracking::noteUntrackedLink() {

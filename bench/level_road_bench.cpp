@@ -29,8 +29,9 @@
 // frames (each one frame advanced and drawn at the window's size), played twice per round, once with
 // DRAWN_WARMUP drawn frames and once with DRAWN_FRAMES more; the difference over DRAWN_FRAMES takes the start,
 // the road and the quit out. It is printed last, as this build's time per drawn frame against the peer
-// program's from the same interleaved rounds. With no peer named, the program is its own peer (played twice
-// per round): that ratio shows only the rounds' spread, and the figure is the time per frame itself.
+// program's from the same interleaved rounds (the median of the rounds' ratios). With no peer named, the
+// program is its own peer (played twice per round): that ratio shows only the rounds' spread, and the figure
+// is the time per frame itself.
 // An argument "road" or "frames" runs that part alone.
 
 namespace {
@@ -38,7 +39,7 @@ namespace {
 const int ROUNDS = 3;
 const int PEER_ROUNDS = 6;                 // with a peer program: more rounds, its figure is a ratio
 const int LEVEL_FRAMES = 240; // after the last Return: the loading page and the first frames of play
-const int DRAWN_ROUNDS = 3;  // each round plays both scripts with both programs: about 45 s of processor time
+const int DRAWN_ROUNDS = 5;  // each round plays both scripts with both programs: about 80 s of processor time
 const int DRAWN_WARMUP = 10; // drawn frames in both scripts: the first draws compile and upload what they use
 const int DRAWN_FRAMES = 150;
 
@@ -258,10 +259,12 @@ void measureDrawnFrames(const std::string& folder, const std::string& peer) {
         std::printf(" %.1f", seconds * 1e3);
     }
     std::printf(")\n");
-    std::printf("  %-28s %9.1f ms  time %.2f x %s (median of the rounds' ratios %.2f)\n", "drawn frame",
-                mine * 1e3, mine / theirs,
-                peer.empty() ? "itself (no VRDX_ROAD_PEER: the rounds' spread)" : "the peer's drawn frame",
-                VRDX::Bench::median(ratios));
+    // The figure pairs each round's two programs (they ran side by side under the same load), so a round that a
+    // load change hit moves both and one ratio, not one program's median.
+    std::printf("  %-28s %9.1f ms  time %.2f x %s (the medians' ratio %.2f)\n", "drawn frame", mine * 1e3,
+                VRDX::Bench::median(ratios),
+                peer.empty() ? "itself (no VRDX_ROAD_PEER: the rounds' spread)" : "the peer's drawn frame, median of rounds",
+                mine / theirs);
 }
 
 } // namespace

@@ -263,7 +263,8 @@ void measureDrawnFrames(const std::string& folder, const std::string& peer) {
     // load change hit moves both and one ratio, not one program's median.
     std::printf("  %-28s %9.1f ms  time %.2f x %s (the medians' ratio %.2f)\n", "drawn frame", mine * 1e3,
                 VRDX::Bench::median(ratios),
-                peer.empty() ? "itself (no VRDX_ROAD_PEER: the rounds' spread)" : "the peer's drawn frame, median of rounds",
+                peer.empty() ? "itself (no VRDX_ROAD_PEER: the rounds' spread)"
+                             : "the peer's drawn frame, median of rounds",
                 mine / theirs);
 }
 

@@ -17,22 +17,34 @@
 
 // The scripted road from the program's start to level 1: the game program itself, headless over the demo
 // content, plays a command script through the splashes, the title, the main menu, the play menu and the level
-// selection into Level1_timed, and on through the loading page to the level's first frames of play (every
-// frame drawn, as the game-run tests play it), then quits. Its figure is the program's processor time (user
-// and system, of all its threads: the child's resource usage), against a warm read of every file of the
-// content folder on this thread, which the road reads a part of. Both run in interleaved rounds; the last line
-// is the road's time as a ratio of the read's. To compare two builds of the program, VRDX_ROAD_PEER names the
-// other one (say, the program built from the branch the change started from): it plays the same road over the
-// same content in every round, its turn alternating with this build's, and a line gives this build's time as a
-// ratio of the peer's.
+// selection into Level1_timed, and on through the loading page to the level's first frames of play (advanced,
+// not drawn), then quits. Its figure is the program's processor time (user and system, of all its threads: the
+// child's resource usage), against a warm read of every file of the content folder on this thread, which the
+// road reads a part of. Both run in interleaved rounds. To compare two builds of the program, VRDX_ROAD_PEER
+// names the other one (say, the program built from the branch the change started from): it plays the same road
+// over the same content in every round, its turn alternating with this build's, and a line gives this build's
+// time as a ratio of the peer's.
+//
+// The second figure is the processor time of a drawn frame of level-1 play: the same road followed by drawn
+// frames (each one frame advanced and drawn at the window's size), played twice per round, once with
+// DRAWN_WARMUP drawn frames and once with DRAWN_FRAMES more; the difference over DRAWN_FRAMES takes the start,
+// the road and the quit out. It is printed last, as this build's time per drawn frame against the peer
+// program's from the same interleaved rounds (the median of the rounds' ratios). With no peer named, the
+// program is its own peer (played twice per round): that ratio shows only the rounds' spread, and the figure
+// is the time per frame itself.
+// An argument "road" or "frames" runs that part alone.
 
 namespace {
 
 const int ROUNDS = 3;
 const int PEER_ROUNDS = 6;                 // with a peer program: more rounds, its figure is a ratio
 const int LEVEL_FRAMES = 240; // after the last Return: the loading page and the first frames of play
+const int DRAWN_ROUNDS = 5;  // each round plays both scripts with both programs: about 80 s of processor time
+const int DRAWN_WARMUP = 10; // drawn frames in both scripts: the first draws compile and upload what they use
+const int DRAWN_FRAMES = 150;
 
-std::string makeRoadScript(const std::string& folder) {
+// The road's script in the folder under that name, followed by that many frames advanced and drawn.
+std::string makeRoadScript(const std::string& folder, const char* name, int drawnFrames) {
     std::string script;
     const auto frames = [&script](int count) {
         for (int i = 0; i < count; i++) {
@@ -60,8 +72,11 @@ std::string makeRoadScript(const std::string& folder) {
     for (int i = 0; i < LEVEL_FRAMES; i++) {
         step(1, "StartFrame()");
     }
+    for (int i = 0; i < drawnFrames; i++) {
+        step(1, "RenderFrame()");
+    }
     script += "Quit()\n";
-    const std::string path = folder + "/road.txt";
+    const std::string path = folder + "/" + name;
     FILE* file = std::fopen(path.c_str(), "w");
     VRDX::Bench::mustSucceed(file != nullptr);
     VRDX::Bench::mustSucceed(std::fwrite(script.data(), 1, script.size(), file) == script.size());
@@ -160,26 +175,13 @@ double readContent(const std::vector<std::string>& files, size_t* bytes) {
     return threadSeconds() - start;
 }
 
-} // namespace
-
-int main() {
-    char folderName[] = "/tmp/vrdx-road-XXXXXX";
-    VRDX::Bench::mustSucceed(mkdtemp(folderName) != nullptr);
-    const std::string folder = folderName;
-    const std::string script = makeRoadScript(folder);
+// The road against the warm content read (and the peer's road when there is one).
+void measureRoad(const std::string& folder, const std::string& peer) {
+    const std::string script = makeRoadScript(folder, "road.txt", 0);
     std::vector<std::string> files;
     contentFiles = &files;
     VRDX::Bench::mustSucceed(nftw(VRDX_CONTENT_DIR, listFile, 16, FTW_PHYS) == 0 && !files.empty());
-
-    // The peer is run as it is named (no shell); it must be an executable file.
-    const char* peerName = std::getenv("VRDX_ROAD_PEER");
-    const std::string peer = peerName != nullptr ? peerName : "";
-    struct stat peerInfo;
-    if (!peer.empty() && (stat(peer.c_str(), &peerInfo) != 0 || !S_ISREG(peerInfo.st_mode) ||
-                          access(peer.c_str(), X_OK) != 0)) {
-        std::fprintf(stderr, "VRDX_ROAD_PEER \"%s\" is no executable file\n", peer.c_str());
-        return 1;
-    }
+    contentFiles = nullptr;
 
     std::vector<double> road;
     std::vector<double> read;
@@ -202,7 +204,6 @@ int main() {
             road.push_back(playRoad(VRDX_GAME_PROGRAM, folder, script));
         }
     }
-    removeTree(folder);
 
     const double roadSeconds = VRDX::Bench::median(road);
     const double readSeconds = VRDX::Bench::median(read);
@@ -218,5 +219,82 @@ int main() {
     }
     std::printf("  %-28s %9.3f ms  time %.1f x %-24s (%.3f ms)\n", "road to level 1", roadSeconds * 1e3,
                 roadSeconds / readSeconds, "warm content read", readSeconds * 1e3);
+}
+
+// The processor time of a drawn frame of level-1 play, this build against the peer (or against itself).
+void measureDrawnFrames(const std::string& folder, const std::string& peer) {
+    const std::string shortPlay = makeRoadScript(folder, "short.txt", DRAWN_WARMUP);
+    const std::string longPlay = makeRoadScript(folder, "long.txt", DRAWN_WARMUP + DRAWN_FRAMES);
+    const std::string programs[2] = {VRDX_GAME_PROGRAM, peer.empty() ? VRDX_GAME_PROGRAM : peer};
+    std::vector<double> perFrame[2];
+    std::vector<double> ratios;
+    for (int round = 0; round < DRAWN_ROUNDS; round++) {
+        double shortSeconds[2] = {};
+        double longSeconds[2] = {};
+        for (int turn = 0; turn < 2; turn++) {
+            const int which = (round + turn) % 2; // the programs take turns going first
+            shortSeconds[which] = playRoad(programs[which], folder, shortPlay);
+        }
+        for (int turn = 0; turn < 2; turn++) {
+            const int which = (round + turn + 1) % 2;
+            longSeconds[which] = playRoad(programs[which], folder, longPlay);
+        }
+        for (int which = 0; which < 2; which++) {
+            perFrame[which].push_back((longSeconds[which] - shortSeconds[which]) / DRAWN_FRAMES);
+        }
+        ratios.push_back(perFrame[0].back() / perFrame[1].back());
+    }
+
+    const double mine = VRDX::Bench::median(perFrame[0]);
+    const double theirs = VRDX::Bench::median(perFrame[1]);
+    std::printf("a drawn frame of level-1 play (the road, then %d drawn frames against %d), %d interleaved rounds "
+                "[load %.2f]:\n",
+                DRAWN_WARMUP + DRAWN_FRAMES, DRAWN_WARMUP, DRAWN_ROUNDS, VRDX::Bench::Rounds::loadAverage());
+    std::printf("  %-28s %9.1f ms of processor time per drawn frame (rounds", "this build", mine * 1e3);
+    for (double seconds : perFrame[0]) {
+        std::printf(" %.1f", seconds * 1e3);
+    }
+    std::printf(")\n  %-28s %9.1f ms (rounds", peer.empty() ? "this build again (no peer)" : "peer", theirs * 1e3);
+    for (double seconds : perFrame[1]) {
+        std::printf(" %.1f", seconds * 1e3);
+    }
+    std::printf(")\n");
+    // The figure pairs each round's two programs (they ran side by side under the same load), so a round that a
+    // load change hit moves both and one ratio, not one program's median.
+    std::printf("  %-28s %9.1f ms  time %.2f x %s (the medians' ratio %.2f)\n", "drawn frame", mine * 1e3,
+                VRDX::Bench::median(ratios),
+                peer.empty() ? "itself (no VRDX_ROAD_PEER: the rounds' spread)"
+                             : "the peer's drawn frame, median of rounds",
+                mine / theirs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string part = argc > 1 ? argv[1] : "";
+    if (argc > 2 || (part != "" && part != "road" && part != "frames")) {
+        std::fprintf(stderr, "usage: level_road_bench [road|frames]\n");
+        return 1;
+    }
+    // The peer is run as it is named (no shell); it must be an executable file.
+    const char* peerName = std::getenv("VRDX_ROAD_PEER");
+    const std::string peer = peerName != nullptr ? peerName : "";
+    struct stat peerInfo;
+    if (!peer.empty() && (stat(peer.c_str(), &peerInfo) != 0 || !S_ISREG(peerInfo.st_mode) ||
+                          access(peer.c_str(), X_OK) != 0)) {
+        std::fprintf(stderr, "VRDX_ROAD_PEER \"%s\" is no executable file\n", peer.c_str());
+        return 1;
+    }
+
+    char folderName[] = "/tmp/vrdx-road-XXXXXX";
+    VRDX::Bench::mustSucceed(mkdtemp(folderName) != nullptr);
+    const std::string folder = folderName;
+    if (part != "frames") {
+        measureRoad(folder, peer);
+    }
+    if (part != "road") {
+        measureDrawnFrames(folder, peer);
+    }
+    removeTree(folder);
     return 0;
 }

@@ -132,6 +132,35 @@ TEST_F(QueuedPoolTest, FullListRefuses) {
     EXPECT_EQ(jobs[4].runs.load(), 0);
 }
 
+// A list is cut into a range per worker and one for the waiting thread, which starts at the front of its
+// own range: with jobs far longer than a wake-up the same job goes to the waiting thread kick after kick.
+// Ranges it does not own are taken from their back, so every job still runs once.
+TEST_F(QueuedPoolTest, TheWaiterStartsOnItsOwnRangeEveryKick) {
+    start(2, 8);
+    std::vector<RecordJob> jobs(6); // ranges: 0-1, 2-3 for the workers, 4-5 for the waiter
+    for (int round = 0; round < 3; round++) {
+        for (RecordJob& job : jobs) {
+            job.sleepMicroseconds = 5000;
+            job.runs = 0;
+            ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+        }
+        pool->kick();
+        pool->waitAll(&jobs[0]);
+        for (const RecordJob& job : jobs) {
+            EXPECT_EQ(job.runs.load(), 1) << round;
+        }
+        EXPECT_EQ(runnerOf(jobs[4]), 2) << round;
+    }
+}
+
+// Job indices share a word with the range ends: a list holds at most 65535 jobs, whatever was asked.
+TEST(QueuedPoolCapacityTest, ListsHoldAtMost65535Jobs) {
+    PThreadPoolQueued* pool = PMemory::create<PThreadPoolQueued>(1u, 100000u);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->capacity, 65535u);
+    PMemory::destroy(pool);
+}
+
 // Only one list runs at a time: a kick that comes before the wait lets the running list finish first, so
 // neither list loses or repeats a job.
 TEST_F(QueuedPoolTest, KickBeforeTheWaitFinishesTheRunningListFirst) {

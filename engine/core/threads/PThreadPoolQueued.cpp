@@ -16,10 +16,16 @@ static uint64_t loadClaim(const volatile uint64_t* word) {
     return __atomic_load_n(word, __ATOMIC_SEQ_CST);
 }
 
-// Takes one job of a range of the given generation: its next job for the range's owner, its last for
-// another thread. False when the range is empty or belongs to another kick; *more tells whether jobs were
-// left in it after this one.
-static bool claimJob(volatile uint64_t* word, uint32_t kickGeneration, bool owner, uint32_t* index, bool* more) {
+// A claim takes at most this share of what is left in a range per thread that could run it, so that long
+// lists of tiny jobs are not fought over job by job, while short lists of long jobs are claimed one at a time
+// and spread over whoever is awake.
+static const uint32_t CLAIMS_PER_THREAD = 2;
+
+// Takes a run of jobs of a range of the given generation: from its front for the range's owner, from its
+// back for another thread; *first and *count give the run. False when the range is empty or belongs to
+// another kick; *more tells whether jobs were left in it after the run.
+static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool owner, uint32_t threads,
+                      uint32_t* first, uint32_t* count, bool* more) {
     uint64_t current = loadClaim(word);
     for (;;) {
         const uint32_t next = (uint32_t)current & MAX_LIST;
@@ -27,10 +33,12 @@ static bool claimJob(volatile uint64_t* word, uint32_t kickGeneration, bool owne
         if ((uint32_t)(current >> 32) != kickGeneration || next >= end) {
             return false;
         }
-        const uint64_t taken = owner ? current + 1 : current - ((uint64_t)1 << 16);
+        const uint32_t take = umax<uint32_t>((end - next) / (threads * CLAIMS_PER_THREAD), 1);
+        const uint64_t taken = owner ? current + take : current - ((uint64_t)take << 16);
         if (__atomic_compare_exchange_n(word, &current, taken, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
-            *index = owner ? next : end - 1;
-            *more = end - next > 1;
+            *first = owner ? next : end - take;
+            *count = take;
+            *more = end - next > take;
             return true;
         }
     }
@@ -102,7 +110,7 @@ bool PThreadPoolQueued::idleUntilKick(uint32_t seen) {
 // newer kick's list therefore finds that kick's generation in every claim word and takes nothing; a claim
 // that succeeds for a generation ran against that generation's list.
 //
-// A worker that takes a job while more are left in that range wakes a sleeping worker, once per kick, so a
+// A worker that takes jobs while more are left in that range wakes a sleeping worker, once per kick, so a
 // burst wakes as many workers as it keeps busy: the kick wakes one, and each that finds work
 // wakes the next. The waiting thread runs jobs without waking anyone.
 void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, uint32_t home, bool wakeOthers) {
@@ -112,17 +120,20 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, ui
     bool woke = !wakeOthers;
     for (uint32_t k = 0; k < threads; k++) {
         volatile uint64_t* word = &claims[(home + k) % threads].value;
-        uint32_t index = 0;
+        uint32_t first = 0;
+        uint32_t count = 0;
         bool more = false;
-        while (claimJob(word, kickGeneration, k == 0, &index, &more)) {
+        while (claimJobs(word, kickGeneration, k == 0, threads, &first, &count, &more)) {
             if (!woke && more) {
                 woke = true;
                 if (atomicLoad(&sleepingWorkers) != 0) {
                     futexWake(&generation, 1);
                 }
             }
-            listJobs[index]->execute(runScratch, scratchBytes);
-            ran++;
+            for (uint32_t i = first; i < first + count; i++) {
+                listJobs[i]->execute(runScratch, scratchBytes);
+            }
+            ran += count;
         }
     }
     // Counted off once per thread and kick rather than per claim: one contended word less per claim.

@@ -20,9 +20,9 @@ namespace VRDX {
     per worker and one for the waiting thread, publishes each range in a
     claim word of its own (the generation, the range's end and its next
     job), then advances the generation word, and wakes sleeping workers
-    with one call only when some sleep. A thread takes jobs one at a time
-    from the front of its own range by compare-and-swap, then from the
-    back of the others' ranges; a late worker finds the generation changed
+    with one call only when some sleep. A thread takes runs of jobs (one
+    job at a time once few are left) from the front of its own range by
+    compare-and-swap, then from the back of the others' ranges; a late worker finds the generation changed
     and takes nothing, and whoever is awake runs the jobs. A list that is
     submitted in the same order every frame gives each thread the same
     jobs every frame, so the data of a job stays in the caches of the

@@ -44,6 +44,20 @@ protected:
     }
     void TearDown() override { PMemory::destroy(pool); }
 
+    // Submits the jobs, each sleeping that long, kicks and waits for the list: each must have run once.
+    void runList(std::vector<RecordJob>& jobs, int sleepMicroseconds) {
+        for (RecordJob& job : jobs) {
+            job.sleepMicroseconds = sleepMicroseconds;
+            job.runs = 0;
+            ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+        }
+        pool->kick();
+        pool->waitAll(&jobs[0]);
+        for (const RecordJob& job : jobs) {
+            EXPECT_EQ(job.runs.load(), 1);
+        }
+    }
+
     // The worker whose scratch part the job was given, or workerCount for the waiter's part.
     int runnerOf(const RecordJob& job) const { return (int)((job.scratch - pool->scratch) / SCRATCH_BYTES); }
 
@@ -139,16 +153,7 @@ TEST_F(QueuedPoolTest, TheWaiterStartsOnItsOwnRangeEveryKick) {
     start(2, 8);
     std::vector<RecordJob> jobs(6); // ranges: 0-1, 2-3 for the workers, 4-5 for the waiter
     for (int round = 0; round < 3; round++) {
-        for (RecordJob& job : jobs) {
-            job.sleepMicroseconds = 5000;
-            job.runs = 0;
-            ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
-        }
-        pool->kick();
-        pool->waitAll(&jobs[0]);
-        for (const RecordJob& job : jobs) {
-            EXPECT_EQ(job.runs.load(), 1) << round;
-        }
+        runList(jobs, 5000);
         EXPECT_EQ(runnerOf(jobs[4]), 2) << round;
     }
 }
@@ -277,14 +282,8 @@ TEST_F(QueuedPoolTest, WorkersThatSleepAtOnceAreWokenByEveryKick) {
     std::set<int> runners;
     for (int round = 0; round < 5; round++) {
         std::vector<RecordJob> jobs(6);
-        for (RecordJob& job : jobs) {
-            job.sleepMicroseconds = 1000;
-            ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
-        }
-        pool->kick();
-        pool->waitAll(&jobs[0]);
+        runList(jobs, 1000);
         for (const RecordJob& job : jobs) {
-            EXPECT_EQ(job.runs.load(), 1) << round;
             runners.insert(runnerOf(job));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the workers are asleep again

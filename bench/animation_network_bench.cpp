@@ -259,27 +259,10 @@ const int FRAMES = 10;                          // frames a round
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main() {
     Fixture& f = fixture();
     f.makePools({2u, 4u, 8u});
     float networkTime = 0.0f;
-    if (argc == 3) { // PROFILE-TMP
-        f.usePool((uint32_t)atoi(argv[1]));
-        timespec a, b, c, d;
-        clock_gettime(CLOCK_MONOTONIC, &a);
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c);
-        for (int i = 0; i < atoi(argv[2]); i++) {
-            networkTime += FRAME_STEP;
-            PTimeController::setGlobalTime(networkTime);
-            Bench::mustSucceed(PScratchAllocator::get().newFrame());
-            f.database->updateAnimation();
-        }
-        clock_gettime(CLOCK_MONOTONIC, &b);
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &d);
-        std::printf("wall %.1f us/frame, cpu %.1f us/frame\n", ((b.tv_sec - a.tv_sec) * 1e9 + (b.tv_nsec - a.tv_nsec)) / 1e3 / atoi(argv[2]),
-                    ((d.tv_sec - c.tv_sec) * 1e9 + (d.tv_nsec - c.tv_nsec)) / 1e3 / atoi(argv[2]));
-        return 0;
-    }
     float plainTime = 0.0f;
     auto networkFrames = [&] {
         for (int i = 0; i < FRAMES; i++) {

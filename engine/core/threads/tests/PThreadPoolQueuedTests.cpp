@@ -153,7 +153,7 @@ TEST_F(QueuedPoolTest, TheWaiterStartsOnItsOwnRangeEveryKick) {
     start(2, 8);
     std::vector<RecordJob> jobs(6); // ranges: 0-1, 2-3 for the workers, 4-5 for the waiter
     for (int round = 0; round < 3; round++) {
-        runList(jobs, 5000);
+        runList(jobs, 10000);
         EXPECT_EQ(runnerOf(jobs[4]), 2) << round;
     }
 }

@@ -7,8 +7,8 @@
 
 namespace VRDX::Testing {
 
-// Two hundred characters in batches of 32, one job each on four workers, every frame: each job writes only
-// its own joints, and the updating thread reads them only after the batch has ended.
+// Two hundred characters in one batch, one job each on four workers, every frame: each job writes only its
+// own joints, and the updating thread reads them only after the batch has ended.
 TEST_F(NetworkTest, TwoHundredInstancesRunInBatchesOnWorkers) {
     const std::vector<float> times = {0, 0.5f, 1.0f, 1.5f};
     std::vector<Track> tracks;

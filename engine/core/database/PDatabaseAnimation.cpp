@@ -4,7 +4,9 @@
 
 namespace VRDX {
 
-static const uint32_t ANIMATION_BATCH = 32;
+// Large enough that the instances of a frame usually go to the workers in one kick: each kick costs the
+// workers a wake-up, and the main thread waits for the slowest of them.
+static const uint32_t ANIMATION_BATCH = 256;
 static const PAnimationUpdateHooks* animationHooks = nullptr;
 
 void PDatabase::setAnimationUpdateHooks(const PAnimationUpdateHooks* hooks) {

@@ -35,9 +35,11 @@ class PThreadPoolJob;
     a waiting thread: work that follows work within tens of microseconds is
     handed over without a system call, and an idle pool costs nothing. When
     the workers and the submitting thread outnumber the processors the
-    process may run on, an idle worker sleeps at once instead: its spin
-    would take a processor from a thread that has work (the submitting
-    thread between its kicks, or the other pool's workers).
+    process may run on, an idle worker does not spin: its spin would take
+    a processor from a thread that has work (the submitting thread between
+    its kicks, or the other pool's workers). The ring pool's worker sleeps
+    at once; the queued pool's yields its processor between looks for the
+    same time first.
 
     Usage: construct a pool, startThreads once, submit/kick/wait; destroying
     the pool stops its workers first.

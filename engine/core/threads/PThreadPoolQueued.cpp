@@ -1,5 +1,7 @@
 #include "engine/core/threads/PThreadPoolQueued.h"
 
+#include <sched.h>
+
 #include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PFutex.h"
 #include "engine/core/platform/PMemory.h"
@@ -7,12 +9,39 @@
 
 namespace VRDX {
 
-// A claim takes at most this share of the jobs left per thread that could run them, so that large lists
-// of tiny jobs are not fought over job by job and the last runs still spread over the threads.
-static const uint32_t CLAIMS_PER_THREAD = 2;
+// Job indices and range ends share a claim word in 16 bits each.
+static const uint32_t MAX_LIST = 0xFFFF;
 
 static uint64_t loadClaim(const volatile uint64_t* word) {
     return __atomic_load_n(word, __ATOMIC_SEQ_CST);
+}
+
+// A claim takes at most this share of what is left in a range per thread that could run it, so that long
+// lists of tiny jobs are not fought over job by job, while short lists of long jobs are claimed one at a time
+// and spread over whoever is awake.
+static const uint32_t CLAIMS_PER_THREAD = 2;
+
+// Takes a run of jobs of a range of the given generation: from its front for the range's owner, from its
+// back for another thread; *first and *count give the run. False when the range is empty or belongs to
+// another kick; *more tells whether jobs were left in it after the run.
+static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool owner, uint32_t threads,
+                      uint32_t* first, uint32_t* count, bool* more) {
+    uint64_t current = loadClaim(word);
+    for (;;) {
+        const uint32_t next = (uint32_t)current & MAX_LIST;
+        const uint32_t end = (uint32_t)(current >> 16) & MAX_LIST;
+        if ((uint32_t)(current >> 32) != kickGeneration || next >= end) {
+            return false;
+        }
+        const uint32_t take = umax<uint32_t>((end - next) / (threads * CLAIMS_PER_THREAD), 1);
+        const uint64_t taken = owner ? current + take : current - ((uint64_t)take << 16);
+        if (__atomic_compare_exchange_n(word, &current, taken, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+            *first = owner ? next : end - take;
+            *count = take;
+            *more = end - next > take;
+            return true;
+        }
+    }
 }
 
 // Generations are compared by their difference, so the counter may wrap.
@@ -21,8 +50,16 @@ static bool reached(uint32_t generation, uint32_t wanted) {
 }
 
 PThreadPoolQueued::PThreadPoolQueued(uint32_t workerCount, uint32_t capacity)
-    : PThreadPoolBase(workerCount, capacity) {
+    : PThreadPoolBase(workerCount, umin(capacity, MAX_LIST)) {
     waiterParts = 1;
+    const size_t claimBytes = sizeof(ClaimWord) * ((size_t)this->workerCount + 1);
+    claims = (ClaimWord*)PMemory::allocateAligned(claimBytes, alignof(ClaimWord));
+    if (claims == nullptr && setupResult == PE_NO_ERROR) {
+        setupResult = PE_OUT_OF_MEMORY;
+    }
+    for (uint32_t t = 0; claims != nullptr && t <= this->workerCount; t++) {
+        claims[t].value = 0;
+    }
     lists[0] = jobs;
     lists[1] = (PThreadPoolJob**)PMemory::allocate(sizeof(PThreadPoolJob*) * (size_t)capacity);
     if (lists[1] == nullptr && setupResult == PE_NO_ERROR) {
@@ -33,12 +70,13 @@ PThreadPoolQueued::PThreadPoolQueued(uint32_t workerCount, uint32_t capacity)
 PThreadPoolQueued::~PThreadPoolQueued() {
     stopThreads();
     PMemory::free(lists[1]);
+    PMemory::free(claims);
 }
 
 void PThreadPoolQueued::workerMain(PThreadPoolWorker* worker) {
     uint32_t seen = 0;
     for (;;) {
-        if (!spinFor(idleSpinNanoseconds, [&] { return atomicLoad(&generation) != seen; })) {
+        if (!idleUntilKick(seen)) {
             atomicAdd(&sleepingWorkers, 1);
             while (atomicLoad(&generation) == seen) {
                 futexWait(&generation, seen);
@@ -49,41 +87,54 @@ void PThreadPoolQueued::workerMain(PThreadPoolWorker* worker) {
         if (atomicLoad(&quit) != 0) {
             return;
         }
-        runJobs(seen, worker->scratch, true);
+        runJobs(seen, worker->scratch, worker->index, true);
     }
 }
 
-// kick stores the claim word before the list and count, and those before the generation. A thread that
-// read a newer kick's count or list therefore finds that kick's generation in the claim word and takes
-// nothing; a claim that succeeds for a generation ran against that generation's list and count.
+bool PThreadPoolQueued::idleUntilKick(uint32_t seen) {
+    auto kicked = [&] { return atomicLoad(&generation) != seen; };
+    if (idleSpinNanoseconds != 0 || kicked()) {
+        return spinFor(idleSpinNanoseconds, kicked);
+    }
+    const uint64_t start = monotonicNanoseconds();
+    do {
+        sched_yield();
+        if (kicked()) {
+            return true;
+        }
+    } while (monotonicNanoseconds() - start < SPIN_NANOSECONDS);
+    return false;
+}
+
+// kick stores the claim words before the list, and the list before the generation. A thread that read a
+// newer kick's list therefore finds that kick's generation in every claim word and takes nothing; a claim
+// that succeeds for a generation ran against that generation's list.
 //
-// A worker that claims jobs while more are left and some workers sleep wakes one of them, so a burst wakes
-// as many workers as it keeps busy: the kick wakes one, and each that finds work wakes the next. The
-// waiting thread runs jobs without waking anyone.
-void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, bool wakeOthers) {
-    const uint32_t count = atomicLoad(&kickedCount);
+// A worker that takes jobs while more are left in that range wakes a sleeping worker, once per kick, so a
+// burst wakes as many workers as it keeps busy: the kick wakes one, and each that finds work
+// wakes the next. The waiting thread runs jobs without waking anyone.
+void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, uint32_t home, bool wakeOthers) {
     PThreadPoolJob** listJobs = lists[atomicLoad(&kickedJobsList)];
     const uint32_t threads = workerCount + 1;
     uint32_t ran = 0;
-    uint64_t current = loadClaim(&claim);
-    for (;;) {
-        const uint32_t first = (uint32_t)current;
-        if ((uint32_t)(current >> 32) != kickGeneration || first >= count) {
-            break;
+    bool woke = !wakeOthers;
+    for (uint32_t k = 0; k < threads; k++) {
+        volatile uint64_t* word = &claims[(home + k) % threads].value;
+        uint32_t first = 0;
+        uint32_t count = 0;
+        bool more = false;
+        while (claimJobs(word, kickGeneration, k == 0, threads, &first, &count, &more)) {
+            if (!woke && more) {
+                woke = true;
+                if (atomicLoad(&sleepingWorkers) != 0) {
+                    futexWake(&generation, 1);
+                }
+            }
+            for (uint32_t i = first; i < first + count; i++) {
+                listJobs[i]->execute(runScratch, scratchBytes);
+            }
+            ran += count;
         }
-        const uint32_t take = umax<uint32_t>((count - first) / (threads * CLAIMS_PER_THREAD), 1);
-        if (!__atomic_compare_exchange_n(&claim, &current, current + take, false, __ATOMIC_SEQ_CST,
-                                         __ATOMIC_SEQ_CST)) {
-            continue;
-        }
-        if (wakeOthers && first + take < count && atomicLoad(&sleepingWorkers) != 0) {
-            futexWake(&generation, 1);
-        }
-        for (uint32_t i = first; i < first + take; i++) {
-            listJobs[i]->execute(runScratch, scratchBytes);
-        }
-        ran += take;
-        current = loadClaim(&claim);
     }
     // Counted off once per thread and kick rather than per claim: one contended word less per claim.
     if (ran != 0 && atomicAdd(&remaining, (uint32_t)-ran) == 0) {
@@ -111,9 +162,13 @@ void PThreadPoolQueued::kick() {
     waitList(kickedList);
     const uint32_t kickGeneration = generation + 1;
     kickedList = currentList;
-    __atomic_store_n(&claim, (uint64_t)kickGeneration << 32, __ATOMIC_SEQ_CST);
+    const uint32_t threads = workerCount + 1;
+    for (uint32_t t = 0; t < threads; t++) {
+        const uint64_t first = (uint64_t)currentCount * t / threads;
+        const uint64_t end = (uint64_t)currentCount * (t + 1) / threads;
+        __atomic_store_n(&claims[t].value, (uint64_t)kickGeneration << 32 | end << 16 | first, __ATOMIC_SEQ_CST);
+    }
     atomicStore(&kickedJobsList, kickedList);
-    atomicStore(&kickedCount, currentCount);
     atomicStore(&remaining, currentCount);
     atomicStore(&listGeneration[kickedList], kickGeneration);
     atomicStore(&generation, kickGeneration);
@@ -144,7 +199,7 @@ void PThreadPoolQueued::waitList(uint32_t list) {
     }
     // The waiting thread runs jobs too instead of idling while the workers wake.
     if (atomicExchange(&helping, 1) == 0) {
-        runJobs(wanted, waiterScratch, false);
+        runJobs(wanted, waiterScratch, workerCount, false);
         atomicStore(&helping, 0);
     }
     if (spinFor(SPIN_NANOSECONDS, [&] { return reached(atomicLoad(&finished), wanted); })) {

@@ -16,16 +16,28 @@ namespace VRDX {
     Every job of a kicked list runs exactly once; the list is done when its
     last job has finished.
 
-    Each kick starts a new generation: kick publishes the list, its count
-    and a claim word (the generation in the high half, the next job in the
-    low half), then advances the generation word, and wakes sleeping
-    workers with one call only when some sleep. Workers and the waiting
-    thread take runs of jobs from the claim word by compare-and-swap, so a
-    late worker finds the generation changed and takes nothing, and whoever
-    is awake runs the jobs. A remaining-jobs counter falls by what each
-    thread ran once it finds nothing left to claim; the thread that takes
-    it to 0 records the generation as finished and wakes the waiters, again
-    only when some sleep.
+    Each kick starts a new generation: kick cuts the list into one range
+    per worker and one for the waiting thread, publishes each range in a
+    claim word of its own (the generation, the range's end and its next
+    job), then advances the generation word, and wakes sleeping workers
+    with one call only when some sleep. A thread takes runs of jobs (one
+    job at a time once few are left) from the front of its own range by
+    compare-and-swap, then from the back of the others' ranges; a late worker finds the generation changed
+    and takes nothing, and whoever is awake runs the jobs. A list that is
+    submitted in the same order every frame gives each thread the same
+    jobs every frame, so the data of a job stays in the caches of the
+    processor that ran it last, unless a thread had to take over another's
+    jobs. A remaining-jobs counter falls by what each thread ran once it
+    finds nothing left to claim; the thread that takes it to 0 records the
+    generation as finished and wakes the waiters, again only when some
+    sleep.
+
+    An idle worker that may not spin (the workers and the submitting
+    thread outnumber the processors) gives its processor up between looks
+    at the generation word for as long as the others spin, then sleeps: a
+    thread with work runs in its place, and lists kicked soon after each
+    other (the batches of one frame) find the workers awake instead of
+    paying a wake-up each.
 
     One kicked list is in flight at a time: a kick while the previous list
     still runs waits for that list first. Because kicks switch lists, they
@@ -41,7 +53,7 @@ namespace VRDX {
 */
 class PThreadPoolQueued : public PThreadPoolBase {
 public:
-    PThreadPoolQueued(uint32_t workerCount, uint32_t capacity);
+    PThreadPoolQueued(uint32_t workerCount, uint32_t capacity); // capacity: at most 65535 jobs a list
     ~PThreadPoolQueued() override;
 
     void workerMain(PThreadPoolWorker* worker) override;
@@ -62,20 +74,27 @@ public:
 
 private:
     void waitList(uint32_t list);
-    // Claims runs of jobs of the given generation and executes them until none is left; a worker
+    // An idle worker's wait for a kick after seen, before it sleeps: true once the generation moved on.
+    bool idleUntilKick(uint32_t seen);
+    // Claims jobs of the given generation, first from the range of home (a worker's index, workerCount
+    // for the waiting thread), then from the others', and executes them until none is left; a worker
     // (wakeOthers) wakes a sleeping one for the jobs it leaves.
-    void runJobs(uint32_t kickGeneration, uint8_t* runScratch, bool wakeOthers);
+    void runJobs(uint32_t kickGeneration, uint8_t* runScratch, uint32_t home, bool wakeOthers);
+
+    // One range of the kicked list: generation << 32 | end << 16 | next job; a cache line each.
+    struct alignas(64) ClaimWord {
+        volatile uint64_t value;
+    };
 
     // Written by kick before it advances the generation; a reader that saw the generation reads them.
     volatile uint32_t listGeneration[2] = {};   // the generation of each list's last kick, 0 before any
     volatile uint32_t kickedJobsList = 0;       // kickedList as the workers read it
-    volatile uint32_t kickedCount = 0;
     volatile uint32_t quit = 0;                 // set by a stop before it wakes the workers
 
     // Each word that many threads write has a cache line of its own.
     alignas(64) volatile uint32_t generation = 0; // advanced by every kick; idle workers sleep on it
     volatile uint32_t sleepingWorkers = 0;
-    alignas(64) volatile uint64_t claim = 0;      // generation << 32 | index of the next job to run
+    ClaimWord* claims = nullptr;                  // workerCount + 1 ranges, the waiting thread's last
     alignas(64) volatile uint32_t remaining = 0;  // jobs of the kicked list not finished yet
     alignas(64) volatile uint32_t finished = 0;   // last generation whose jobs all ran; waiters sleep on it
     volatile uint32_t sleepingWaiters = 0;

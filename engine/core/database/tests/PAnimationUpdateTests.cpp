@@ -86,17 +86,17 @@ protected:
 
 AnimationUpdateTest* AnimationUpdateTest::current = nullptr;
 
-TEST_F(AnimationUpdateTest, SeventyInstancesRunInBatchesOfThirtyTwo) {
-    addInstances(70);
+TEST_F(AnimationUpdateTest, ThreeHundredInstancesRunInBatchesOf256) {
+    addInstances(300);
     database->updateAnimation();
-    EXPECT_EQ(batches(), (std::vector<int>{32, 32, 6}));
+    EXPECT_EQ(batches(), (std::vector<int>{256, 44}));
     EXPECT_EQ(log.front(), "reset");
     EXPECT_EQ(log.back(), "reset");
     // Each batch ends its instances in order right after its kick.
     auto kick = std::find(log.begin(), log.end(), "kick");
     EXPECT_EQ(*(kick + 1), "end i0");
-    EXPECT_EQ(*(kick + 32), "end i31");
-    EXPECT_EQ(*(kick + 33), "reset");
+    EXPECT_EQ(*(kick + 256), "end i255");
+    EXPECT_EQ(*(kick + 257), "reset");
 }
 
 TEST_F(AnimationUpdateTest, SkippedInstancesLeaveTheBatchAndBusyOnesAreRetriedFirst) {

@@ -44,6 +44,20 @@ protected:
     }
     void TearDown() override { PMemory::destroy(pool); }
 
+    // Submits the jobs, each sleeping that long, kicks and waits for the list: each must have run once.
+    void runList(std::vector<RecordJob>& jobs, int sleepMicroseconds) {
+        for (RecordJob& job : jobs) {
+            job.sleepMicroseconds = sleepMicroseconds;
+            job.runs = 0;
+            ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+        }
+        pool->kick();
+        pool->waitAll(&jobs[0]);
+        for (const RecordJob& job : jobs) {
+            EXPECT_EQ(job.runs.load(), 1);
+        }
+    }
+
     // The worker whose scratch part the job was given, or workerCount for the waiter's part.
     int runnerOf(const RecordJob& job) const { return (int)((job.scratch - pool->scratch) / SCRATCH_BYTES); }
 
@@ -130,6 +144,26 @@ TEST_F(QueuedPoolTest, FullListRefuses) {
         EXPECT_EQ(jobs[j].runs.load(), 1);
     }
     EXPECT_EQ(jobs[4].runs.load(), 0);
+}
+
+// A list is cut into a range per worker and one for the waiting thread, which starts at the front of its
+// own range: with jobs far longer than a wake-up the same job goes to the waiting thread kick after kick.
+// Ranges it does not own are taken from their back, so every job still runs once.
+TEST_F(QueuedPoolTest, TheWaiterStartsOnItsOwnRangeEveryKick) {
+    start(2, 8);
+    std::vector<RecordJob> jobs(6); // ranges: 0-1, 2-3 for the workers, 4-5 for the waiter
+    for (int round = 0; round < 3; round++) {
+        runList(jobs, 10000);
+        EXPECT_EQ(runnerOf(jobs[4]), 2) << round;
+    }
+}
+
+// Job indices share a word with the range ends: a list holds at most 65535 jobs, whatever was asked.
+TEST(QueuedPoolCapacityTest, ListsHoldAtMost65535Jobs) {
+    PThreadPoolQueued* pool = PMemory::create<PThreadPoolQueued>(1u, 100000u);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->capacity, 65535u);
+    PMemory::destroy(pool);
 }
 
 // Only one list runs at a time: a kick that comes before the wait lets the running list finish first, so
@@ -248,14 +282,8 @@ TEST_F(QueuedPoolTest, WorkersThatSleepAtOnceAreWokenByEveryKick) {
     std::set<int> runners;
     for (int round = 0; round < 5; round++) {
         std::vector<RecordJob> jobs(6);
-        for (RecordJob& job : jobs) {
-            job.sleepMicroseconds = 1000;
-            ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
-        }
-        pool->kick();
-        pool->waitAll(&jobs[0]);
+        runList(jobs, 1000);
         for (const RecordJob& job : jobs) {
-            EXPECT_EQ(job.runs.load(), 1) << round;
             runners.insert(runnerOf(job));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the workers are asleep again

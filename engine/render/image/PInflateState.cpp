@@ -739,6 +739,8 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     // The member's bytes before out are reachBase + (out - base): those before base lie in the window when
     // decoding into the caller's buffer. A member that began inside the buffer makes this wrap below 0.
     const uint32_t reachBase = outBase - memberStart;
+    // The first byte a match in the buffer may copy from: the buffer's, or the member's when it began there.
+    const uint8_t* const floor = memberStart > outBase ? base + (memberStart - outBase) : base;
     const PHuffmanTable& literals = literalTable;
     const PHuffmanTable& distances = distanceTable;
     bool ok = true;
@@ -759,6 +761,11 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         bits >>= (entry & 63);
         count -= (uint8_t)entry;
     };
+    // The code length of a length or distance entry (no sub-table pointer, no literal) as a shift count: the
+    // flag bits above the length in the entry are clear, and a shift takes its count modulo 64, so the
+    // length's field needs no mask.
+    static_assert(PH::ENTRY_LENGTH_SHIFT + 6 <= 14 && PH::ENTRY_LITERAL == 1u << 12 && PH::ENTRY_SUBTABLE == 1u << 13);
+    auto codeShift = [](uint32_t entry) VRDX_INLINE_LOOP { return (entry >> PH::ENTRY_LENGTH_SHIFT) & 63; };
     // A literal entry's one or two bytes: both bytes of its value are written, the second then overwritten
     // when the entry holds one literal.
     auto putLiterals = [&](uint32_t entry) VRDX_INLINE_LOOP {
@@ -793,27 +800,30 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 }
             }
         }
-        if (entry & PH::ENTRY_SUBTABLE) {
-            entry = literals.subEntry(entry, bits);
-            if (entry & PH::ENTRY_LITERAL) {
-                drop(entry);
-                *out++ = (uint8_t)PH::value(entry);
-                entry = literals.mainEntry<LITERAL_BITS>(bits);        // at least 19 bits left
-                if (in > inStop || out > outLast) {
-                    break;
+        // Anything but a length of the main table, in one test on the way to the match.
+        if ((entry & (PH::ENTRY_SUBTABLE | PH::ENTRY_END | PH::ENTRY_BAD)) != 0 || entry == 0) {
+            if (entry & PH::ENTRY_SUBTABLE) {
+                entry = literals.subEntry(entry, bits);
+                if (entry & PH::ENTRY_LITERAL) {
+                    drop(entry);
+                    *out++ = (uint8_t)PH::value(entry);
+                    entry = literals.mainEntry<LITERAL_BITS>(bits);    // at least 19 bits left
+                    if (in > inStop || out > outLast) {
+                        break;
+                    }
+                    fill();
+                    continue;
                 }
-                fill();
-                continue;
             }
-        }
-        if (entry & (PH::ENTRY_END | PH::ENTRY_BAD) || entry == 0) {
-            if (entry & PH::ENTRY_END) {
-                drop(entry);
-                phase = BLOCK_NONE;
-            } else {
-                ok = fail(PE_CORRUPT_DATA);     // no code within 20 bits, or length symbol 286 or 287
+            if (entry & (PH::ENTRY_END | PH::ENTRY_BAD) || entry == 0) {
+                if (entry & PH::ENTRY_END) {
+                    drop(entry);
+                    phase = BLOCK_NONE;
+                } else {
+                    ok = fail(PE_CORRUPT_DATA); // no code within 20 bits, or length symbol 286 or 287
+                }
+                break;
             }
-            break;
         }
         // Room for the whole match (MATCH_BITS_AT_MOST); the entry's bits stay where they were. Not worth a
         // test: whether the literals before it left enough is hard to foresee.
@@ -823,25 +833,24 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         drop(entry);
         uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
         const uint32_t length = PH::value(entry) + (uint32_t)((lengthBits & ((1ull << (uint8_t)entry) - 1)) >>
-                                                              PH::codeLength(entry));
+                                                              codeShift(entry));
         if (distanceEntry & PH::ENTRY_SUBTABLE) {
             distanceEntry = distances.subEntry(distanceEntry, bits);
         }
-        if (distanceEntry == 0 || (distanceEntry & PH::ENTRY_BAD) != 0) {
-            ok = fail(PE_CORRUPT_DATA);         // no code within 20 bits, or distance symbol 30 or 31
-            break;
-        }
+        // An entry of no code (0) or of distance symbol 30 or 31 (ENTRY_BAD, no base, no extra bits) gives
+        // distance 0, which the reach test below takes as damage.
         const uint64_t distanceBits = bits;
         drop(distanceEntry);
         const uint32_t distance = PH::value(distanceEntry) +
                                   (uint32_t)((distanceBits & ((1ull << (uint8_t)distanceEntry) - 1)) >>
-                                             PH::codeLength(distanceEntry));
-        const uint32_t inBuffer = (uint32_t)(out - base);
-        if (distance > reachBase + inBuffer) {
-            ok = fail(PE_CORRUPT_DATA);         // before the first byte kept (or the member's first)
-            break;
-        }
-        if (distance > inBuffer) {
+                                             codeShift(distanceEntry));
+        // One test for every match that stays in the buffer: distance 1 up to the bytes since floor.
+        if (distance - 1 >= (uint32_t)(out - floor)) {
+            const uint32_t inBuffer = (uint32_t)(out - base);
+            if (distance == 0 || distance > reachBase + inBuffer) {
+                ok = fail(PE_CORRUPT_DATA);     // no code, symbol 30 or 31, or before the first byte kept
+                break;
+            }
             // A match reaching back past the caller's buffer into the window, as some do in the first 32 KiB
             // of a read: left for the careful way, its bits back in the buffer.
             bits = lengthBits;
@@ -861,8 +870,11 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         fill();
         if (length > 32) {
             copyLong(out, length, distance);
+        } else if (distance >= 32) {
+            // Most matches: 32 bytes whatever the length, all read from before out.
+            memcpy(out, out - distance, 32);
         } else if (distance >= 16) {
-            // Most matches: one piece, a second past 16 bytes, which reads at most what the first wrote
+            // Nearer ones: one piece, a second past 16 bytes, which reads at most what the first wrote
             // (leaving it out for shorter ones spares a load that would wait for that store).
             memcpy(out, out - distance, 16);
             if (length > 16) {

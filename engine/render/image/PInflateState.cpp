@@ -732,6 +732,8 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     const uint8_t* in = cursor;
     const uint8_t* const inStop = end - FAST_INPUT;
     uint64_t bits = bitBuffer;
+    // The bits in the buffer: the low byte of count alone (below 64); the bits above it are left as the
+    // subtractions of whole entries make them, which spares a step per code.
     uint32_t count = bitCount;
     uint8_t* const base = outBuffer;
     uint8_t* out = outputAt(writePosition);
@@ -749,8 +751,8 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         memcpy(&word, in, sizeof(word));
         // Whole bytes move in; the bits of the next byte that also land above count are its own bits, so
         // the next fill ORs the same values over them.
-        bits |= word << count;
-        in += (63 - count) >> 3;
+        bits |= word << (count & 63);
+        in += 7 - ((count >> 3) & 7);
         count |= 56;
     };
     // An entry's drop count is below 64 (a code and its extra bits, or a sub-table's index bits), so the
@@ -759,7 +761,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     static_assert(PHuffmanTable::LONGEST_CODE + 13 < 64);
     auto drop = [&](uint32_t entry) VRDX_INLINE_LOOP {
         bits >>= (entry & 63);
-        count -= (uint8_t)entry;
+        count -= entry;
     };
     // The code length of a length or distance entry (no sub-table pointer, no literal) as a shift count: the
     // flag bits above the length in the entry are clear, and a shift takes its count modulo 64, so the
@@ -892,6 +894,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         out += length;
     }
     cursor = in;
+    count &= 63;
     bitBuffer = bits & ((1ull << count) - 1);
     bitCount = count;
     writePosition = outBase + (uint32_t)(out - base);

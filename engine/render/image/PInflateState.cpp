@@ -780,6 +780,16 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     }
     fill();
     uint32_t entry = literals.mainEntry<LITERAL_BITS>(bits);
+    // After literals: the next round's entry, then its fill while a whole round still fits; false ends the
+    // loop.
+    auto nextRound = [&]() VRDX_INLINE_LOOP {
+        entry = literals.mainEntry<LITERAL_BITS>(bits);
+        if (in > inStop || out > outLast) {
+            return false;
+        }
+        fill();
+        return true;
+    };
     for (;;) {
         // entry is the main table's entry for bits; at least 56 bits are known.
         if (entry & PH::ENTRY_LITERAL) {
@@ -793,11 +803,9 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 if (entry & PH::ENTRY_LITERAL) {
                     drop(entry);
                     putLiterals(entry);
-                    entry = literals.mainEntry<LITERAL_BITS>(bits);    // at least 23 bits left
-                    if (in > inStop || out > outLast) {
+                    if (!nextRound()) {                 // at least 23 bits left for its entry
                         break;
                     }
-                    fill();
                     continue;
                 }
             }
@@ -809,11 +817,9 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 if (entry & PH::ENTRY_LITERAL) {
                     drop(entry);
                     *out++ = (uint8_t)PH::value(entry);
-                    entry = literals.mainEntry<LITERAL_BITS>(bits);    // at least 19 bits left
-                    if (in > inStop || out > outLast) {
+                    if (!nextRound()) {                 // at least 19 bits left for its entry
                         break;
                     }
-                    fill();
                     continue;
                 }
             }

@@ -615,8 +615,17 @@ bool PInflateState::readDynamicTables() {
     const uint32_t total = literalCount + distanceCount;
     uint32_t filled = 0;
     while (filled < total) {
-        uint32_t entry = 0;
-        if (!decodeEntry(codeLengthTable, &entry)) {
+        // A code of at most 7 bits and at most 7 extra bits: with that many in the buffer the code is read
+        // straight from it; anything else (the input's last bytes, a code that matches nothing) the careful
+        // way, which tells damage from data that ends early.
+        const uint32_t CODE_AND_EXTRA = 7 + 7;  // code lengths are 3-bit numbers; symbol 18 has 7 extra bits
+        if (bitCount < CODE_AND_EXTRA) {
+            takeInput();
+        }
+        uint32_t entry = bitCount >= CODE_AND_EXTRA ? codeLengthTable.entryOf(bitBuffer) : 0;
+        if (entry != 0) {
+            dropBits(PH::codeLength(entry));
+        } else if (!decodeEntry(codeLengthTable, &entry)) {
             return false;
         }
         const uint32_t symbol = PH::value(entry);

@@ -74,22 +74,37 @@ public:
 
     // One untimed warm-up call of each, then the rounds.
     void run(int count) {
-        for (Contender& contender : contenders) {
-            if (contender.prepare) {
-                contender.prepare();
-            }
-            contender.body();
-        }
+        warmUp();
+        std::vector<Contender*> sequence;
         for (int round = 0; round < count; round++) {
+            sequence.clear();
             for (size_t i = 0; i < contenders.size(); i++) {
-                Contender& contender = contenders[(round + i) % contenders.size()];
-                if (contender.prepare) {
-                    contender.prepare();
-                }
-                const double start = now();
-                contender.body();
-                contender.seconds.push_back(now() - start);
+                sequence.push_back(&contenders[(round + i) % contenders.size()]);
             }
+            runOnce(sequence);
+        }
+    }
+
+    // As run, but each round's order so chosen that every contender comes straight after every other one
+    // equally often over each whole cycle of rounds (as many rounds as contenders, twice that for an odd
+    // number): for contenders that leave the caches in states that help or hinder whoever comes next.
+    void runBalanced(int count) {
+        warmUp();
+        const size_t n = contenders.size();
+        std::vector<size_t> order;
+        for (size_t step = 0; order.size() < n; step++) {
+            order.push_back(step % 2 == 0 ? step / 2 : n - 1 - step / 2);
+        }
+        std::vector<Contender*> sequence;
+        for (int round = 0; round < count; round++) {
+            sequence.clear();
+            for (size_t i = 0; i < n; i++) {
+                sequence.push_back(&contenders[(order[i] + (size_t)round) % n]);
+            }
+            if (n % 2 == 1 && (size_t)round / n % 2 == 1) {
+                std::reverse(sequence.begin(), sequence.end());
+            }
+            runOnce(sequence);
         }
     }
 
@@ -140,6 +155,27 @@ private:
         std::function<void()> prepare;
         std::vector<double> seconds;
     };
+
+    void warmUp() {
+        for (Contender& contender : contenders) {
+            if (contender.prepare) {
+                contender.prepare();
+            }
+            contender.body();
+        }
+    }
+
+    void runOnce(const std::vector<Contender*>& sequence) {
+        for (Contender* contender : sequence) {
+            if (contender->prepare) {
+                contender->prepare();
+            }
+            const double start = now();
+            contender->body();
+            contender->seconds.push_back(now() - start);
+        }
+    }
+
     Clock clock;
     std::vector<Contender> contenders;
 };

@@ -191,8 +191,9 @@ bool sameBytes(const Sample& sample, FileRead how, const std::string& out, const
 }
 
 // Interleaved rounds per sample: more for the incompressible bytes, whose rounds take a millisecond or so and
-// so feel other programs' use of the memory most.
-const int SAMPLE_ROUNDS[SAMPLE_COUNT] = {15, 15, 75};
+// so feel other programs' use of the memory most. Whole cycles of the decoders' balanced order (four
+// contenders).
+const int SAMPLE_ROUNDS[SAMPLE_COUNT] = {16, 16, 76};
 
 // The three decoders on each sample in interleaved rounds, the engine's reading the whole output in one call,
 // as a loader of a known size does. Checked: gzip data, each decoder checking the CRC-32 of what it decodes.
@@ -245,15 +246,23 @@ void compareDecoders(bool checked) {
             }};
         const char* const decoderNames[] = {" engine", " zlib", " libdeflate"};
         // Each round starts with the contender's input read through once, as a loader that has just read
-        // the file would have it: no decoder gains from another having used its buffer last.
-        const auto warmPacked = [&] { Bench::touch(engineInput.data(), engineInput.size()); };
+        // the file would have it, and the output buffer too: no decoder gains from another having used its
+        // buffers last, nor loses by following the memcpy, whose large copy bypasses the caches and so
+        // leaves the output buffer out of them.
+        const auto warmPacked = [&] {
+            Bench::touch(engineInput.data(), engineInput.size());
+            Bench::touch(out.data(), out.size());
+        };
         for (int i = 0; i < 3; i++) {
             rounds.add(name + decoderNames[i], decoders[i], warmPacked);
         }
         rounds.add(
             name + " memcpy", [&] { std::memcpy(out.data(), sample.plain.data(), out.size()); },
             [&] { Bench::touch(sample.plain.data(), sample.plain.size()); });
-        rounds.run(SAMPLE_ROUNDS[which]);
+        // Each decoder follows each other contender equally often: on the incompressible bytes, whose decoding
+        // is a copy as fast as the memory allows, whatever came just before (the memcpy above all) moves a
+        // round's time by a tenth, which a plain rotation hands to one decoder more than to the others.
+        rounds.runBalanced(SAMPLE_ROUNDS[which]);
         // The bytes of each decoder, once more after the rounds (the memcpy may have written them last).
         for (const std::function<void()>& decode : decoders) {
             std::memset(out.data(), 0, out.size());

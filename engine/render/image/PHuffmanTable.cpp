@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VRDX {
 
 static const uint16_t lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
@@ -70,29 +74,53 @@ uint32_t PHuffmanTable::meaning(uint32_t symbol, uint32_t length, Kind kind) con
            (code + lengthExtra[symbol - FIRST_LENGTH]);
 }
 
-void PHuffmanTable::build(const uint8_t* lengths, uint32_t count, Kind kind) {
-    memset(countOf, 0, sizeof(countOf));
-    memset(firstCode, 0, sizeof(firstCode));
-    memset(listStart, 0, sizeof(listStart));
-    for (uint32_t symbol = 0; symbol < count; symbol++) {
-        countOf[lengths[symbol]]++;
+// Appends to list, from at, the symbols whose length is length, in ascending order; answers the new end.
+// padded holds the lengths of chunks * 16 symbols.
+static inline uint32_t listLength(const uint8_t* padded, uint32_t chunks, uint32_t length, uint16_t* list,
+                                  uint32_t at) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8((char)length);
+    for (uint32_t chunk = 0; chunk < chunks; chunk++) {
+        const __m128i lengths = _mm_loadu_si128((const __m128i*)(padded + 16 * chunk));
+        uint32_t mask = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(lengths, wanted));
+        while (mask != 0) {
+            list[at++] = (uint16_t)(16 * chunk + (uint32_t)__builtin_ctz(mask));
+            mask &= mask - 1;
+        }
     }
-    // Unused symbols (length 0) take no code.
-    countOf[0] = 0;
+#else
+    for (uint32_t symbol = 0; symbol < 16 * chunks; symbol++) {
+        if (padded[symbol] == length) {
+            list[at++] = (uint16_t)symbol;
+        }
+    }
+#endif
+    return at;
+}
+
+void PHuffmanTable::build(const uint8_t* lengths, uint32_t count, Kind kind) {
+    // The symbols are listed one length after the other, each length's found by comparing 16 lengths at a
+    // time: no count or list position goes through memory from one symbol to the next.
+    const uint32_t chunks = (count + 15) / 16;
+    uint8_t padded[(MAX_SYMBOLS + 15) / 16 * 16];
+    memcpy(padded, lengths, count);
+    memset(padded + count, 0, 16 * chunks - count);   // unused symbols (length 0) take no code
+    uint32_t used = 0;
+    for (uint32_t symbol = 0; symbol < count; symbol++) {
+        used += padded[symbol] != 0;
+    }
     uint32_t code = 0;
     uint32_t start = 0;
+    countOf[0] = 0;
+    firstCode[0] = 0;
+    listStart[0] = 0;
     for (uint32_t length = 1; length <= MAX_CODE_BITS; length++) {
         code = (code + countOf[length - 1]) << 1;
         firstCode[length] = code;
         listStart[length] = (uint16_t)start;
-        start += countOf[length];
-    }
-    uint16_t next[MAX_CODE_BITS + 1];
-    memcpy(next, listStart, sizeof(next));
-    for (uint32_t symbol = 0; symbol < count; symbol++) {
-        if (lengths[symbol] != 0) {
-            symbols[next[lengths[symbol]]++] = (uint16_t)symbol;
-        }
+        const uint32_t end = start < used ? listLength(padded, chunks, length, symbols, start) : start;
+        countOf[length] = (uint16_t)(end - start);
+        start = end;
     }
 
     mainBits = kind == DISTANCES ? DISTANCE_BITS : LITERAL_LENGTH_BITS;

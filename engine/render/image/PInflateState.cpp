@@ -615,8 +615,17 @@ bool PInflateState::readDynamicTables() {
     const uint32_t total = literalCount + distanceCount;
     uint32_t filled = 0;
     while (filled < total) {
-        uint32_t entry = 0;
-        if (!decodeEntry(codeLengthTable, &entry)) {
+        // A code of at most 7 bits and at most 7 extra bits: with that many in the buffer the code is read
+        // straight from it; anything else (the input's last bytes, a code that matches nothing) the careful
+        // way, which tells damage from data that ends early.
+        const uint32_t CODE_AND_EXTRA = 7 + 7;  // code lengths are 3-bit numbers; symbol 18 has 7 extra bits
+        if (bitCount < CODE_AND_EXTRA) {
+            takeInput();
+        }
+        uint32_t entry = bitCount >= CODE_AND_EXTRA ? codeLengthTable.entryOf(bitBuffer) : 0;
+        if (entry != 0) {
+            dropBits(PH::codeLength(entry));
+        } else if (!decodeEntry(codeLengthTable, &entry)) {
             return false;
         }
         const uint32_t symbol = PH::value(entry);
@@ -732,6 +741,8 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     const uint8_t* in = cursor;
     const uint8_t* const inStop = end - FAST_INPUT;
     uint64_t bits = bitBuffer;
+    // The bits in the buffer: the low byte of count alone (below 64); the bits above it are left as the
+    // subtractions of whole entries make them, which spares a step per code.
     uint32_t count = bitCount;
     uint8_t* const base = outBuffer;
     uint8_t* out = outputAt(writePosition);
@@ -739,6 +750,8 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     // The member's bytes before out are reachBase + (out - base): those before base lie in the window when
     // decoding into the caller's buffer. A member that began inside the buffer makes this wrap below 0.
     const uint32_t reachBase = outBase - memberStart;
+    // The first byte a match in the buffer may copy from: the buffer's, or the member's when it began there.
+    const uint8_t* const floor = memberStart > outBase ? base + (memberStart - outBase) : base;
     const PHuffmanTable& literals = literalTable;
     const PHuffmanTable& distances = distanceTable;
     bool ok = true;
@@ -747,8 +760,8 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         memcpy(&word, in, sizeof(word));
         // Whole bytes move in; the bits of the next byte that also land above count are its own bits, so
         // the next fill ORs the same values over them.
-        bits |= word << count;
-        in += (63 - count) >> 3;
+        bits |= word << (count & 63);
+        in += 7 - ((count >> 3) & 7);
         count |= 56;
     };
     // An entry's drop count is below 64 (a code and its extra bits, or a sub-table's index bits), so the
@@ -757,8 +770,13 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     static_assert(PHuffmanTable::LONGEST_CODE + 13 < 64);
     auto drop = [&](uint32_t entry) VRDX_INLINE_LOOP {
         bits >>= (entry & 63);
-        count -= (uint8_t)entry;
+        count -= entry;
     };
+    // The code length of a length or distance entry (no sub-table pointer, no literal) as a shift count: the
+    // flag bits above the length in the entry are clear, and a shift takes its count modulo 64, so the
+    // length's field needs no mask.
+    static_assert(PH::ENTRY_LENGTH_SHIFT + 6 <= 14 && PH::ENTRY_LITERAL == 1u << 12 && PH::ENTRY_SUBTABLE == 1u << 13);
+    auto codeShift = [](uint32_t entry) VRDX_INLINE_LOOP { return (entry >> PH::ENTRY_LENGTH_SHIFT) & 63; };
     // A literal entry's one or two bytes: both bytes of its value are written, the second then overwritten
     // when the entry holds one literal.
     auto putLiterals = [&](uint32_t entry) VRDX_INLINE_LOOP {
@@ -771,6 +789,16 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     }
     fill();
     uint32_t entry = literals.mainEntry<LITERAL_BITS>(bits);
+    // After literals: the next round's entry, then its fill while a whole round still fits; false ends the
+    // loop.
+    auto nextRound = [&]() VRDX_INLINE_LOOP {
+        entry = literals.mainEntry<LITERAL_BITS>(bits);
+        if (in > inStop || out > outLast) {
+            return false;
+        }
+        fill();
+        return true;
+    };
     for (;;) {
         // entry is the main table's entry for bits; at least 56 bits are known.
         if (entry & PH::ENTRY_LITERAL) {
@@ -784,36 +812,35 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 if (entry & PH::ENTRY_LITERAL) {
                     drop(entry);
                     putLiterals(entry);
-                    entry = literals.mainEntry<LITERAL_BITS>(bits);    // at least 23 bits left
-                    if (in > inStop || out > outLast) {
+                    if (!nextRound()) {                 // at least 23 bits left for its entry
                         break;
                     }
-                    fill();
                     continue;
                 }
             }
         }
-        if (entry & PH::ENTRY_SUBTABLE) {
-            entry = literals.subEntry(entry, bits);
-            if (entry & PH::ENTRY_LITERAL) {
-                drop(entry);
-                *out++ = (uint8_t)PH::value(entry);
-                entry = literals.mainEntry<LITERAL_BITS>(bits);        // at least 19 bits left
-                if (in > inStop || out > outLast) {
-                    break;
+        // Anything but a length of the main table, in one test on the way to the match.
+        if ((entry & (PH::ENTRY_SUBTABLE | PH::ENTRY_END | PH::ENTRY_BAD)) != 0 || entry == 0) {
+            if (entry & PH::ENTRY_SUBTABLE) {
+                entry = literals.subEntry(entry, bits);
+                if (entry & PH::ENTRY_LITERAL) {
+                    drop(entry);
+                    *out++ = (uint8_t)PH::value(entry);
+                    if (!nextRound()) {                 // at least 19 bits left for its entry
+                        break;
+                    }
+                    continue;
                 }
-                fill();
-                continue;
             }
-        }
-        if (entry & (PH::ENTRY_END | PH::ENTRY_BAD) || entry == 0) {
-            if (entry & PH::ENTRY_END) {
-                drop(entry);
-                phase = BLOCK_NONE;
-            } else {
-                ok = fail(PE_CORRUPT_DATA);     // no code within 20 bits, or length symbol 286 or 287
+            if (entry & (PH::ENTRY_END | PH::ENTRY_BAD) || entry == 0) {
+                if (entry & PH::ENTRY_END) {
+                    drop(entry);
+                    phase = BLOCK_NONE;
+                } else {
+                    ok = fail(PE_CORRUPT_DATA); // no code within 20 bits, or length symbol 286 or 287
+                }
+                break;
             }
-            break;
         }
         // Room for the whole match (MATCH_BITS_AT_MOST); the entry's bits stay where they were. Not worth a
         // test: whether the literals before it left enough is hard to foresee.
@@ -823,25 +850,24 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         drop(entry);
         uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
         const uint32_t length = PH::value(entry) + (uint32_t)((lengthBits & ((1ull << (uint8_t)entry) - 1)) >>
-                                                              PH::codeLength(entry));
+                                                              codeShift(entry));
         if (distanceEntry & PH::ENTRY_SUBTABLE) {
             distanceEntry = distances.subEntry(distanceEntry, bits);
         }
-        if (distanceEntry == 0 || (distanceEntry & PH::ENTRY_BAD) != 0) {
-            ok = fail(PE_CORRUPT_DATA);         // no code within 20 bits, or distance symbol 30 or 31
-            break;
-        }
+        // An entry of no code (0) or of distance symbol 30 or 31 (ENTRY_BAD, no base, no extra bits) gives
+        // distance 0, which the reach test below takes as damage.
         const uint64_t distanceBits = bits;
         drop(distanceEntry);
         const uint32_t distance = PH::value(distanceEntry) +
                                   (uint32_t)((distanceBits & ((1ull << (uint8_t)distanceEntry) - 1)) >>
-                                             PH::codeLength(distanceEntry));
-        const uint32_t inBuffer = (uint32_t)(out - base);
-        if (distance > reachBase + inBuffer) {
-            ok = fail(PE_CORRUPT_DATA);         // before the first byte kept (or the member's first)
-            break;
-        }
-        if (distance > inBuffer) {
+                                             codeShift(distanceEntry));
+        // One test for every match that stays in the buffer: distance 1 up to the bytes since floor.
+        if (distance - 1 >= (uint32_t)(out - floor)) {
+            const uint32_t inBuffer = (uint32_t)(out - base);
+            if (distance == 0 || distance > reachBase + inBuffer) {
+                ok = fail(PE_CORRUPT_DATA);     // no code, symbol 30 or 31, or before the first byte kept
+                break;
+            }
             // A match reaching back past the caller's buffer into the window, as some do in the first 32 KiB
             // of a read: left for the careful way, its bits back in the buffer.
             bits = lengthBits;
@@ -861,8 +887,11 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         fill();
         if (length > 32) {
             copyLong(out, length, distance);
+        } else if (distance >= 32) {
+            // Most matches: 32 bytes whatever the length, all read from before out.
+            memcpy(out, out - distance, 32);
         } else if (distance >= 16) {
-            // Most matches: one piece, a second past 16 bytes, which reads at most what the first wrote
+            // Nearer ones: one piece, a second past 16 bytes, which reads at most what the first wrote
             // (leaving it out for shorter ones spares a load that would wait for that store).
             memcpy(out, out - distance, 16);
             if (length > 16) {
@@ -880,6 +909,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         out += length;
     }
     cursor = in;
+    count &= 63;
     bitBuffer = bits & ((1ull << count) - 1);
     bitCount = count;
     writePosition = outBase + (uint32_t)(out - base);

@@ -350,6 +350,29 @@ std::vector<Damaged> damagedStreams() {
         out.fixedDistance(30);
         cases.push_back({"distance symbol 30", out.finish(), PE_CORRUPT_DATA, "ab"});
     }
+    {
+        // The same damage after a run of literals, with input to spare, so that the fast loop meets it.
+        const std::string run = "a run of literals long enough for the fast loop";
+        struct BadMatch {
+            const char* name;
+            uint32_t distanceSymbol;            // fixed 5-bit code; 30 and 31 are never sent
+            uint32_t distance;                  // when the symbol is a real one: its distance
+        };
+        for (const BadMatch& bad : {BadMatch{"distance symbol 30 after literals", 30, 0},
+                                    BadMatch{"distance symbol 31 after literals", 31, 0},
+                                    BadMatch{"distance before the first byte after literals", 0,
+                                             (uint32_t)run.size() + 1}}) {
+            DeflateWriter out = fixedBlock(run);
+            if (bad.distance != 0) {
+                out.fixedMatch(3, bad.distance);
+            } else {
+                out.fixedLiteral(257);
+                out.fixedDistance(bad.distanceSymbol);
+            }
+            out.bytes("trailing bytes are never read");
+            cases.push_back({bad.name, out.finish(), PE_CORRUPT_DATA, run});
+        }
+    }
     cases.push_back({"287 literal/length codes", dynamicCounts(287, 1, 4).finish(), PE_CORRUPT_DATA, ""});
     cases.push_back({"31 distance codes", dynamicCounts(257, 31, 4).finish(), PE_CORRUPT_DATA, ""});
     {

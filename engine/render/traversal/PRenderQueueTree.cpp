@@ -1,5 +1,7 @@
 #include "engine/render/traversal/PRenderQueueTree.h"
 
+#include <algorithm>
+
 #include "engine/render/instances/PRenderInstance.h"
 
 namespace VRDX {
@@ -58,10 +60,9 @@ static PRenderQueueNode* merge(PRenderQueueNode* a, PRenderQueueNode* b) {
 }
 
 // Bottom-up: bin i holds a sorted run of 2^i nodes, older runs in higher bins, so every merge puts the
-// earlier run first.
-PRenderQueueNode* PRenderQueueTree::toList(PProcessNeeds* needs) {
+// earlier run first. The fallback when the queue has no room for its sort array.
+static PRenderQueueNode* mergeSort(PRenderQueueNode* node) {
     PRenderQueueNode* bins[64] = {};
-    PRenderQueueNode* node = root;
     while (node != nullptr) {
         PRenderQueueNode* carry = node;
         node = node->next;
@@ -76,6 +77,36 @@ PRenderQueueNode* PRenderQueueTree::toList(PProcessNeeds* needs) {
     PRenderQueueNode* list = nullptr;
     for (PRenderQueueNode* bin : bins) {
         list = bin != nullptr ? merge(bin, list) : list;
+    }
+    return list;
+}
+
+// The chain's keys are copied into one array and sorted there, with the place in the chain breaking ties
+// (the order is then total, and the same as the stable merge's): the nodes lie scattered over the free
+// list's chunks, and a merge of linked runs waits on memory at every step.
+PRenderQueueNode* PRenderQueueTree::toList(PProcessNeeds* needs) {
+    uint32_t length = 0;
+    for (PRenderQueueNode* node = root; node != nullptr; node = node->next) {
+        length++;
+    }
+    PRenderQueueNode* list = nullptr;
+    if (length > 1 && order.reserve(length)) {
+        order.truncate(0);
+        Slot* slots = order.extend(length);
+        uint32_t place = 0;
+        for (PRenderQueueNode* node = root; node != nullptr; node = node->next, place++) {
+            slots[place] = {node->key, place, node};
+        }
+        std::sort(slots, slots + length, [](const Slot& a, const Slot& b) {
+            return a.key != b.key ? a.key < b.key : a.place < b.place;
+        });
+        for (uint32_t i = length - 1; i > 0; i--) {
+            slots[i - 1].node->next = slots[i].node;
+        }
+        slots[length - 1].node->next = nullptr;
+        list = slots[0].node;
+    } else {
+        list = mergeSort(root);
     }
     root = list;
     if (needs != nullptr) {

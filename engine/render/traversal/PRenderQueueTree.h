@@ -42,8 +42,8 @@ struct PRenderQueueNode {
     degenerates to quadratic time on the equal and already sorted keys a
     frame is full of: insert pushes the instance at the head of a chain
     (newest first) and toList sorts the chain stably (the keys copied
-    into an array the queue keeps, the place in the chain breaking ties;
-    a merge sort of the chain when that array cannot grow), so equal keys
+    into arrays the queue keeps and radix sorted there; a merge sort of
+    the chain when those arrays cannot grow), so equal keys
     keep newest-first order. toList also adds up each
     instance's process needs, and the queue then holds the list it
     answered.
@@ -78,12 +78,12 @@ public:
 private:
     struct Slot {
         uint64_t key;
-        uint32_t place; // in the chain, newest first
         PRenderQueueNode* node;
     };
 
     PFreelist nodes;
-    PArray<Slot> order; // toList's sort array, kept for the queue's next toList
+    PArray<Slot> order; // toList's sort arrays (each pass moves the slots from one to the other), kept for
+    PArray<Slot> spare; // the queue's next toList
     PRenderQueueNode* root = nullptr;
     uint32_t count = 0;
 };

@@ -68,23 +68,14 @@ template <uint32_t Size> void gatherFixed(uint8_t* to, const uint8_t* from, uint
 }
 
 void gatherStrided(uint8_t* to, const uint8_t* from, uint32_t count, uint32_t size, uint32_t stride) {
-    switch (size) {
-    case 4:
-        gatherFixed<4>(to, from, count, stride);
+    using Gather = void (*)(uint8_t*, const uint8_t*, uint32_t, uint32_t);
+    constexpr Gather BY_WORDS[5] = {nullptr, gatherFixed<4>, gatherFixed<8>, gatherFixed<12>, gatherFixed<16>};
+    if (size != 0 && size <= 16 && size % 4 == 0) {
+        BY_WORDS[size / 4](to, from, count, stride);
         return;
-    case 8:
-        gatherFixed<8>(to, from, count, stride);
-        return;
-    case 12:
-        gatherFixed<12>(to, from, count, stride);
-        return;
-    case 16:
-        gatherFixed<16>(to, from, count, stride);
-        return;
-    default:
-        for (uint32_t e = 0; e < count; e++) {
-            std::memcpy(to + (size_t)e * size, from + (size_t)e * stride, size);
-        }
+    }
+    for (uint32_t e = 0; e < count; e++) {
+        std::memcpy(to + (size_t)e * size, from + (size_t)e * stride, size);
     }
 }
 

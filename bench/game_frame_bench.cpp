@@ -17,7 +17,7 @@
 // giblets' update closes it.
 //
 // The CPU frame draws through a counting render interface (traversal, culling, the render queue and its batches
-// run; no graphics library, no raster), with 2 workers on 2 processors (the bars: 4 ms the frame, 1.5 ms the
+// run; no graphics library, no raster), with 2 workers on 2 processors (the bars: 3 ms the frame, 1.5 ms the
 // world update) and with one worker per processor, against the bare frame of the same scene (vs_render): the
 // world matrices of every node of the scene updated, then the scene drawn from each view's camera into its half
 // of the screen (Extra::renderDatabase) through the same interface (no HUD). Printed per frame: the median and
@@ -142,7 +142,8 @@ constexpr uint32_t HEIGHT = 720;
 constexpr int32_t WARM_FRAMES = 120;
 constexpr int32_t EXPLOSION_FRAMES = 60;        // one explosion a second
 constexpr int32_t AMMO_TOP_UP = 1000;
-constexpr double FRAME_BAR_MS = 4.0;
+constexpr double FRAME_BAR_MS = 3.0;
+constexpr double FRAME_P99_BAR_MS = 6.0;
 constexpr double WORLD_BAR_MS = 1.5;
 // The forced weapons, player 0 and player 1.
 constexpr int32_t FORCED_WEAPONS[2] = {cWeaponTypeInfo::TYPE_GATLINGUN, cWeaponTypeInfo::TYPE_FLAMETHROWER};
@@ -1103,11 +1104,13 @@ void CpuRounds(int32_t workers) {
     // The whole cast on screen: the HUD drawn, blood and scorch marks placed, particles alive.
     const double frame = Quantile(frames, 0.5);
     const double world = Quantile(worlds, 0.5);
-    std::printf("the CPU frame, %d workers%s: median %.3f ms (bar %.1f ms: %s), p99 %.3f ms; world update %.3f ms "
+    std::printf("the CPU frame, %d workers%s: median %.3f ms (bar %.1f ms: %s), p99 %.3f ms (bar %.1f ms: %s); "
+                "world update %.3f ms "
                 "(bar %.1f ms: %s; zombies and players %.3f, weapons to pick-ups %.3f, projectiles %.3f), rules "
                 "%.3f, render %.3f, %.0f draws; vs_render %.2f x\n",
                 workers, workers == 2 ? " on 2 processors" : "", frame, FRAME_BAR_MS,
-                frame < FRAME_BAR_MS ? "under" : "OVER", Quantile(frames, 0.99), world, WORLD_BAR_MS,
+                frame < FRAME_BAR_MS ? "under" : "OVER", Quantile(frames, 0.99), FRAME_P99_BAR_MS,
+                Quantile(frames, 0.99) < FRAME_P99_BAR_MS ? "under" : "OVER", world, WORLD_BAR_MS,
                 world < WORLD_BAR_MS ? "under" : "OVER", Quantile(players, 0.5), Quantile(weapons, 0.5),
                 Quantile(shots, 0.5), Quantile(rules, 0.5), Quantile(renders, 0.5),
                 (double)draws / (double)frames.size(), rounds.seconds("game frame") / rounds.seconds("bare frame"));

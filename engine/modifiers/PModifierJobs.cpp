@@ -59,6 +59,26 @@ bool inPlace(const PModifierPlanStridedInput& record) {
     return record.stride == 0 || record.stride == record.elementSize;
 }
 
+// Copies count elements of size bytes, stride bytes apart, into one dense run. The common sizes copy with a
+// constant length (a few moves each) instead of a library call per element.
+template <uint32_t Size> void gatherFixed(uint8_t* to, const uint8_t* from, uint32_t count, uint32_t stride) {
+    for (uint32_t e = 0; e < count; e++) {
+        std::memcpy(to + (size_t)e * Size, from + (size_t)e * stride, Size);
+    }
+}
+
+void gatherStrided(uint8_t* to, const uint8_t* from, uint32_t count, uint32_t size, uint32_t stride) {
+    using Gather = void (*)(uint8_t*, const uint8_t*, uint32_t, uint32_t);
+    constexpr Gather BY_WORDS[5] = {nullptr, gatherFixed<4>, gatherFixed<8>, gatherFixed<12>, gatherFixed<16>};
+    if (size != 0 && size <= 16 && size % 4 == 0) {
+        BY_WORDS[size / 4](to, from, count, stride);
+        return;
+    }
+    for (uint32_t e = 0; e < count; e++) {
+        std::memcpy(to + (size_t)e * size, from + (size_t)e * stride, size);
+    }
+}
+
 // The address a work offset stands for: a record of the first table holding it (at its current place plus
 // element size x first), else one of the second, else the work area. A record without data is no match.
 template <typename Primary, typename Secondary>
@@ -134,11 +154,8 @@ PThreadPoolJob* runStreamJob(PModifierProcessContextHeader* context, uint8_t* wo
         for (uint32_t u = 0; u < plan->uniqueInputCount; u++) {
             if (!inPlace(inputs[u])) {
                 const uint8_t* from = (const uint8_t*)inputs[u].address + (size_t)inputs[u].stride * first;
-                uint8_t* to = workAddress(work, inputs[u].workOffset);
-                for (uint32_t e = 0; e < n; e++) {
-                    std::memcpy(to + (size_t)e * inputs[u].elementSize, from + (size_t)e * inputs[u].stride,
-                                inputs[u].elementSize);
-                }
+                gatherStrided(workAddress(work, inputs[u].workOffset), from, n, inputs[u].elementSize,
+                              inputs[u].stride);
             }
         }
         const uint32_t* in = inputOffsets;

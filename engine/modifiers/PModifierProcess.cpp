@@ -79,8 +79,15 @@ struct PModifierProcessLayout {
     uint32_t scratchOffset = 0;
     uint32_t groupsEnd = 0;
     uint64_t budget = 0;
+    // The network outputs that leave the work area (a dynamic stream's or a writeback pair's), one bit each
+    // below outputLimit: the network's outputs are its modifiers', at most MOST_MODIFIER_STREAMS each.
+    uint32_t outputLimit = 0;
+    uint64_t leaving[255 * MOST_MODIFIER_STREAMS / 64 + 1] = {};
 
-    bool leaves(uint32_t output) const;
+    void markLeaving();
+    bool leaves(uint32_t output) const {
+        return output < outputLimit && (leaving[output >> 6] >> (output & 63) & 1) != 0;
+    }
     const PRenderStream* uniqueStream(uint32_t u) const {
         return u < in.uniqueInputCount ? in.uniqueInputs[u].link : nullptr;
     }
@@ -105,18 +112,23 @@ struct PModifierProcessLayout {
                         uint32_t* completionTarget, uint32_t completionValue, const uint32_t* descriptor);
 };
 
-bool PModifierProcessLayout::leaves(uint32_t output) const {
+// One pass over the dynamic streams and writeback pairs instead of one per output asked about (a layout is
+// made for one process call: its bits start clear).
+void PModifierProcessLayout::markLeaving() {
+    outputLimit = entries * MOST_MODIFIER_STREAMS;
+    auto mark = [this](uint32_t output) {
+        if (output < outputLimit) {
+            leaving[output >> 6] |= (uint64_t)1 << (output & 63);
+        }
+    };
     for (uint32_t d = 0; d < in.dynamicStreams.getCount(); d++) {
-        if (in.dynamicStreams.get(d) != nullptr && in.dynamicStreams.get(d)->getOutputIndex() == output) {
-            return true;
+        if (in.dynamicStreams.get(d) != nullptr) {
+            mark(in.dynamicStreams.get(d)->getOutputIndex());
         }
     }
     for (uint32_t k = 0; k < network.getWritebackPairCount(); k++) {
-        if (network.getWritebackPair(k)->output == output) {
-            return true;
-        }
+        mark(network.getWritebackPair(k)->output);
     }
-    return false;
 }
 
 uint32_t PModifierProcessLayout::largestPacket(uint32_t packetSizeId) const {
@@ -567,6 +579,7 @@ bool PModifierProcessLayout::process(PModifierNetworkInstance* instance, PRender
     }
     bool planned = layout.layoutWork();
     if (planned) {
+        layout.markLeaving();
         layout.fillRecords();
         planned = packets ? layout.packetPlan() : layout.streamPlan();
     }

@@ -359,6 +359,72 @@ TEST_F(ProcessTest, InterleavedSources) {
     EXPECT_EQ(data[2], 2.0f) << "the source is untouched";
 }
 
+// Its input's bytes per element, as the kernel below reads them; the gathered bytes it saw, in order.
+uint32_t gatherWidth = 0;
+std::vector<uint8_t> gatheredBytes;
+
+void recordingKernel(const void*, uint32_t count, const void* const* inputs, void* const* outputs,
+                     const PModifierKernelContext*) {
+    const uint8_t* in = (const uint8_t*)inputs[0];
+    gatheredBytes.insert(gatheredBytes.end(), in, in + (size_t)count * gatherWidth);
+    std::memset(outputs[0], 0, (size_t)count * sizeof(float));
+}
+
+// A reader of one input of the given type; its state squeezes the work budget into chunks of a few elements.
+struct ReaderModifier : PEditableModifier {
+    ReaderModifier(const char* name, uint32_t dataType) : PEditableModifier(nullptr, recordingKernel) {
+        EXPECT_EQ(setName(name), PE_NO_ERROR);
+        EXPECT_EQ(setInputCount(1), PE_NO_ERROR);
+        EXPECT_EQ(setInputStream(0, {VERTEX_TYPE, dataType, 0}), PE_NO_ERROR);
+        EXPECT_EQ(setOutputCount(1), PE_NO_ERROR);
+        EXPECT_EQ(setOutputStream(0, {VERTEX_TYPE, DATA_TYPE_FLOAT, 0}), PE_NO_ERROR);
+        stateSize = 226000;
+    }
+};
+
+// An interleaved input of every width the gather copies with a constant length, and of widths it copies
+// otherwise, reaches the kernel as the dense run of its elements: each element's bytes whole and in order,
+// nothing of the neighbouring stream, chunk after chunk.
+TEST_F(ProcessTest, InterleavedSourcesOfEveryWidth) {
+    struct Case {
+        const char* name;
+        uint32_t dataType;
+        uint32_t bytes;
+    };
+    static const Case cases[] = {
+        {"4 bytes", DATA_TYPE_FLOAT, 4},   {"8 bytes", DATA_TYPE_FLOAT2, 8},   {"12 bytes", DATA_TYPE_FLOAT3, 12},
+        {"16 bytes", DATA_TYPE_FLOAT4, 16}, {"6 bytes", DATA_TYPE_SHORT3, 6}, {"48 bytes", DATA_TYPE_FLOAT3X4, 48},
+    };
+    constexpr uint32_t ELEMENTS = 37;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::string("width") + std::to_string(c.bytes);
+        PRenderDataSource* mixed = make<PRenderDataSource>(tag.c_str());
+        const PStreamTypeId pairs[2] = {{c.dataType, VERTEX_TYPE}, {DATA_TYPE_FLOAT, NORMAL_TYPE}};
+        ASSERT_EQ(mixed->createInterleavedStreams(2, pairs, ELEMENTS), PE_NO_ERROR);
+        const PRenderStream* stream = mixed->getStream(0);
+        const uint32_t stride = stream->getDataBlock()->getStream((uint32_t)stream->getSubStream())->stride;
+        ASSERT_GT(stride, c.bytes) << "interleaved";
+        uint8_t* data = stream->getElementData();
+        for (uint32_t i = 0; i < (ELEMENTS - 1) * stride + c.bytes; i++) {
+            data[i] = (uint8_t)(i * 7 + 1);
+        }
+        ReaderModifier reader((tag + "Reader").c_str(), c.dataType);
+        PModifierNetworkInstance* in =
+            instance((tag + "In").c_str(), mixed, network((tag + "Net").c_str(), {&reader}), 0);
+        gatherWidth = c.bytes;
+        gatheredBytes.clear();
+        std::vector<uint8_t> vertices;
+        std::vector<uint8_t> indices;
+        ASSERT_TRUE(frame(in, vertices, indices));
+        ASSERT_EQ(gatheredBytes.size(), (size_t)ELEMENTS * c.bytes);
+        for (uint32_t e = 0; e < ELEMENTS; e++) {
+            ASSERT_EQ(std::memcmp(gatheredBytes.data() + (size_t)e * c.bytes, data + (size_t)e * stride, c.bytes), 0)
+                << "element " << e;
+        }
+    }
+}
+
 // A packet modifier that asks again twice runs three times per packet; the entry after it runs with each
 // call's vertices; the index output and the packet inputs advance as they should.
 TEST_F(ProcessTest, PacketRunnerRepeatsAndAdvances) {

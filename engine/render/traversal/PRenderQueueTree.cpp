@@ -58,10 +58,9 @@ static PRenderQueueNode* merge(PRenderQueueNode* a, PRenderQueueNode* b) {
 }
 
 // Bottom-up: bin i holds a sorted run of 2^i nodes, older runs in higher bins, so every merge puts the
-// earlier run first.
-PRenderQueueNode* PRenderQueueTree::toList(PProcessNeeds* needs) {
+// earlier run first. The fallback when the queue has no room for its sort array.
+static PRenderQueueNode* mergeSort(PRenderQueueNode* node) {
     PRenderQueueNode* bins[64] = {};
-    PRenderQueueNode* node = root;
     while (node != nullptr) {
         PRenderQueueNode* carry = node;
         node = node->next;
@@ -76,6 +75,59 @@ PRenderQueueNode* PRenderQueueTree::toList(PProcessNeeds* needs) {
     PRenderQueueNode* list = nullptr;
     for (PRenderQueueNode* bin : bins) {
         list = bin != nullptr ? merge(bin, list) : list;
+    }
+    return list;
+}
+
+// The chain's keys are copied into one array and sorted there by a stable radix sort, a byte at a time from
+// the lowest, skipping the bytes every key shares: the nodes lie scattered over the free list's chunks, and
+// a merge of linked runs waits on memory at every step. Stable on the chain (newest first), as the merge.
+PRenderQueueNode* PRenderQueueTree::toList(PProcessNeeds* needs) {
+    uint32_t length = 0;
+    for (PRenderQueueNode* node = root; node != nullptr; node = node->next) {
+        length++;
+    }
+    PRenderQueueNode* list = nullptr;
+    if (length > 1 && order.reserve(length) && spare.reserve(length)) {
+        Slot* from = order.data();
+        Slot* to = spare.data();
+        uint64_t anyBits = 0;
+        uint64_t allBits = ~(uint64_t)0;
+        uint32_t place = 0;
+        for (PRenderQueueNode* node = root; node != nullptr; node = node->next, place++) {
+            from[place] = {node->key, node};
+            anyBits |= node->key;
+            allBits &= node->key;
+        }
+        const uint64_t varying = anyBits ^ allBits;
+        for (uint32_t shift = 0; shift < 64; shift += 8) {
+            if ((varying >> shift & 0xFF) == 0) {
+                continue;
+            }
+            uint32_t starts[256] = {};
+            for (uint32_t i = 0; i < length; i++) {
+                starts[from[i].key >> shift & 0xFF]++;
+            }
+            uint32_t sum = 0;
+            for (uint32_t& start : starts) {
+                const uint32_t count = start;
+                start = sum;
+                sum += count;
+            }
+            for (uint32_t i = 0; i < length; i++) {
+                to[starts[from[i].key >> shift & 0xFF]++] = from[i];
+            }
+            Slot* sorted = to;
+            to = from;
+            from = sorted;
+        }
+        for (uint32_t i = length - 1; i > 0; i--) {
+            from[i - 1].node->next = from[i].node;
+        }
+        from[length - 1].node->next = nullptr;
+        list = from[0].node;
+    } else {
+        list = mergeSort(root);
     }
     root = list;
     if (needs != nullptr) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/memory/PFreelist.h"
+#include "engine/core/platform/PArray.h"
 
 namespace VRDX {
 
@@ -40,8 +41,10 @@ struct PRenderQueueNode {
     left, read in order; the queue gets it without the tree, which
     degenerates to quadratic time on the equal and already sorted keys a
     frame is full of: insert pushes the instance at the head of a chain
-    (newest first) and toList sorts the chain with a stable merge sort,
-    so equal keys keep newest-first order. toList also adds up each
+    (newest first) and toList sorts the chain stably (the keys copied
+    into arrays the queue keeps and radix sorted there; a merge sort of
+    the chain when those arrays cannot grow), so equal keys
+    keep newest-first order. toList also adds up each
     instance's process needs, and the queue then holds the list it
     answered.
 
@@ -73,7 +76,14 @@ public:
     static void addNeeds(PProcessNeeds* needs, const PRenderInstance* instance);
 
 private:
+    struct Slot {
+        uint64_t key;
+        PRenderQueueNode* node;
+    };
+
     PFreelist nodes;
+    PArray<Slot> order; // toList's sort arrays (each pass moves the slots from one to the other), kept for
+    PArray<Slot> spare; // the queue's next toList
     PRenderQueueNode* root = nullptr;
     uint32_t count = 0;
 };

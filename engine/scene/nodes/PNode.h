@@ -158,6 +158,14 @@ public:
     // frame stamp; a new stamp clears the flag.
     uint32_t getFrameStamp() const { return frameStamp; }
     void setFrameStamp(uint32_t stamp);
+    // Asks the processor to start loading what a walk's visit reads first (the object's header, the links
+    // and stamp, the matrices), for a node the walk reaches after the one it visits now.
+    void prefetchForVisit() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&firstChild);
+        __builtin_prefetch(&local);
+        __builtin_prefetch(&world, 1);
+    }
     bool isInView() const { return inView != 0; }
     void setInView(bool flag) { inView = flag ? 1 : 0; }
 

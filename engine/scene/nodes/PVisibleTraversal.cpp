@@ -37,8 +37,16 @@ uintptr_t walkBelow(PNode* start, uintptr_t startResult, bool honour, Step step)
     PNode* current = start->getFirstChild();
     while (current != nullptr) {
         PNode* next = current->getNextSibling();
-        result = step(current, argument);
         PNode* child = honour && current->getStopTraversal() != 0 ? nullptr : current->getFirstChild();
+        // The scene's nodes lie scattered in memory: the next ones load while this one is visited.
+        if (child != nullptr) {
+            child->prefetchForVisit();
+        }
+        if (next != nullptr) {
+            next->prefetchForVisit();
+        }
+        result = step(current, argument);
+        child = honour && current->getStopTraversal() != 0 ? nullptr : current->getFirstChild();
         if (child != nullptr) {
             if (next != nullptr && !pending.push({next, argument})) {
                 break;

@@ -21,7 +21,8 @@ class RenderQueueTest : public RenderSceneTest {};
 } // namespace
 
 // Keys drawn from ranges small and large (many equal keys, runs already sorted, high words that differ only
-// in the top bit): the list follows ascending keys, and equal keys come out newest first.
+// in the top bit, keys that differ in one middle byte): the list follows ascending keys, and equal keys come
+// out newest first; again when more are queued after a list was taken (the queue's sort arrays grow).
 TEST_F(RenderQueueTest, ListFollowsKeysNewestFirstAmongEquals) {
     struct Case {
         const char* name;
@@ -41,10 +42,13 @@ TEST_F(RenderQueueTest, ListFollowsKeysNewestFirstAmongEquals) {
              return (uint64_t)(random15() & 1 ? 0x80000000u : 0x7FFFFFFFu) << 32 | (uint32_t)randomInt(8, 0);
          }},
         {"wide", 3000, [](uint32_t) -> uint64_t { return (uint64_t)random15() << 40 | (uint64_t)random15(); }},
+        {"middle byte",
+         2000,
+         [](uint32_t) -> uint64_t { return 0x5A00000000000077ull | (uint64_t)randomInt(256, 0) << 24; }},
     };
     seedRandom(1973);
     // The instances are only referenced: distinct addresses stand in for them.
-    std::vector<uint8_t> block(8 * 5000);
+    std::vector<uint8_t> block(8 * 8000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PRenderQueueTree queue;
@@ -53,23 +57,28 @@ TEST_F(RenderQueueTest, ListFollowsKeysNewestFirstAmongEquals) {
             uint32_t order;
         };
         std::vector<Queued> oracle;
-        for (uint32_t i = 0; i < c.count; i++) {
-            const uint64_t key = c.key(i);
-            ASSERT_TRUE(queue.insert((PRenderInstance*)(block.data() + 8 * i), key));
-            oracle.push_back({key, i});
+        const uint32_t rounds[2] = {c.count, c.count / 2 + 300};
+        for (uint32_t round = 0; round < 2; round++) {
+            SCOPED_TRACE(round == 0 ? "first list" : "queued after a list");
+            for (uint32_t i = 0; i < rounds[round]; i++) {
+                const uint32_t order = (uint32_t)oracle.size();
+                const uint64_t key = c.key(order);
+                ASSERT_TRUE(queue.insert((PRenderInstance*)(block.data() + 8 * order), key));
+                oracle.push_back({key, order});
+            }
+            std::stable_sort(oracle.begin(), oracle.end(), [](const Queued& a, const Queued& b) {
+                return a.key != b.key ? a.key < b.key : a.order > b.order;
+            });
+            EXPECT_EQ(queue.getCount(), (uint32_t)oracle.size());
+            PRenderQueueNode* node = queue.toList(nullptr);
+            EXPECT_EQ(queue.getFirst(), node);
+            for (const Queued& expected : oracle) {
+                ASSERT_NE(node, nullptr);
+                ASSERT_EQ(node->instance, (PRenderInstance*)(block.data() + 8 * expected.order));
+                node = node->next;
+            }
+            EXPECT_EQ(node, nullptr);
         }
-        std::stable_sort(oracle.begin(), oracle.end(), [](const Queued& a, const Queued& b) {
-            return a.key != b.key ? a.key < b.key : a.order > b.order;
-        });
-        EXPECT_EQ(queue.getCount(), c.count);
-        PRenderQueueNode* node = queue.toList(nullptr);
-        EXPECT_EQ(queue.getFirst(), node);
-        for (const Queued& expected : oracle) {
-            ASSERT_NE(node, nullptr);
-            ASSERT_EQ(node->instance, (PRenderInstance*)(block.data() + 8 * expected.order));
-            node = node->next;
-        }
-        EXPECT_EQ(node, nullptr);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <pwd.h>
 #include <sched.h>
 #include <unistd.h>
@@ -29,22 +28,15 @@ static PResult copyName(const char* name, char* buffer, uint32_t* size) {
 }
 
 PResult PPlatform::getUserName(char* buffer, uint32_t* size) {
-    // Looked up once: every database made records it, and each look-up reads the account file.
-    static std::string userName;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        char record[4096];
-        passwd entry;
-        passwd* found = nullptr;
-        if (getpwuid_r(getuid(), &entry, record, sizeof(record), &found) == 0 && found != nullptr &&
-            found->pw_name != nullptr && found->pw_name[0] != '\0') {
-            userName = found->pw_name;
-            return;
-        }
-        const char* user = std::getenv("USER");
-        userName = user != nullptr && user[0] != '\0' ? user : "unknown";
-    });
-    return copyName(userName.c_str(), buffer, size);
+    char record[4096];
+    passwd entry;
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, record, sizeof(record), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr && found->pw_name[0] != '\0') {
+        return copyName(found->pw_name, buffer, size);
+    }
+    const char* user = std::getenv("USER");
+    return copyName(user != nullptr && user[0] != '\0' ? user : "unknown", buffer, size);
 }
 
 PResult PPlatform::getComputerName(char* buffer, uint32_t* size) {

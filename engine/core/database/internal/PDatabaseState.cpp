@@ -2,6 +2,7 @@
 
 #include "engine/core/database/PDatabaseTypes.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PPlatform.h"
 #include "engine/core/streams/PFileSearch.h"
 
 namespace VRDX {
@@ -13,6 +14,10 @@ PDatabaseState::PDatabaseState()
     : registry(*this), requests(*this), tracking(*this), loader(*this), requestQueue(*this),
       loadingThreads(*this) {
     PFileSearch::install(&searchPaths);
+    uint32_t size = PDatabase::TEXT_FIELD_SIZE;
+    (void)PPlatform::getUserName(creator, &size);
+    size = PDatabase::TEXT_FIELD_SIZE;
+    (void)PPlatform::getComputerName(creationMachine, &size);
 }
 
 PDatabaseState::~PDatabaseState() {

@@ -65,6 +65,8 @@ public:
     PHeapOwner<PFreelist> cloneLinkPool;         // "PCloneLinkRequests"
     PHeapOwner<PLockedFreelist> userDataPool;    // "PUserDataListElement"
     volatile uint32_t uniqueNameCounter = 0;     // the suffixes of PUniqueName
+    char creator[PDatabase::TEXT_FIELD_SIZE] = {};         // the user and machine every database made records,
+    char creationMachine[PDatabase::TEXT_FIELD_SIZE] = {}; // looked up once (the user reads the account file)
     PImporter* importers = nullptr;              // foreign content readers; nothing adds one
 
     PDatabaseRegistry registry;

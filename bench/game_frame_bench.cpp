@@ -45,10 +45,25 @@
 // instance's streams and index source as drawn, placed by the element's transform rows as the interface's vertex
 // programs place them, with its material's texture and its vertex colours), drawn with the batched quads
 // (bench/BatchedQuads.h) in one buffer, one draw call per run of one texture, alpha-blended, in the order drawn.
-// The peer does less than the game: the particle instances (quads the particle programs make from per-particle
-// streams) are not drawn, every material samples its texture with one plain program (no lighting, skinning or
-// per-material constants), and the HUD's images and glyphs take one program (texture times colour; no flash or
-// outline) and its texture runs merge draws of one texture that the interface makes apart.
+// That peer ("one program") does less than the game: the particle instances (quads the particle programs make
+// from per-particle streams) are not drawn, every material samples its texture with one plain program (no
+// lighting, skinning or per-material constants), one draw per material, and the HUD's images and glyphs take one
+// program (texture times colour; no flash or outline) and its texture runs merge draws of one texture that the
+// interface makes apart.
+// The main peer ("same work") draws the scene as a hand-written renderer of this same frame would: the frame's
+// scene draws recorded in one frame of play (each draw's render instance and the GL state it met: the programs
+// of the bound pipeline and every one of their uniforms' numbers, the 2D textures of the first four units,
+// blending, depth and culling), replayed in the recorded order over both views, each draw's triangles in one
+// buffer behind one vertex array, one program of the peer's per program pairing the frame used (with as many
+// vec4 constants in each stage as the game's programs hold, all read so that the driver keeps and uploads them),
+// and per draw only what changed: the program when the pairing changes, the view's camera once per program and
+// view, the model matrix when the node changes, a stage's constants (one glUniform4fv) when their numbers differ
+// from the last draw of that program, a unit's texture when it differs, blend, depth and cull states when they
+// change. It draws the same draws with the same changes of program, constants, textures and states (their counts
+// are printed), the same post chain and HUD; it lacks only the draws that are no scene triangles (the chain's
+// quads, drawn by its own chain, and particles) and the game programs' own arithmetic (lighting and the rest),
+// which runs on the rasteriser's threads and on the submitting thread only as vertex work. The one-program
+// peer's ratios are printed first, the same-work peer's last.
 // The argument "gl" runs the GL frame alone, "cpu" the CPU frame with 2 workers alone.
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the

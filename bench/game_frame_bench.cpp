@@ -45,10 +45,25 @@
 // instance's streams and index source as drawn, placed by the element's transform rows as the interface's vertex
 // programs place them, with its material's texture and its vertex colours), drawn with the batched quads
 // (bench/BatchedQuads.h) in one buffer, one draw call per run of one texture, alpha-blended, in the order drawn.
-// The peer does less than the game: the particle instances (quads the particle programs make from per-particle
-// streams) are not drawn, every material samples its texture with one plain program (no lighting, skinning or
-// per-material constants), and the HUD's images and glyphs take one program (texture times colour; no flash or
-// outline) and its texture runs merge draws of one texture that the interface makes apart.
+// That peer ("one program") does less than the game: the particle instances (quads the particle programs make
+// from per-particle streams) are not drawn, every material samples its texture with one plain program (no
+// lighting, skinning or per-material constants), one draw per material, and the HUD's images and glyphs take one
+// program (texture times colour; no flash or outline) and its texture runs merge draws of one texture that the
+// interface makes apart.
+// The main peer ("same work") draws the scene as a hand-written renderer of this same frame would: the frame's
+// scene draws recorded in one frame of play (each draw's render instance and the GL state it met: the programs
+// of the bound pipeline and every one of their uniforms' numbers, the 2D textures of the first four units,
+// blending, depth and culling), replayed in the recorded order over both views, each draw's triangles in one
+// buffer behind one vertex array, one program of the peer's per program pairing the frame used (with as many
+// vec4 constants in each stage as the game's programs hold, all read so that the driver keeps and uploads them),
+// and per draw only what changed: the program when the pairing changes, the view's camera once per program and
+// view, the model matrix when the node changes, a stage's constants (one glUniform4fv) when their numbers differ
+// from the last draw of that program, a unit's texture when it differs, blend, depth and cull states when they
+// change. It draws the same draws with the same changes of program, constants, textures and states (their counts
+// are printed), the same post chain and HUD; it lacks only the draws that are no scene triangles (the chain's
+// quads, drawn by its own chain, and particles) and the game programs' own arithmetic (lighting and the rest),
+// which runs on the rasteriser's threads and on the submitting thread only as vertex work. The one-program
+// peer's ratios are printed first, the same-work peer's last.
 // The argument "gl" runs the GL frame alone, "cpu" the CPU frame with 2 workers alone.
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
@@ -297,6 +312,29 @@ struct HudDraw {
     std::vector<Bench::BatchedQuads::Vertex> vertices;
 };
 
+// The GL state a draw of the scene met, as recorded: what a renderer of the same frame has to set for it.
+struct SceneDraw {
+    static constexpr uint32_t UNITS = 4;
+    struct State {
+        GLboolean blend = GL_FALSE;
+        GLboolean depthTest = GL_TRUE;
+        GLboolean depthMask = GL_TRUE;
+        GLboolean cull = GL_FALSE;
+        GLint blendSource = GL_ONE;
+        GLint blendDestination = GL_ZERO;
+        GLint depthFunction = GL_LESS;
+        bool operator==(const State&) const = default;
+    };
+    const PRenderInstance* instance = nullptr;
+    GLuint vertexProgram = 0;
+    GLuint fragmentProgram = 0;
+    std::vector<float> vertexValues;            // the vertex program's uniforms, whole vec4 slots
+    std::vector<float> fragmentValues;          // the fragment program's
+    GLuint textures[UNITS] = {};
+    GLint viewportX = 0;
+    State state;
+};
+
 // The engine's OpenGL render interface, which can record what the user interface draws in one frame: while
 // recording, the shaders it hands out are wrapped (RecordingShader) so that each draw knows its render instance
 // and material, and each draw's triangles are taken from the instance's streams and index source as drawn,
@@ -321,6 +359,7 @@ public:
             return inner->bindShaderInstance(context, instance);
         }
         bool bindRenderInstance(PShaderContext* context, PRenderInstance* instance) override {
+            gl.instance = instance;
             return inner->bindRenderInstance(context, instance);
         }
         bool bindStreams(PShaderContext* context, PRenderInstance* instance) override {
@@ -348,7 +387,7 @@ public:
 
     PShaderInterface* createShader(PShaderGroup* group) override {
         PShaderInterface* shader = PCoreGLRenderInterface::createShader(group);
-        if (!recording || shader == nullptr) {
+        if ((!recording && !recordingScene) || shader == nullptr) {
             return shader;
         }
         std::unique_ptr<RecordingShader>& wrapped = wrappers[shader];
@@ -358,27 +397,33 @@ public:
         return wrapped.get();
     }
     bool drawArrays(uint32_t primitive, uint32_t first, uint32_t count) override {
+        NoteScene();
         Note(primitive, first, count, nullptr);
         return PCoreGLRenderInterface::drawArrays(primitive, first, count);
     }
     bool drawIndexSource(PRenderIndexSource* source) override {
+        NoteScene();
         if (source != nullptr) {
             Note(source->getPrimitive(), 0, source->getCount(), source);
         }
         return PCoreGLRenderInterface::drawIndexSource(source);
     }
     bool drawElements(uint32_t primitive, uint32_t count, uint32_t indexType, const void* indices) override {
+        NoteScene();
         unrecorded += recording ? 1 : 0;
         return PCoreGLRenderInterface::drawElements(primitive, count, indexType, indices);
     }
     bool drawRangeElements(uint32_t primitive, uint32_t lowest, uint32_t highest, uint32_t count,
                            uint32_t indexType, const void* indices) override {
+        NoteScene();
         unrecorded += recording ? 1 : 0;
         return PCoreGLRenderInterface::drawRangeElements(primitive, lowest, highest, count, indexType, indices);
     }
 
     bool recording = false;
+    bool recordingScene = false;                // draws before the HUD's noted with the GL state they meet
     std::vector<HudDraw> draws;                 // what the recorded frames drew
+    std::vector<SceneDraw> sceneDraws;          // the scene's draws in the recorded frame, in their order
     uint32_t unrecorded = 0;                    // draws while recording whose triangles could not be taken
 
 private:
@@ -392,6 +437,89 @@ private:
         case 1: return index[i];
         case 2: return ((const uint16_t*)index)[i];
         default: return ((const uint32_t*)index)[i];
+        }
+    }
+
+    // The GL state a draw meets: its render instance, the programs of the bound pipeline (or program) and
+    // their uniforms' numbers, the 2D textures on the first units, blending, depth and culling.
+    void NoteScene() {
+        if (!recordingScene) {
+            return;
+        }
+        SceneDraw draw;
+        draw.instance = instance;
+        GLint program = 0, pipeline = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_PROGRAM_PIPELINE_BINDING, &pipeline);
+        GLint vertex = program, fragment = program;
+        if (program == 0 && pipeline != 0) {
+            glGetProgramPipelineiv((GLuint)pipeline, GL_VERTEX_SHADER, &vertex);
+            glGetProgramPipelineiv((GLuint)pipeline, GL_FRAGMENT_SHADER, &fragment);
+        }
+        draw.vertexProgram = (GLuint)vertex;
+        draw.fragmentProgram = (GLuint)fragment;
+        UniformNumbers(draw.vertexProgram, draw.vertexValues);
+        UniformNumbers(draw.fragmentProgram, draw.fragmentValues);
+        GLint active = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        for (uint32_t unit = 0; unit < SceneDraw::UNITS; ++unit) {
+            GLint texture = 0;
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+            draw.textures[unit] = (GLuint)texture;
+        }
+        glActiveTexture((GLenum)active);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        draw.viewportX = viewport[0];
+        draw.state.blend = glIsEnabled(GL_BLEND);
+        draw.state.depthTest = glIsEnabled(GL_DEPTH_TEST);
+        draw.state.cull = glIsEnabled(GL_CULL_FACE);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &draw.state.blendSource);
+        glGetIntegerv(GL_BLEND_DST_RGB, &draw.state.blendDestination);
+        glGetIntegerv(GL_DEPTH_FUNC, &draw.state.depthFunction);
+        GLboolean mask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        draw.state.depthMask = mask;
+        sceneDraws.push_back(std::move(draw));
+    }
+
+    // Every active uniform of the program that is not a sampler, as whole vec4 slots in the program's order.
+    static void UniformNumbers(GLuint program, std::vector<float>& out) {
+        if (program == 0) {
+            return;
+        }
+        GLint uniforms = 0;
+        glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
+        for (GLint u = 0; u < uniforms; ++u) {
+            char name[256] = {};
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(program, (GLuint)u, sizeof(name), nullptr, &size, &type, name);
+            const int components = type == GL_FLOAT        ? 1
+                                   : type == GL_FLOAT_VEC2 ? 2
+                                   : type == GL_FLOAT_VEC3 ? 3
+                                   : type == GL_FLOAT_VEC4 ? 4
+                                   : type == GL_FLOAT_MAT3 ? 9
+                                   : type == GL_FLOAT_MAT4 ? 16
+                                                           : 0;
+            if (components == 0) {
+                continue;                       // samplers and integers: bound textures, not constants
+            }
+            std::string base = name;
+            if (base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) {
+                base.resize(base.size() - 3);
+            }
+            for (GLint element = 0; element < size; ++element) {
+                const std::string at = size > 1 ? base + "[" + std::to_string(element) + "]" : base;
+                const GLint location = glGetUniformLocation(program, at.c_str());
+                float numbers[16] = {};
+                if (location >= 0) {
+                    glGetUniformfv(program, location, numbers);
+                }
+                const int slots = (components + 3) / 4;
+                out.insert(out.end(), numbers, numbers + slots * 4);
+            }
         }
     }
 
@@ -480,6 +608,7 @@ private:
     std::map<PShaderInterface*, std::unique_ptr<RecordingShader>> wrappers;
     const PRenderStreamInstance* pending = nullptr;
     const PShaderInstance* material = nullptr;
+    const PRenderInstance* instance = nullptr;
 };
 
 // The screen manager as the program drives it (as the game's own link does), its part of the frame timed: the
@@ -500,6 +629,7 @@ public:
     void Render() override {
         const uint64_t before = counting != nullptr ? counting->counts.draws : 0;
         if (recorder != nullptr) {
+            recorder->recordingScene = false;
             recorder->recording = recordNext;
         }
         const Clock::time_point start = Clock::now();
@@ -1239,6 +1369,31 @@ void main() {
 
 // The raw-GL peer of the GL frame: the scene's triangles in world space, one batch per material.
 class RawScene {
+    struct PeerProgram {
+        GLuint program = 0;
+        GLint viewProjection = -1;
+        GLint model = -1;
+        GLint vertexConstants = -1;
+        GLint fragmentConstants = -1;
+        GLsizei vertexSlots = 0;
+        GLsizei fragmentSlots = 0;
+        int32_t view = -1;                      // the view whose camera it holds this frame
+    };
+    struct OrderedDraw {
+        uint32_t program = 0;
+        GLint first = 0;
+        GLsizei count = 0;
+        int32_t view = 0;
+        float model[16] = {};
+        bool sendModel = false;
+        bool sendVertex = false;
+        bool sendFragment = false;
+        std::vector<float> vertexValues;
+        std::vector<float> fragmentValues;
+        GLuint textures[SceneDraw::UNITS] = {};
+        SceneDraw::State state;
+    };
+
 public:
     struct Counts {
         uint64_t triangles = 0;
@@ -1247,6 +1402,12 @@ public:
         uint32_t hudDraws = 0;                  // the HUD's draws in the recorded frame
         uint64_t hudTriangles = 0;
         uint32_t hudUnrecorded = 0;             // its draws whose triangles could not be taken
+        uint32_t sceneRecorded = 0;             // the draws before the HUD's in the recorded frame
+        uint32_t orderedSkipped = 0;            // of those, the ones outside the scene or without triangles
+        uint32_t programChanges = 0;            // in the draws taken in order, as the frame met them
+        uint32_t constantUploads = 0;
+        uint32_t textureBinds = 0;
+        uint32_t stateChanges = 0;
     };
 
     // Records the HUD in one frame of play, then gathers the triangles of the enabled render nodes below the
@@ -1267,6 +1428,7 @@ public:
         PNode* root = Extra::getTopmostAncestor(game.game.GetGlobalResources().GetCamera(0));
         std::map<const PShaderInstance*, std::vector<float>> byMaterial;
         std::map<const PShaderInstance*, GLuint> textures;
+        std::map<const PRenderInstance*, const PNode*> nodes;
         for (PNode* node = root; node != nullptr; node = node->getNextInPreOrder(root)) {
             const PVisibleRenderNode* drawing = castTo<PVisibleRenderNode>(node);
             if (drawing == nullptr || !Shown(node)) {
@@ -1274,6 +1436,7 @@ public:
             }
             for (PRenderInstance* instance = drawing->getRenderInstanceList(); instance != nullptr;
                  instance = instance->next) {
+                nodes[instance] = node;
                 const PRenderStreamInstance* streams = castTo<PRenderStreamInstance>(instance);
                 std::vector<float>& vertices = byMaterial[instance->getShaderInstance()];
                 const size_t before = vertices.size();
@@ -1291,7 +1454,243 @@ public:
                 batches.push_back(MakeBatch(vertices, textures[material]));
             }
         }
+        TakeOrdered(game.glInterface->sceneDraws, nodes);
+        game.glInterface->sceneDraws.clear();
         MakePost();
+    }
+
+    // The recorded frame's scene draws, in their order, as a renderer of the same frame would issue them: the
+    // triangles of every draw in one buffer behind one vertex array (object space, placed by a model matrix),
+    // one peer program per program pairing of the frame, and per draw only what changed since the draw before
+    // it: the program, the view's camera, the model matrix, the programs' constants, the textures of each
+    // unit, blending, depth and culling. Draws of instances outside the scene (the chain's passes, particles
+    // without triangles) are not taken.
+    void TakeOrdered(const std::vector<SceneDraw>& recorded, const std::map<const PRenderInstance*, const PNode*>& nodes) {
+        std::vector<float> vertices;
+        std::map<const PRenderInstance*, std::pair<GLint, GLsizei>> ranges;
+        std::map<std::pair<GLuint, GLuint>, uint32_t> programs;
+        const SceneDraw* before = nullptr;      // the previous draw taken
+        std::vector<const SceneDraw*> lastOfProgram;
+        std::vector<const PNode*> lastNodeOfProgram;
+        for (const SceneDraw& draw : recorded) {
+            const auto node = nodes.find(draw.instance);
+            const PRenderStreamInstance* streams =
+                node != nodes.end() ? castTo<PRenderStreamInstance>(draw.instance) : nullptr;
+            if (streams == nullptr) {
+                ++counts.orderedSkipped;
+                continue;
+            }
+            auto range = ranges.find(draw.instance);
+            if (range == ranges.end()) {
+                const size_t start = vertices.size();
+                if (!AddTriangles(*streams, PMatrix4::identity(), vertices)) {
+                    ++counts.orderedSkipped;
+                    continue;
+                }
+                range = ranges.emplace(draw.instance, std::make_pair((GLint)(start / 5),
+                                                                     (GLsizei)((vertices.size() - start) / 5)))
+                            .first;
+            }
+            const auto key = std::make_pair(draw.vertexProgram, draw.fragmentProgram);
+            auto found = programs.find(key);
+            if (found == programs.end()) {
+                found = programs.emplace(key, (uint32_t)peerPrograms.size()).first;
+                peerPrograms.push_back(MakePeerProgram(draw.vertexValues.size() / 4, draw.fragmentValues.size() / 4));
+                lastOfProgram.push_back(nullptr);
+                lastNodeOfProgram.push_back(nullptr);
+            }
+            OrderedDraw out;
+            out.program = found->second;
+            out.first = range->second.first;
+            out.count = range->second.second;
+            out.view = draw.viewportX == 0 ? 0 : 1;
+            const PMatrix4& world = node->second->getWorldMatrix();
+            for (int32_t c = 0; c < 4; ++c) {
+                const PVector4& column = world.col[c];
+                const float values[4] = {column.x, column.y, column.z, column.w};
+                std::copy(values, values + 4, out.model + c * 4);
+            }
+            const SceneDraw* last = lastOfProgram[out.program];
+            out.sendModel = lastNodeOfProgram[out.program] != node->second;
+            out.sendVertex = !draw.vertexValues.empty() && (last == nullptr || last->vertexValues != draw.vertexValues);
+            out.sendFragment =
+                !draw.fragmentValues.empty() && (last == nullptr || last->fragmentValues != draw.fragmentValues);
+            out.vertexValues = draw.vertexValues;
+            out.fragmentValues = draw.fragmentValues;
+            std::copy(draw.textures, draw.textures + SceneDraw::UNITS, out.textures);
+            out.state = draw.state;
+            lastOfProgram[out.program] = &draw;
+            lastNodeOfProgram[out.program] = node->second;
+            counts.programChanges += before == nullptr || before->vertexProgram != draw.vertexProgram ||
+                                     before->fragmentProgram != draw.fragmentProgram;
+            counts.constantUploads += out.sendVertex + out.sendFragment;
+            for (uint32_t unit = 0; unit < SceneDraw::UNITS; ++unit) {
+                counts.textureBinds += before == nullptr || before->textures[unit] != draw.textures[unit];
+            }
+            counts.stateChanges += before == nullptr || !(before->state == draw.state);
+            before = &draw;
+            ordered.push_back(std::move(out));
+        }
+        MakeProgram();
+        GLint previousArray = 0, previousBuffer = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+        glGenVertexArrays(1, &orderedArray);
+        glBindVertexArray(orderedArray);
+        glGenBuffers(1, &orderedBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, orderedBuffer);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+        // Every peer program takes its attributes where the one-program peer's are.
+        glEnableVertexAttribArray((GLuint)positionAttribute);
+        glEnableVertexAttribArray((GLuint)stAttribute);
+        glVertexAttribPointer((GLuint)positionAttribute, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glVertexAttribPointer((GLuint)stAttribute, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              (const void*)(3 * sizeof(float)));
+        glBindVertexArray((GLuint)previousArray);
+        glBindBuffer(GL_ARRAY_BUFFER, (GLuint)previousBuffer);
+    }
+
+    // A peer program with the given numbers of vec4 constants in its vertex and fragment stages, every one of
+    // them read (summed into a factor of one), so that the driver keeps and uploads them all.
+    PeerProgram MakePeerProgram(size_t vertexSlots, size_t fragmentSlots) {
+        MakeProgram();
+        std::string vertex = "#version 120\nuniform mat4 viewProjection;\nuniform mat4 model;\n"
+                             "attribute vec3 position;\nattribute vec2 st;\nvarying vec2 vST;\nvarying vec4 vSum;\n";
+        std::string fragment = "#version 120\nuniform sampler2D diffuse;\nvarying vec2 vST;\nvarying vec4 vSum;\n";
+        if (vertexSlots > 0) {
+            vertex += "uniform vec4 vertexConstants[" + std::to_string(vertexSlots) + "];\n";
+        }
+        if (fragmentSlots > 0) {
+            fragment += "uniform vec4 fragmentConstants[" + std::to_string(fragmentSlots) + "];\n";
+        }
+        vertex += "void main() {\n    vec4 sum = vec4(0.0);\n";
+        if (vertexSlots > 0) {
+            vertex += "    for (int i = 0; i < " + std::to_string(vertexSlots) + "; ++i) sum += vertexConstants[i];\n";
+        }
+        vertex += "    vSum = sum;\n    vST = st;\n    gl_Position = viewProjection * (model * vec4(position, 1.0));\n}\n";
+        fragment += "void main() {\n    vec4 sum = vSum;\n";
+        if (fragmentSlots > 0) {
+            fragment +=
+                "    for (int i = 0; i < " + std::to_string(fragmentSlots) + "; ++i) sum += fragmentConstants[i];\n";
+        }
+        fragment += "    gl_FragColor = texture2D(diffuse, vST) * step(vec4(-3.0e38), sum);\n}\n";
+        PeerProgram made;
+        made.program = glCreateProgram();
+        const GLuint stages[2] = {Compile(GL_VERTEX_SHADER, vertex), Compile(GL_FRAGMENT_SHADER, fragment)};
+        for (GLuint stage : stages) {
+            glAttachShader(made.program, stage);
+        }
+        glBindAttribLocation(made.program, (GLuint)positionAttribute, "position");
+        glBindAttribLocation(made.program, (GLuint)stAttribute, "st");
+        glLinkProgram(made.program);
+        for (GLuint stage : stages) {
+            glDeleteShader(stage);
+        }
+        GLint linked = GL_FALSE;
+        glGetProgramiv(made.program, GL_LINK_STATUS, &linked);
+        Require(linked == GL_TRUE, "a peer program linked");
+        made.viewProjection = glGetUniformLocation(made.program, "viewProjection");
+        made.model = glGetUniformLocation(made.program, "model");
+        made.vertexConstants = glGetUniformLocation(made.program, "vertexConstants");
+        made.fragmentConstants = glGetUniformLocation(made.program, "fragmentConstants");
+        made.vertexSlots = (GLsizei)vertexSlots;
+        made.fragmentSlots = (GLsizei)fragmentSlots;
+        Require(made.viewProjection >= 0 && made.model >= 0 && (vertexSlots == 0 || made.vertexConstants >= 0) &&
+                    (fragmentSlots == 0 || made.fragmentConstants >= 0),
+                "a peer program's constants in use");
+        return made;
+    }
+
+    static GLuint Compile(GLenum kind, const std::string& text) {
+        const GLuint shader = glCreateShader(kind);
+        const char* source = text.c_str();
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint compiled = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        Require(compiled == GL_TRUE, "a peer shader compiled");
+        return shader;
+    }
+
+    // The scene's draws in the recorded frame's order (the scene target bound, both views' halves).
+    void DrawOrdered() {
+        glBindVertexArray(orderedArray);
+        int32_t view = -1;
+        uint32_t bound = UINT32_MAX;
+        GLuint units[SceneDraw::UNITS];
+        std::fill(units, units + SceneDraw::UNITS, UINT32_MAX);
+        SceneDraw::State state;
+        bool stateKnown = false;
+        for (PeerProgram& program : peerPrograms) {
+            program.view = -1;
+        }
+        const GLsizei half = (GLsizei)(WIDTH / 2);
+        for (const OrderedDraw& draw : ordered) {
+            if (draw.view != view) {
+                view = draw.view;
+                glViewport(half * view, 0, half, (GLsizei)HEIGHT);
+                glScissor(half * view, 0, half, (GLsizei)HEIGHT);
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
+            PeerProgram& program = peerPrograms[draw.program];
+            if (draw.program != bound) {
+                bound = draw.program;
+                glUseProgram(program.program);
+            }
+            if (program.view != view) {
+                program.view = view;
+                glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjections[view]);
+            }
+            if (draw.sendModel) {
+                glUniformMatrix4fv(program.model, 1, GL_FALSE, draw.model);
+            }
+            if (draw.sendVertex) {
+                glUniform4fv(program.vertexConstants, program.vertexSlots, draw.vertexValues.data());
+            }
+            if (draw.sendFragment) {
+                glUniform4fv(program.fragmentConstants, program.fragmentSlots, draw.fragmentValues.data());
+            }
+            bool unitMoved = false;
+            for (uint32_t unit = 0; unit < SceneDraw::UNITS; ++unit) {
+                if (units[unit] != draw.textures[unit]) {
+                    units[unit] = draw.textures[unit];
+                    glActiveTexture(GL_TEXTURE0 + unit);
+                    glBindTexture(GL_TEXTURE_2D, draw.textures[unit]);
+                    unitMoved = unitMoved || unit != 0;
+                }
+            }
+            if (unitMoved) {
+                glActiveTexture(GL_TEXTURE0);
+            }
+            const SceneDraw::State& wanted = draw.state;
+            if (!stateKnown || wanted.blend != state.blend) {
+                (wanted.blend ? glEnable : glDisable)(GL_BLEND);
+            }
+            if (!stateKnown || wanted.blendSource != state.blendSource ||
+                wanted.blendDestination != state.blendDestination) {
+                glBlendFunc((GLenum)wanted.blendSource, (GLenum)wanted.blendDestination);
+            }
+            if (!stateKnown || wanted.depthTest != state.depthTest) {
+                (wanted.depthTest ? glEnable : glDisable)(GL_DEPTH_TEST);
+            }
+            if (!stateKnown || wanted.depthMask != state.depthMask) {
+                glDepthMask(wanted.depthMask);
+            }
+            if (!stateKnown || wanted.depthFunction != state.depthFunction) {
+                glDepthFunc((GLenum)wanted.depthFunction);
+            }
+            if (!stateKnown || wanted.cull != state.cull) {
+                (wanted.cull ? glEnable : glDisable)(GL_CULL_FACE);
+            }
+            state = wanted;
+            stateKnown = true;
+            glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
+        }
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
     }
 
     // One frame of play with the user interface's draws recorded: each draw's triangles in clip space with
@@ -1300,7 +1699,9 @@ public:
         RecordingGL& gl = *game.glInterface;
         gl.draws.clear();
         gl.unrecorded = 0;
+        gl.sceneDraws.clear();
         game.KeepUp();
+        gl.recordingScene = true;
         game.screens.recordNext = true;
         game.Frame();
         for (const HudDraw& draw : gl.draws) {
@@ -1309,13 +1710,14 @@ public:
             counts.hudTriangles += draw.vertices.size() / 3;
         }
         counts.hudUnrecorded = gl.unrecorded;
+        counts.sceneRecorded = (uint32_t)gl.sceneDraws.size();
         gl.draws.clear();
         Require(hud.build((float)WIDTH, (float)HEIGHT), "the HUD's batched quads");
     }
 
     // Both views, as the game lays them out, the chain, then the HUD; glFinish. The engine's GL state is put
     // back afterwards.
-    void Frame() {
+    void Frame(bool inOrder) {
         GLint program = 0, vertexArray = 0, texture = 0, active = 0, arrayBuffer = 0, depthFunction = 0;
         GLint viewport[4] = {}, scissor[4] = {};
         GLboolean depthMask = GL_TRUE;
@@ -1347,7 +1749,7 @@ public:
         glScissor(0, 0, (GLsizei)WIDTH, (GLsizei)HEIGHT);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const GLsizei half = (GLsizei)(WIDTH / 2);
-        for (int32_t view = 0; view < 2; ++view) {
+        for (int32_t view = 0; !inOrder && view < 2; ++view) {
             glViewport(half * view, 0, half, (GLsizei)HEIGHT);
             glScissor(half * view, 0, half, (GLsizei)HEIGHT);
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -1358,6 +1760,9 @@ public:
                 glBindVertexArray(batch.vertexArray);
                 glDrawArrays(GL_TRIANGLES, 0, batch.vertices);
             }
+        }
+        if (inOrder) {
+            DrawOrdered();
         }
         PostChain();
         glBindVertexArray(0);
@@ -1387,6 +1792,14 @@ public:
             glDeleteBuffers(1, &batch.buffer);
         }
         batches.clear();
+        for (const PeerProgram& program : peerPrograms) {
+            glDeleteProgram(program.program);
+        }
+        peerPrograms.clear();
+        ordered.clear();
+        glDeleteVertexArrays(1, &orderedArray);
+        glDeleteBuffers(1, &orderedBuffer);
+        orderedArray = orderedBuffer = 0;
         if (sceneProgram != 0) {
             glDeleteProgram(sceneProgram);
             sceneProgram = 0;
@@ -1400,6 +1813,8 @@ public:
     }
 
     size_t Materials() const { return batches.size(); }
+    size_t OrderedDraws() const { return ordered.size(); }
+    size_t PeerPrograms() const { return peerPrograms.size(); }
     int HudRuns() const { return hud.runCount(); }
     Counts counts;
 
@@ -1709,6 +2124,10 @@ private:
     }
 
     std::vector<Batch> batches;
+    std::vector<PeerProgram> peerPrograms;      // one per program pairing of the recorded frame
+    std::vector<OrderedDraw> ordered;           // the recorded frame's scene draws in order
+    GLuint orderedArray = 0;
+    GLuint orderedBuffer = 0;
     GLuint sceneProgram = 0;                    // one for every material
     GLint viewProjection = -1;
     GLint positionAttribute = -1;
@@ -1732,7 +2151,8 @@ void GlRounds(int32_t workers) {
         game.Render();
         glFinish();
     });
-    rounds.add("raw GL, same triangles", [&] { raw.Frame(); });
+    rounds.add("raw GL, same work", [&] { raw.Frame(true); });
+    rounds.add("raw GL, one program", [&] { raw.Frame(false); });
     rounds.run(31);
     // The submission alone: the calling thread's CPU time for the same render and peer (the driver's
     // rasterising threads and the wait in glFinish left out).
@@ -1742,17 +2162,23 @@ void GlRounds(int32_t workers) {
         game.Render();
         glFinish();
     });
-    submission.add("raw GL, submission", [&] { raw.Frame(); });
+    submission.add("raw GL, submission", [&] { raw.Frame(true); });
+    submission.add("raw GL one program, submission", [&] { raw.Frame(false); });
     submission.run(15);
-    raw.Frame();
+    raw.Frame(false);
+    const double onceDrawn = DrawnShare();
+    raw.Frame(true);
     const double rawDrawn = DrawnShare();
     game.Frame();
     const double drawn = DrawnShare();
-    Require(drawn > 0.0 && rawDrawn > 0.5 * drawn, "pixels drawn by both");
+    Require(drawn > 0.0 && rawDrawn > 0.5 * drawn && onceDrawn > 0.5 * drawn, "pixels drawn by both");
     Require(game.game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING, "still in play after the GL rounds");
     const Game::Cast cast = game.Census();
     const size_t materials = raw.Materials();
     const int hudRuns = raw.HudRuns();
+    const size_t orderedDraws = raw.OrderedDraws(), peerPrograms = raw.PeerPrograms();
+    Require(orderedDraws + raw.counts.orderedSkipped == raw.counts.sceneRecorded && orderedDraws > 0,
+            "the frame's scene draws taken in order");
     raw.Release();
     std::printf("the GL frame, %d workers on 2 processors: %.0f%% of the pixels drawn; raw GL: %llu triangles of %u "
                 "render instances (%u without float positions or triangles) in %zu materials, %.0f%% drawn\n",
@@ -1765,9 +2191,18 @@ void GlRounds(int32_t workers) {
                 (long long)game.explosions, cast.blood, cast.scorch, cast.emitters, cast.popups);
     Require(game.Hud() == &game.Gameplay().GetCoop() && raw.counts.hudDraws > 0, "the HUD in the GL frame");
     Require(cast.blood > 0 && cast.emitters > 0, "blood stains and living particles in the GL frame");
+    std::printf("  the scene in the frame's order: %zu of its %u draws before the HUD (%u of the chain or without "
+                "triangles), %zu program pairings, %u program changes, %u constant uploads, %u texture binds, %u "
+                "blend/depth/cull changes; one-program peer: %.0f%% drawn\n",
+                orderedDraws, raw.counts.sceneRecorded, raw.counts.orderedSkipped, peerPrograms,
+                raw.counts.programChanges, raw.counts.constantUploads, raw.counts.textureBinds,
+                raw.counts.stateChanges, onceDrawn * 100.0);
+    submission.printRatio("GL render, submission", "raw GL one program, submission");
+    rounds.printRatio("GL render", "raw GL, one program");
+    rounds.printRatio("GL frame", "raw GL, one program");
     submission.printRatio("GL render, submission", "raw GL, submission");
-    rounds.printRatio("GL render", "raw GL, same triangles");
-    rounds.printRatio("GL frame", "raw GL, same triangles");
+    rounds.printRatio("GL render", "raw GL, same work");
+    rounds.printRatio("GL frame", "raw GL, same work");
 }
 
 // Runs one configuration in a child process of its own and waits for it, so that each is measured in a fresh

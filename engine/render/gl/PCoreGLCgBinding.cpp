@@ -31,6 +31,15 @@ bool isLightType(uint32_t type) {
            (type >= SHADER_PARAMETER_LIGHT_DIRECTION_WS && type <= SHADER_PARAMETER_LIGHT_POSITION_CS);
 }
 
+// The parameter types the per-draw set-up of a render instance sends.
+bool isRenderInstanceType(uint32_t type) {
+    return isLightType(type) || type == SHADER_PARAMETER_LIGHT_DIRECTION_OS ||
+           type == SHADER_PARAMETER_LIGHT_POSITION_OS ||
+           (type >= SHADER_PARAMETER_EYE_DIRECTION_OS && type <= SHADER_PARAMETER_EYE_POSITION_WS) ||
+           (type >= SHADER_PARAMETER_MODEL && type <= SHADER_PARAMETER_MODELVIEWPROJT) ||
+           type == SHADER_PARAMETER_BONE_COUNT || type == SHADER_PARAMETER_CUSTOM;
+}
+
 const PShaderParameterValue* mappedValue(PShaderInstance* instance, const PArray<int32_t>& map, uint32_t index) {
     if (instance == nullptr || index >= map.size() || map[index] < 0) {
         return nullptr;
@@ -107,6 +116,15 @@ PCoreGLCgBinding* PCoreGLCgBinding::create(PCoreGLRenderInterface* gl, PShaderPr
         (void)binding->uniforms.push(name != nullptr && name[0] != 0 ? cgGetNamedParameter(binding->program, name)
                                                                      : nullptr);
         (void)binding->stamps.push(0xFFFFFFFFu);
+    }
+    for (uint32_t i = 0; i < binding->uniforms.size(); i++) {
+        const PShaderParameterDefinition* definition = code->getParameterDefinition(i);
+        if (binding->uniforms[i] != nullptr && definition != nullptr &&
+            definition->type < SHADER_PARAMETER_UNKNOWN && isRenderInstanceType(definition->type) &&
+            !binding->instanceUniforms.push(i)) {
+            *result = PE_OUT_OF_MEMORY;
+            return nullptr;
+        }
     }
     drainErrors(); // a name the program lacks leaves its handle null
     *result = PE_NO_ERROR;
@@ -282,17 +300,17 @@ bool PCoreGLCgBinding::setRenderInstanceParameters(PCoreGLShaderContext* context
     uint32_t nextLight[SHADER_PARAMETER_UNKNOWN] = {};
     PShaderInstance* material = instance->getShaderInstance();
     float out[16];
-    for (uint32_t i = 0; i < uniforms.size(); i++) {
+    for (uint32_t i : instanceUniforms) {
         CGparameter handle = uniforms[i];
         const PShaderParameterDefinition* definition = code->getParameterDefinition(i);
         if (handle == nullptr || definition == nullptr || definition->type >= SHADER_PARAMETER_UNKNOWN) {
             continue;
         }
         const uint32_t type = definition->type;
-        const PShaderParameterValue* value = mappedValue(material, map, i);
         const bool objectSpace =
             type == SHADER_PARAMETER_LIGHT_DIRECTION_OS || type == SHADER_PARAMETER_LIGHT_POSITION_OS;
         if (isLightType(type) || objectSpace) {
+            const PShaderParameterValue* value = mappedValue(material, map, i);
             const PLightNode* light = value != nullptr ? value->getLight() : nullptr;
             if (light != nullptr && !objectSpace) {
                 continue; // set with the shader instance
@@ -327,6 +345,7 @@ bool PCoreGLCgBinding::setRenderInstanceParameters(PCoreGLShaderContext* context
             const PSkinBones bones{skin};
             cgGLSetParameter1f(handle, PShader::getBoneCountParameter(type, &bones));
         } else if (type == SHADER_PARAMETER_CUSTOM) {
+            const PShaderParameterValue* value = mappedValue(material, map, i);
             if (value != nullptr && value->custom != nullptr &&
                 value->custom->kind == PShaderParameterCustomSource::PER_RENDER_INSTANCE) {
                 (void)value->custom->setRenderInstanceParameter(renderInterface, this, instance, i,

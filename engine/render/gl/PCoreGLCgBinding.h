@@ -98,6 +98,7 @@ private:
     PArray<PVarying> varyings;
     PArray<CGparameter> uniforms;
     PArray<uint32_t> stamps;
+    PArray<uint32_t> instanceUniforms; // the uniforms a render instance's set-up sends, in order
     CGprogram program = nullptr;
     CGprofile profile = CG_PROFILE_UNKNOWN;
     bool loaded = false;

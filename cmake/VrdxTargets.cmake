@@ -369,6 +369,10 @@ function(vrdx_fuzzer name)
         set(_vrdx_fuzzer_include ${CMAKE_BINARY_DIR}/fuzzer-include)
         configure_file(${_vrdx_fuzzer_header} ${_vrdx_fuzzer_include}/fuzzer/FuzzedDataProvider.h COPYONLY)
         add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp)
+        # Outside the unity batch: its weak declaration of the optional entry point must not meet the target's
+        # definition in one translation unit.
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp PROPERTIES
+                                    SKIP_UNITY_BUILD_INCLUSION ON)
         target_include_directories(${name}_replay SYSTEM PRIVATE ${_vrdx_fuzzer_include})
         target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
         if(VRDX_TEST_SOURCE_OPTIMIZATION)

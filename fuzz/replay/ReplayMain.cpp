@@ -22,10 +22,9 @@ static bool replayFile(const std::filesystem::path& path) {
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // A copy of exactly the input's size, so a read past the end is caught.
-    uint8_t* data = new uint8_t[bytes.size() + (bytes.empty() ? 1 : 0)];
-    std::copy(bytes.begin(), bytes.end(), data);
-    LLVMFuzzerTestOneInput(data, bytes.size());
-    delete[] data;
+    std::vector<uint8_t> data(bytes.size() + (bytes.empty() ? 1 : 0));
+    std::copy(bytes.begin(), bytes.end(), data.begin());
+    LLVMFuzzerTestOneInput(data.data(), bytes.size());
     return true;
 }
 

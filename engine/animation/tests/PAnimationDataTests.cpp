@@ -347,7 +347,7 @@ TEST_F(AnimationEditTest, ChannelMapsGoWhenNamesOrCountsChange) {
     ASSERT_EQ(animation->addChannel(make<PAnimationChannel>("a"), "a"), PE_NO_ERROR);
     const auto cache = [&](uint32_t stamp) {
         PAnimationChannelMap* map = (PAnimationChannelMap*)PMemory::allocate(sizeof(PAnimationChannelMap));
-        *map = {nullptr, set, stamp};
+        *map = {nullptr, set, stamp, 0};
         animation->addChannelMap(map);
         return map;
     };

@@ -396,20 +396,43 @@ __attribute__((target("avx512f"))) uint32_t skinQuarters(const SkinStreams& s, u
 }
 
 // Sixteen vertices a step, one in each lane of a 512-bit register as on the 256-bit path, where every
-// joint a step's vertices name is below 16 (characters have a handful of joints). The twelve elements
-// of each of the first sixteen joints' matrices are laid out once a call as twelve registers, element
-// (column, row) of joint n in lane n, so that one element of sixteen vertices' joints is one permute by
-// their joint numbers, and the rest of a step is the scalar path's multiplies and adds in its order.
-// A step with a joint from 16 up goes by the quarters above.
+// joint a step's vertices name is below 64 (characters have a handful of joints). The twelve elements of
+// the joints' matrices are laid out, the first time a call needs them, as registers of sixteen joints
+// each, element (column, row) of joint 16 t + n in lane n of register t, so that one element of sixteen
+// vertices' joints is one permute by their joint numbers (two and a blend past 32 joints), and the rest
+// of a step is the scalar path's multiplies and adds in its order. A step with a joint from 64 up goes
+// by the quarters above.
 struct JointElements {
-    __m512 e[4][3]; // column, row
+    __m512 e[4][3][4]; // column, row, sixteen joints
+    int tables = 0;    // how many sixteens are laid out
+
+    // The first 16 x count joints laid out.
+    __attribute__((target("avx512f"))) void layOut(const float* palette, int count) {
+        const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        for (; tables < count; tables++) {
+            const __m512i offsets = _mm512_slli_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(16 * tables)), 4);
+            for (int c = 0; c < 4; c++) {
+                for (int r = 0; r < 3; r++) {
+                    e[c][r][tables] =
+                        _mm512_i32gather_ps(_mm512_add_epi32(offsets, _mm512_set1_epi32(4 * c + r)), palette, 4);
+                }
+            }
+        }
+    }
 };
 
-// Lane n is palette[16 n + offset].
-__attribute__((target("avx512f"))) inline __m512 jointElement(const float* palette, int offset) {
-    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    return _mm512_i32gather_ps(_mm512_add_epi32(_mm512_slli_epi32(lanes, 4), _mm512_set1_epi32(offset)),
-                               palette, 4);
+// Element t of sixteen vertices' joints (their low 4, 5 or 6 bits; upper: the lanes with bit 5 set).
+template <int TABLES>
+__attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[4], __m512i joint,
+                                                              __mmask16 upper) {
+    if constexpr (TABLES == 1) {
+        return _mm512_permutexvar_ps(joint, t[0]);
+    } else if constexpr (TABLES == 2) {
+        return _mm512_permutex2var_ps(t[0], joint, t[1]);
+    } else {
+        return _mm512_mask_blend_ps(upper, _mm512_permutex2var_ps(t[0], joint, t[1]),
+                                    _mm512_permutex2var_ps(t[2], joint, t[3]));
+    }
 }
 
 // The permutes between sixteen vertices' float3 (48 floats, three registers) and a register per
@@ -491,72 +514,87 @@ __attribute__((target("avx512f"))) inline __m512 laneDirection(const __m512 (&m)
     return _mm512_add_ps(t, _mm512_mul_ps(m[2][r], v.z));
 }
 
+// Vertices i to i + 15, all of whose joints are below 16 x TABLES.
+template <bool NORMALS, bool TANGENTS, int TABLES>
+__attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32_t i, const JointElements& table,
+                                                    const LaneMoves& moves, __m512i joints) {
+    const SixteenVertices p = loadSixteen(moves, s.positions + 3 * i);
+    SixteenVertices n = {}, t = {};
+    if constexpr (NORMALS) {
+        n = loadSixteen(moves, s.normals + 3 * i);
+    }
+    if constexpr (TANGENTS) {
+        t = loadSixteen(moves, s.tangents + 3 * i);
+    }
+    const float* w = s.weights + 4 * i;
+    __m512 wk[4];
+    for (int h = 0; h < 2; h++) {
+        const __m512 low =
+            _mm512_permutex2var_ps(_mm512_loadu_ps(w), moves.weightHalves[h], _mm512_loadu_ps(w + 16));
+        const __m512 high =
+            _mm512_permutex2var_ps(_mm512_loadu_ps(w + 32), moves.weightHalves[h], _mm512_loadu_ps(w + 48));
+        wk[2 * h] = _mm512_permutex2var_ps(low, moves.weightFirst, high);
+        wk[2 * h + 1] = _mm512_permutex2var_ps(low, moves.weightSecond, high);
+    }
+    __m512 first[4][3];
+    __m512 sum[3];
+    for (int k = 0; k < 4; k++) {
+        const __m512i joint = _mm512_srli_epi32(joints, 8 * k); // the permutes read the low bits alone
+        const __mmask16 upper = TABLES == 4 ? _mm512_test_epi32_mask(joint, _mm512_set1_epi32(32)) : 0;
+        __m512 m[4][3];
+        for (int c = 0; c < 4; c++) {
+            for (int r = 0; r < 3; r++) {
+                m[c][r] = jointElement<TABLES>(table.e[c][r], joint, upper);
+            }
+        }
+        for (int r = 0; r < 3; r++) {
+            const __m512 point = _mm512_add_ps(laneDirection(m, r, p), m[3][r]);
+            sum[r] = k == 0 ? _mm512_mul_ps(point, wk[0]) : _mm512_add_ps(sum[r], _mm512_mul_ps(point, wk[k]));
+        }
+        if (k == 0) {
+            std::memcpy(first, m, sizeof first);
+        }
+    }
+    storeSixteen(moves, s.outPositions + 3 * i, sum[0], sum[1], sum[2]);
+    if constexpr (NORMALS) {
+        storeSixteen(moves, s.outNormals + 3 * i, laneDirection(first, 0, n), laneDirection(first, 1, n),
+                     laneDirection(first, 2, n));
+    }
+    if constexpr (TANGENTS) {
+        storeSixteen(moves, s.outTangents + 3 * i, laneDirection(first, 0, t), laneDirection(first, 1, t),
+                     laneDirection(first, 2, t));
+    }
+}
+
+// The vertices sixteen at a time where their joints allow, the runs of steps where they do not and the
+// rest by the quarters; the number done.
 template <bool NORMALS, bool TANGENTS>
 __attribute__((target("avx512f"))) uint32_t skinSixteens(const SkinStreams& s, uint32_t count) {
     const uint32_t sixteens = count & ~15u;
-    if (sixteens == 0) {
-        return skinQuarters<NORMALS, TANGENTS>(s, count);
-    }
     JointElements table;
-    for (int c = 0; c < 4; c++) {
-        for (int r = 0; r < 3; r++) {
-            table.e[c][r] = jointElement(s.palette, 4 * c + r);
-        }
-    }
-    const LaneMoves moves = laneMoves();
-    const __m512i highBits = _mm512_set1_epi32((int32_t)0xF0F0F0F0u);
-    for (uint32_t i = 0; i < sixteens; i += 16) {
+    const LaneMoves moves = sixteens != 0 ? laneMoves() : LaneMoves{};
+    uint32_t i = 0;
+    while (i < sixteens) {
         const __m512i joints = _mm512_loadu_si512(s.joints + 4 * i);
-        if (_mm512_test_epi32_mask(joints, highBits) != 0) {
-            (void)skinQuarters<NORMALS, TANGENTS>(fromVertex(s, i), 16);
+        if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xF0F0F0F0u)) == 0) {
+            table.layOut(s.palette, 1);
+            skinSixteen<NORMALS, TANGENTS, 1>(s, i, table, moves, joints);
+            i += 16;
             continue;
         }
-        const SixteenVertices p = loadSixteen(moves, s.positions + 3 * i);
-        SixteenVertices n = {}, t = {};
-        if constexpr (NORMALS) {
-            n = loadSixteen(moves, s.normals + 3 * i);
+        if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xE0E0E0E0u)) == 0) {
+            table.layOut(s.palette, 2);
+            skinSixteen<NORMALS, TANGENTS, 2>(s, i, table, moves, joints);
+            i += 16;
+            continue;
         }
-        if constexpr (TANGENTS) {
-            t = loadSixteen(moves, s.tangents + 3 * i);
+        uint32_t end = i + 16;
+        while (end < sixteens && _mm512_test_epi32_mask(_mm512_loadu_si512(s.joints + 4 * end),
+                                                        _mm512_set1_epi32((int32_t)0xE0E0E0E0u)) != 0) {
+            end += 16;
         }
-        const float* w = s.weights + 4 * i;
-        __m512 wk[4];
-        for (int h = 0; h < 2; h++) {
-            const __m512 low = _mm512_permutex2var_ps(_mm512_loadu_ps(w), moves.weightHalves[h],
-                                                      _mm512_loadu_ps(w + 16));
-            const __m512 high = _mm512_permutex2var_ps(_mm512_loadu_ps(w + 32), moves.weightHalves[h],
-                                                       _mm512_loadu_ps(w + 48));
-            wk[2 * h] = _mm512_permutex2var_ps(low, moves.weightFirst, high);
-            wk[2 * h + 1] = _mm512_permutex2var_ps(low, moves.weightSecond, high);
-        }
-        __m512 first[4][3];
-        __m512 sum[3];
-        for (int k = 0; k < 4; k++) {
-            const __m512i joint = _mm512_srli_epi32(joints, 8 * k); // the permutes read the low 4 bits
-            __m512 m[4][3];
-            for (int c = 0; c < 4; c++) {
-                for (int r = 0; r < 3; r++) {
-                    m[c][r] = _mm512_permutexvar_ps(joint, table.e[c][r]);
-                }
-            }
-            for (int r = 0; r < 3; r++) {
-                const __m512 point = _mm512_add_ps(laneDirection(m, r, p), m[3][r]);
-                sum[r] = k == 0 ? _mm512_mul_ps(point, wk[0])
-                                : _mm512_add_ps(sum[r], _mm512_mul_ps(point, wk[k]));
-            }
-            if (k == 0) {
-                std::memcpy(first, m, sizeof first);
-            }
-        }
-        storeSixteen(moves, s.outPositions + 3 * i, sum[0], sum[1], sum[2]);
-        if constexpr (NORMALS) {
-            storeSixteen(moves, s.outNormals + 3 * i, laneDirection(first, 0, n), laneDirection(first, 1, n),
-                         laneDirection(first, 2, n));
-        }
-        if constexpr (TANGENTS) {
-            storeSixteen(moves, s.outTangents + 3 * i, laneDirection(first, 0, t), laneDirection(first, 1, t),
-                         laneDirection(first, 2, t));
-        }
+        (void)skinQuarters<NORMALS, TANGENTS>(fromVertex(s, i), end - i);
+        i = end;
     }
     return sixteens + skinQuarters<NORMALS, TANGENTS>(fromVertex(s, sixteens), count - sixteens);
 }

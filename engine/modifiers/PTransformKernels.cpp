@@ -396,42 +396,55 @@ __attribute__((target("avx512f"))) uint32_t skinQuarters(const SkinStreams& s, u
 }
 
 // Sixteen vertices a step, one in each lane of a 512-bit register as on the 256-bit path, where every
-// joint a step's vertices name is below 64 (characters have a handful of joints). The twelve elements of
+// joint a step's vertices name is below 32 (characters have a handful of joints). The twelve elements of
 // the joints' matrices are laid out, the first time a call needs them, as registers of sixteen joints
 // each, element (column, row) of joint 16 t + n in lane n of register t, so that one element of sixteen
-// vertices' joints is one permute by their joint numbers (two and a blend past 32 joints), and the rest
-// of a step is the scalar path's multiplies and adds in its order. A step with a joint from 64 up goes
-// by the quarters above.
+// vertices' joints is one permute by their joint numbers, and the rest of a step is the scalar path's
+// multiplies and adds in its order. A run of steps with a joint from 32 up goes by the quarters above.
 struct JointElements {
-    __m512 e[4][3][4]; // column, row, sixteen joints
+    __m512 e[4][3][2]; // column, row, sixteen joints
     int tables = 0;    // how many sixteens are laid out
 
-    // The first 16 x count joints laid out.
+    // The first 16 x count joints laid out: each sixteen's matrices transposed, rows 0 to 2 kept.
     __attribute__((target("avx512f"))) void layOut(const float* palette, int count) {
-        const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
         for (; tables < count; tables++) {
-            const __m512i offsets = _mm512_slli_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(16 * tables)), 4);
-            for (int c = 0; c < 4; c++) {
-                for (int r = 0; r < 3; r++) {
-                    e[c][r][tables] =
-                        _mm512_i32gather_ps(_mm512_add_epi32(offsets, _mm512_set1_epi32(4 * c + r)), palette, 4);
-                }
+            const float* m = palette + 256 * tables;
+            __m512 t[16];
+            for (int n = 0; n < 16; n += 2) {
+                const __m512 a = _mm512_loadu_ps(m + 16 * n);
+                const __m512 b = _mm512_loadu_ps(m + 16 * n + 16);
+                t[n] = _mm512_unpacklo_ps(a, b);
+                t[n + 1] = _mm512_unpackhi_ps(a, b);
+            }
+            // Quarter c of rows[4 g + r]: row r of column c of joints 4 g to 4 g + 3.
+            __m512 rows[16];
+            for (int g = 0; g < 4; g++) {
+                rows[4 * g] = _mm512_shuffle_ps(t[4 * g], t[4 * g + 2], 0x44);
+                rows[4 * g + 1] = _mm512_shuffle_ps(t[4 * g], t[4 * g + 2], 0xEE);
+                rows[4 * g + 2] = _mm512_shuffle_ps(t[4 * g + 1], t[4 * g + 3], 0x44);
+            }
+            for (int r = 0; r < 3; r++) {
+                const __m512 lowA = _mm512_shuffle_f32x4(rows[r], rows[4 + r], 0x44);
+                const __m512 highA = _mm512_shuffle_f32x4(rows[r], rows[4 + r], 0xEE);
+                const __m512 lowB = _mm512_shuffle_f32x4(rows[8 + r], rows[12 + r], 0x44);
+                const __m512 highB = _mm512_shuffle_f32x4(rows[8 + r], rows[12 + r], 0xEE);
+                e[0][r][tables] = _mm512_shuffle_f32x4(lowA, lowB, 0x88);
+                e[1][r][tables] = _mm512_shuffle_f32x4(lowA, lowB, 0xDD);
+                e[2][r][tables] = _mm512_shuffle_f32x4(highA, highB, 0x88);
+                e[3][r][tables] = _mm512_shuffle_f32x4(highA, highB, 0xDD);
             }
         }
     }
 };
 
-// Element t of sixteen vertices' joints (their low 4, 5 or 6 bits; upper: the lanes with bit 5 set).
+// An element of sixteen vertices' joints, from the first TABLES sixteens laid out (the permutes read the
+// joint numbers' low 4 or 5 bits alone).
 template <int TABLES>
-__attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[4], __m512i joint,
-                                                              __mmask16 upper) {
+__attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[2], __m512i joint) {
     if constexpr (TABLES == 1) {
         return _mm512_permutexvar_ps(joint, t[0]);
-    } else if constexpr (TABLES == 2) {
-        return _mm512_permutex2var_ps(t[0], joint, t[1]);
     } else {
-        return _mm512_mask_blend_ps(upper, _mm512_permutex2var_ps(t[0], joint, t[1]),
-                                    _mm512_permutex2var_ps(t[2], joint, t[3]));
+        return _mm512_permutex2var_ps(t[0], joint, t[1]);
     }
 }
 
@@ -539,12 +552,11 @@ __attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32
     __m512 first[4][3];
     __m512 sum[3];
     for (int k = 0; k < 4; k++) {
-        const __m512i joint = _mm512_srli_epi32(joints, 8 * k); // the permutes read the low bits alone
-        const __mmask16 upper = TABLES == 4 ? _mm512_test_epi32_mask(joint, _mm512_set1_epi32(32)) : 0;
+        const __m512i joint = _mm512_srli_epi32(joints, 8 * k);
         __m512 m[4][3];
         for (int c = 0; c < 4; c++) {
             for (int r = 0; r < 3; r++) {
-                m[c][r] = jointElement<TABLES>(table.e[c][r], joint, upper);
+                m[c][r] = jointElement<TABLES>(table.e[c][r], joint);
             }
         }
         for (int r = 0; r < 3; r++) {

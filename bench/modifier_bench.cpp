@@ -7,7 +7,9 @@
 //   the kernel, the best a plain C++ loop of the rule does without intrinsics; its output must match the
 //   kernel's (to rounding: the two sum in other orders) or the program fails. Where the processor has
 //   512-bit registers the 256-bit path (eight vertices across the lanes) is timed too against the same
-//   copy; its output must match the kernel's bit for bit.
+//   copy; its output must match the kernel's bit for bit. The same vertices with their joints below 16
+//   (a skin the size of the game's characters) are timed against the same copy, their output checked
+//   bit for bit against the one-at-a-time path.
 //   Conversions over 1 Mi components of float4 (or their compact forms), each against memcpy of its input
 //   bytes.
 // The last lines are the kernels' times as ratios of their peers'.

@@ -7,7 +7,9 @@
 //   the kernel, the best a plain C++ loop of the rule does without intrinsics; its output must match the
 //   kernel's (to rounding: the two sum in other orders) or the program fails. Where the processor has
 //   512-bit registers the 256-bit path (eight vertices across the lanes) is timed too against the same
-//   copy; its output must match the kernel's bit for bit.
+//   copy; its output must match the kernel's bit for bit. The same vertices with their joints below 16
+//   (a skin the size of the game's characters) are timed against the same copy, their output checked
+//   bit for bit against the one-at-a-time path.
 //   Conversions over 1 Mi components of float4 (or their compact forms), each against memcpy of its input
 //   bytes.
 // The last lines are the kernels' times as ratios of their peers'.
@@ -236,6 +238,23 @@ int main() {
             }
         });
     }
+    // A skin the size of the game's characters (a handful of joints, all below 16), which the kernel
+    // takes sixteen vertices a step: the same vertices with their joints folded below 16, checked bit for
+    // bit against the one-at-a-time path.
+    std::vector<uint8_t> fewJoints(d.joints);
+    for (uint8_t& j : fewJoints) {
+        j &= 15;
+    }
+    const void* fewInputs[4] = {d.positions.data(), d.normals.data(), d.weights.data(), fewJoints.data()};
+    std::vector<float> fewPositions(3 * VERTICES), fewNormals(3 * VERTICES);
+    void* fewOutputs[2] = {fewPositions.data(), fewNormals.data()};
+    rounds.add("Skin kernel, 16 joints", [&] {
+        for (int r = 0; r < REPEATS; r++) {
+            skinPositionsNormals(d.palette.data(), VERTICES, fewInputs, fewOutputs, &context);
+            benchmark::DoNotOptimize(fewPositions.data());
+            benchmark::ClobberMemory();
+        }
+    });
     static SoaSkin soa(d);
     rounds.add("vectorised SoA skinning", [&] {
         for (int r = 0; r < REPEATS; r++) {
@@ -279,10 +298,20 @@ int main() {
         std::printf("  the 256-bit path skinned differently from the kernel\n");
         return 1;
     }
+    std::vector<float> scalarPositions(3 * VERTICES), scalarNormals(3 * VERTICES);
+    (void)skinVertices(SkinInstructions::SCALAR, d.palette[0].getData(), VERTICES, d.positions.data(),
+                       d.normals.data(), nullptr, d.weights.data(), fewJoints.data(), scalarPositions.data(),
+                       scalarNormals.data(), nullptr);
+    if (std::memcmp(scalarPositions.data(), fewPositions.data(), 12 * VERTICES) != 0 ||
+        std::memcmp(scalarNormals.data(), fewNormals.data(), 12 * VERTICES) != 0) {
+        std::printf("  the kernel skinned a 16-joint skin differently from the scalar path\n");
+        return 1;
+    }
     rounds.printRatio("Skin kernel", "vectorised SoA skinning");
     if (narrow) {
         rounds.printRatio("Skin kernel, 256-bit path", "copy of its bytes");
     }
+    rounds.printRatio("Skin kernel, 16 joints", "copy of its bytes");
     rounds.printRatio("Skin kernel", "copy of its bytes");
     std::printf("conversions of %zu components (%d calls a round):\n", CONVERTED, REPEATS);
     for (const auto& conversion : conversions) {

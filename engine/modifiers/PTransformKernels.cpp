@@ -63,6 +63,24 @@ struct SkinStreams {
     float* outTangents;
 };
 
+// The streams from vertex i on (the absent ones left null).
+inline SkinStreams fromVertex(const SkinStreams& s, uint32_t i) {
+    SkinStreams out = s;
+    out.positions += 3 * i;
+    out.weights += 4 * i;
+    out.joints += 4 * i;
+    out.outPositions += 3 * i;
+    if (s.normals != nullptr) {
+        out.normals += 3 * i;
+        out.outNormals += 3 * i;
+    }
+    if (s.tangents != nullptr) {
+        out.tangents += 3 * i;
+        out.outTangents += 3 * i;
+    }
+    return out;
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's 512-bit intrinsics pass an "undefined" register that its own flow analysis then reports where
 // they are inlined.
@@ -376,6 +394,222 @@ __attribute__((target("avx512f"))) uint32_t skinQuarters(const SkinStreams& s, u
     }
     return i;
 }
+
+// Sixteen vertices a step, one in each lane of a 512-bit register as on the 256-bit path, where every
+// joint a step's vertices name is below 32 (characters have a handful of joints). The twelve elements of
+// the joints' matrices are laid out, the first time a call needs them, as registers of sixteen joints
+// each, element (column, row) of joint 16 t + n in lane n of register t, so that one element of sixteen
+// vertices' joints is one permute by their joint numbers, and the rest of a step is the scalar path's
+// multiplies and adds in its order. A run of steps with a joint from 32 up goes by the quarters above.
+struct JointElements {
+    __m512 e[4][3][2]; // column, row, sixteen joints
+    int tables = 0;    // how many sixteens are laid out
+
+    // The first 16 x count joints laid out: each sixteen's matrices transposed, rows 0 to 2 kept.
+    __attribute__((target("avx512f"))) void layOut(const float* palette, int count) {
+        for (; tables < count; tables++) {
+            const float* m = palette + 256 * tables;
+            __m512 t[16];
+            for (int n = 0; n < 16; n += 2) {
+                const __m512 a = _mm512_loadu_ps(m + 16 * n);
+                const __m512 b = _mm512_loadu_ps(m + 16 * n + 16);
+                t[n] = _mm512_unpacklo_ps(a, b);
+                t[n + 1] = _mm512_unpackhi_ps(a, b);
+            }
+            // Quarter c of rows[4 g + r]: row r of column c of joints 4 g to 4 g + 3.
+            __m512 rows[16];
+            for (int g = 0; g < 4; g++) {
+                rows[4 * g] = _mm512_shuffle_ps(t[4 * g], t[4 * g + 2], 0x44);
+                rows[4 * g + 1] = _mm512_shuffle_ps(t[4 * g], t[4 * g + 2], 0xEE);
+                rows[4 * g + 2] = _mm512_shuffle_ps(t[4 * g + 1], t[4 * g + 3], 0x44);
+            }
+            for (int r = 0; r < 3; r++) {
+                const __m512 lowA = _mm512_shuffle_f32x4(rows[r], rows[4 + r], 0x44);
+                const __m512 highA = _mm512_shuffle_f32x4(rows[r], rows[4 + r], 0xEE);
+                const __m512 lowB = _mm512_shuffle_f32x4(rows[8 + r], rows[12 + r], 0x44);
+                const __m512 highB = _mm512_shuffle_f32x4(rows[8 + r], rows[12 + r], 0xEE);
+                e[0][r][tables] = _mm512_shuffle_f32x4(lowA, lowB, 0x88);
+                e[1][r][tables] = _mm512_shuffle_f32x4(lowA, lowB, 0xDD);
+                e[2][r][tables] = _mm512_shuffle_f32x4(highA, highB, 0x88);
+                e[3][r][tables] = _mm512_shuffle_f32x4(highA, highB, 0xDD);
+            }
+        }
+    }
+};
+
+// An element of sixteen vertices' joints, from the first TABLES sixteens laid out (the permutes read the
+// joint numbers' low 4 or 5 bits alone).
+template <int TABLES>
+__attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[2], __m512i joint) {
+    if constexpr (TABLES == 1) {
+        return _mm512_permutexvar_ps(joint, t[0]);
+    } else {
+        return _mm512_permutex2var_ps(t[0], joint, t[1]);
+    }
+}
+
+// The permutes between sixteen vertices' float3 (48 floats, three registers) and a register per
+// component, and the sixteen float4 weights (64 floats, four registers) and a register per weight.
+struct LaneMoves {
+    __m512i component[3]; // lane n: float 3 n + c, from the first two registers (low 5 bits) or the third
+    __m512i packed[3];    // lane l of register r: float 16 r + l from x and y (low 5 bits) or z
+    __mmask16 componentThird[3], packedZ[3];
+    __m512i weightHalves[2]; // lanes 0-7: float 4 n + 2 h, lanes 8-15: float 4 (n - 8) + 2 h + 1
+    __m512i weightFirst, weightSecond;
+};
+
+__attribute__((target("avx512f"))) inline LaneMoves laneMoves() {
+    LaneMoves out;
+    alignas(64) int32_t lanes[16];
+    for (int c = 0; c < 3; c++) {
+        out.componentThird[c] = 0;
+        for (int n = 0; n < 16; n++) {
+            lanes[n] = 3 * n + c;
+            out.componentThird[c] |= (__mmask16)((3 * n + c >= 32 ? 1u : 0u) << n);
+        }
+        out.component[c] = _mm512_load_si512(lanes);
+    }
+    for (int r = 0; r < 3; r++) {
+        out.packedZ[r] = 0;
+        for (int l = 0; l < 16; l++) {
+            const int m = 16 * r + l;
+            lanes[l] = m / 3 + (m % 3 == 1 ? 16 : 0);
+            out.packedZ[r] |= (__mmask16)((m % 3 == 2 ? 1u : 0u) << l);
+        }
+        out.packed[r] = _mm512_load_si512(lanes);
+    }
+    for (int h = 0; h < 2; h++) {
+        for (int n = 0; n < 16; n++) {
+            lanes[n] = n < 8 ? 4 * n + 2 * h : 4 * (n - 8) + 2 * h + 1;
+        }
+        out.weightHalves[h] = _mm512_load_si512(lanes);
+    }
+    for (int n = 0; n < 16; n++) {
+        lanes[n] = n < 8 ? n : n + 8;
+    }
+    out.weightFirst = _mm512_load_si512(lanes);
+    for (int n = 0; n < 16; n++) {
+        lanes[n] = n < 8 ? n + 8 : n + 16;
+    }
+    out.weightSecond = _mm512_load_si512(lanes);
+    return out;
+}
+
+struct SixteenVertices {
+    __m512 x, y, z;
+};
+
+__attribute__((target("avx512f"))) inline SixteenVertices loadSixteen(const LaneMoves& moves, const float* v) {
+    const __m512 a = _mm512_loadu_ps(v);
+    const __m512 b = _mm512_loadu_ps(v + 16);
+    const __m512 c = _mm512_loadu_ps(v + 32);
+    __m512 xyz[3];
+    for (int k = 0; k < 3; k++) {
+        const __m512 low = _mm512_permutex2var_ps(a, moves.component[k], b);
+        xyz[k] = _mm512_mask_permutexvar_ps(low, moves.componentThird[k], moves.component[k], c);
+    }
+    return {xyz[0], xyz[1], xyz[2]};
+}
+
+__attribute__((target("avx512f"))) inline void storeSixteen(const LaneMoves& moves, float* out, __m512 x,
+                                                            __m512 y, __m512 z) {
+    for (int r = 0; r < 3; r++) {
+        const __m512 xy = _mm512_permutex2var_ps(x, moves.packed[r], y);
+        _mm512_storeu_ps(out + 16 * r, _mm512_mask_permutexvar_ps(xy, moves.packedZ[r], moves.packed[r], z));
+    }
+}
+
+// ((c0 x + c1 y) + c2 z) for row r of the sixteen joints' elements m.
+__attribute__((target("avx512f"))) inline __m512 laneDirection(const __m512 (&m)[4][3], int r,
+                                                               const SixteenVertices& v) {
+    __m512 t = _mm512_mul_ps(m[0][r], v.x);
+    t = _mm512_add_ps(t, _mm512_mul_ps(m[1][r], v.y));
+    return _mm512_add_ps(t, _mm512_mul_ps(m[2][r], v.z));
+}
+
+// Vertices i to i + 15, all of whose joints are below 16 x TABLES.
+template <bool NORMALS, bool TANGENTS, int TABLES>
+__attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32_t i, const JointElements& table,
+                                                    const LaneMoves& moves, __m512i joints) {
+    const SixteenVertices p = loadSixteen(moves, s.positions + 3 * i);
+    SixteenVertices n = {}, t = {};
+    if constexpr (NORMALS) {
+        n = loadSixteen(moves, s.normals + 3 * i);
+    }
+    if constexpr (TANGENTS) {
+        t = loadSixteen(moves, s.tangents + 3 * i);
+    }
+    const float* w = s.weights + 4 * i;
+    __m512 wk[4];
+    for (int h = 0; h < 2; h++) {
+        const __m512 low =
+            _mm512_permutex2var_ps(_mm512_loadu_ps(w), moves.weightHalves[h], _mm512_loadu_ps(w + 16));
+        const __m512 high =
+            _mm512_permutex2var_ps(_mm512_loadu_ps(w + 32), moves.weightHalves[h], _mm512_loadu_ps(w + 48));
+        wk[2 * h] = _mm512_permutex2var_ps(low, moves.weightFirst, high);
+        wk[2 * h + 1] = _mm512_permutex2var_ps(low, moves.weightSecond, high);
+    }
+    __m512 first[4][3];
+    __m512 sum[3];
+    for (int k = 0; k < 4; k++) {
+        const __m512i joint = _mm512_srli_epi32(joints, 8 * k);
+        __m512 m[4][3];
+        for (int c = 0; c < 4; c++) {
+            for (int r = 0; r < 3; r++) {
+                m[c][r] = jointElement<TABLES>(table.e[c][r], joint);
+            }
+        }
+        for (int r = 0; r < 3; r++) {
+            const __m512 point = _mm512_add_ps(laneDirection(m, r, p), m[3][r]);
+            sum[r] = k == 0 ? _mm512_mul_ps(point, wk[0]) : _mm512_add_ps(sum[r], _mm512_mul_ps(point, wk[k]));
+        }
+        if (k == 0) {
+            std::memcpy(first, m, sizeof first);
+        }
+    }
+    storeSixteen(moves, s.outPositions + 3 * i, sum[0], sum[1], sum[2]);
+    if constexpr (NORMALS) {
+        storeSixteen(moves, s.outNormals + 3 * i, laneDirection(first, 0, n), laneDirection(first, 1, n),
+                     laneDirection(first, 2, n));
+    }
+    if constexpr (TANGENTS) {
+        storeSixteen(moves, s.outTangents + 3 * i, laneDirection(first, 0, t), laneDirection(first, 1, t),
+                     laneDirection(first, 2, t));
+    }
+}
+
+// The vertices sixteen at a time where their joints allow, the runs of steps where they do not and the
+// rest by the quarters; the number done.
+template <bool NORMALS, bool TANGENTS>
+__attribute__((target("avx512f"))) uint32_t skinSixteens(const SkinStreams& s, uint32_t count) {
+    const uint32_t sixteens = count & ~15u;
+    JointElements table;
+    const LaneMoves moves = sixteens != 0 ? laneMoves() : LaneMoves{};
+    uint32_t i = 0;
+    while (i < sixteens) {
+        const __m512i joints = _mm512_loadu_si512(s.joints + 4 * i);
+        if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xF0F0F0F0u)) == 0) {
+            table.layOut(s.palette, 1);
+            skinSixteen<NORMALS, TANGENTS, 1>(s, i, table, moves, joints);
+            i += 16;
+            continue;
+        }
+        if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xE0E0E0E0u)) == 0) {
+            table.layOut(s.palette, 2);
+            skinSixteen<NORMALS, TANGENTS, 2>(s, i, table, moves, joints);
+            i += 16;
+            continue;
+        }
+        uint32_t end = i + 16;
+        while (end < sixteens && _mm512_test_epi32_mask(_mm512_loadu_si512(s.joints + 4 * end),
+                                                        _mm512_set1_epi32((int32_t)0xE0E0E0E0u)) != 0) {
+            end += 16;
+        }
+        (void)skinQuarters<NORMALS, TANGENTS>(fromVertex(s, i), end - i);
+        i = end;
+    }
+    return sixteens + skinQuarters<NORMALS, TANGENTS>(fromVertex(s, sixteens), count - sixteens);
+}
 #endif
 
 // Position, then normal and tangent from the first joint, for the streams a skin kernel has; the vertices
@@ -384,7 +618,7 @@ template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const Ski
     uint32_t i = 0;
 #ifdef VRDX_SKIN_WIDE
     if (set == SkinInstructions::AVX512) {
-        i = skinQuarters<NORMALS, TANGENTS>(s, count);
+        i = skinSixteens<NORMALS, TANGENTS>(s, count);
     } else if (set == SkinInstructions::AVX2) {
         i = skinLanes<NORMALS, TANGENTS>(s, count);
     }

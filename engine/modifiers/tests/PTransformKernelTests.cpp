@@ -236,8 +236,10 @@ TEST(TransformKernels, PositionsTakeAllFourJointsNormalsTheFirstAlone) {
 }
 
 // The wide skinning paths against the one-at-a-time path, bit for bit, over run lengths that leave every
-// tail (the wide paths take four or eight vertices a step), few and many joints, spread and one-hot
-// weights, and each set of streams. The floats after each output must stay as they were.
+// tail (the wide paths take four, eight or sixteen vertices a step), few and many joints (up to 16 and 32
+// the 512-bit path permutes laid-out joints; a mix has steps of each kind and steps past them in one
+// run), spread and one-hot weights, and each set of streams. The floats after each output must stay as
+// they were.
 TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
     seedRandom(21);
     std::vector<PMatrix4> palette(JOINT_PALETTE_ENTRIES);
@@ -251,8 +253,16 @@ TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
         bool normals, tangents;
     };
     const Streams streamSets[] = {{false, false}, {true, false}, {true, true}};
-    const uint32_t jointCounts[] = {1, 3, 256};
+    const uint32_t MIXED = 0; // vertex i's joints below 16, 32 or 256 by (i / 16) % 3
+    const uint32_t jointCounts[] = {1, 3, 16, 32, 256, MIXED};
+    const uint32_t mixedBelow[] = {16, 32, 256};
+    const uint32_t longer[] = {40, 83};
+    std::vector<uint32_t> counts;
     for (uint32_t count = 1; count <= 17; count++) {
+        counts.push_back(count);
+    }
+    counts.insert(counts.end(), std::begin(longer), std::end(longer));
+    for (uint32_t count : counts) {
         for (uint32_t jointCount : jointCounts) {
             for (bool oneHot : {false, true}) {
                 const std::vector<float> positions = randomFloats(3 * count, 50.0f);
@@ -261,7 +271,8 @@ TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
                 std::vector<float> weights = randomFloats(4 * count, 1.0f);
                 std::vector<uint8_t> joints(4 * count);
                 for (uint32_t i = 0; i < 4 * count; i++) {
-                    joints[i] = (uint8_t)(random15() % jointCount);
+                    const uint32_t below = jointCount != MIXED ? jointCount : mixedBelow[(i / 64) % 3];
+                    joints[i] = (uint8_t)(random15() % below);
                     if (oneHot) {
                         weights[i] = i % 4 == (i / 4) % 4 ? 1.0f : 0.0f;
                     }

@@ -475,13 +475,19 @@ bool PModifierProcessLayout::packetPlan() {
         packetLists[l] = source != nullptr ? source->getPacketList(list.list) : nullptr;
     }
 
+    // Each input's stride sits three dependent loads away (stream, block, the block's stream record), cold
+    // on an instance's first visit in a frame: a loop of nothing else lets the inputs' loads overlap.
+    uint32_t strides[256];
+    for (uint32_t u = 0; u < uniques; u++) {
+        strides[u] = streamStride(uniqueStream(u));
+    }
     uint64_t internal = roundUp16(constantsEnd);
     uint64_t outer = internal + perPass * internalPerPacket + 32 * (uint64_t)internalOutputs;
     uint32_t uniqueOffsets[256];
     for (uint32_t u = 0; u < uniques; u++) {
         const PRenderStream* stream = uniqueStream(u);
         const uint32_t id = in.packetSizeIds != nullptr ? in.packetSizeIds[u] : 0;
-        const uint32_t stride = streamStride(stream);
+        const uint32_t stride = strides[u];
         if (stride != 0 && stride != in.uniqueInputs[u].elementSize) {
             return refuseLayout(&in, "a packet input's elements are interleaved with other data");
         }
@@ -546,6 +552,10 @@ bool PModifierProcessLayout::process(PModifierNetworkInstance* instance, PRender
     // The layout below must fit the block the instance was compiled for.
     if (in.contextSize == 0 || in.computeContextSize() > in.contextSize) {
         return false;
+    }
+    // The plans read every input stream's record: its load starts ahead of the layout.
+    for (uint32_t u = 0; u < in.uniqueInputCount; u++) {
+        __builtin_prefetch(in.uniqueInputs[u].link);
     }
     // A job still in flight on the held context finishes before the context is written again.
     finishProcessing(instance);

@@ -336,6 +336,7 @@ void PDatabase::dropReferencesToDependencies() {
 
 PDatabase::~PDatabase() {
     destroying = true;
+    registry().noteDependencyChange(); // its dependency list empties
     dropReferencesToDependencies();
     for (TypeIterator it = beginObjects(); it.get() != nullptr; it.next()) {
         it.get()->removeAllUserData();

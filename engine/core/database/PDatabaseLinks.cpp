@@ -92,6 +92,9 @@ PResult PDatabase::addDependency(PDatabaseKey key, uint32_t count) {
         if (result != PE_NO_ERROR) {
             return result;
         }
+        if (added) {
+            PDatabaseState::get()->registry.noteDependencyChange();
+        }
     }
     const uint32_t readers = lock.getReaders();
     if (added && this != getInternalDatabasePointer() && readers != 0) {
@@ -106,7 +109,11 @@ PResult PDatabase::addDependency(PDatabaseKey key, uint32_t count) {
 PResult PDatabase::removeDependency(PDatabaseKey key) {
     PSpinLockScope scope(getIdListLock());
     bool removed;
-    return adjustEntry(&dependencies, key, -1, &removed);
+    const PResult result = adjustEntry(&dependencies, key, -1, &removed);
+    if (removed) {
+        PDatabaseState::get()->registry.noteDependencyChange();
+    }
+    return result;
 }
 
 static uint32_t countEntries(const PDatabaseIdEntry* entry) {

@@ -257,6 +257,7 @@ PResult PDatabaseRegistry::add(PDatabase* database) {
     node->setParent(parent, PRedBlackTreeNode::RED);
     *link = node;
     tree.insert(node);
+    noteDependencyChange();
     indexName(database);
     atomicAdd(&registeredCount, 1);
     return PE_NO_ERROR;
@@ -419,6 +420,40 @@ bool PDatabaseRegistry::collectLocked(PDatabase* const* starts, size_t count, bo
     return true;
 }
 
+// What collectLocked gives for a dependency walk from start, in its order, from a remembered closure when
+// nothing has changed since it was collected (every frame read-locks the same database, whose closure
+// otherwise costs a tree lookup per entry). A closure that cannot be remembered is only not remembered.
+bool PDatabaseRegistry::dependencyClosureLocked(PDatabase* start, PArray<PDatabase*>* out) {
+    const uint64_t changes = dependencyChanges.load(std::memory_order_relaxed);
+    for (const DependencyClosure& closure : closures) {
+        if (closure.start == start && closure.changes == changes) {
+            if (!out->reserve(out->size() + closure.members.size())) {
+                return false;
+            }
+            for (PDatabase* member : closure.members) {
+                (void)out->push(member); // reserved
+            }
+            return true;
+        }
+    }
+    const size_t first = out->size();
+    if (!collectLocked(&start, 1, true, takeWalkMark(), 0, out)) {
+        return false;
+    }
+    DependencyClosure& slot = closures[nextClosure];
+    nextClosure = (nextClosure + 1) % REMEMBERED_CLOSURES;
+    slot.start = nullptr;
+    slot.members.truncate(0);
+    if (slot.members.reserve(out->size() - first)) {
+        for (size_t i = first; i < out->size(); i++) {
+            (void)slot.members.push((*out)[i]); // reserved
+        }
+        slot.start = start;
+        slot.changes = changes;
+    }
+    return true;
+}
+
 // The walk itself, under the caller's tree read lock, from a registered start database: the closure is
 // collected under the id-list lock, the callback runs after it.
 PResult PDatabaseRegistry::walkLocked(PDatabase* start, bool dependencies, PDatabaseWalkCallback callback,
@@ -426,7 +461,8 @@ PResult PDatabaseRegistry::walkLocked(PDatabase* start, bool dependencies, PData
     PArray<PDatabase*> visited;
     {
         PSpinLockScope idLists(idListLock);
-        if (!collectLocked(&start, 1, dependencies, takeWalkMark(), 0, &visited)) {
+        if (!(dependencies ? dependencyClosureLocked(start, &visited)
+                           : collectLocked(&start, 1, false, takeWalkMark(), 0, &visited))) {
             return PE_OUT_OF_MEMORY;
         }
     }
@@ -656,6 +692,7 @@ void PDatabaseRegistry::destroy(PDatabase* database) {
 
 void PDatabaseRegistry::eraseLocked(PDatabase* database) {
     tree.erase(static_cast<PDatabaseListEntry*>(database));
+    noteDependencyChange();
     unindexName(database);
     atomicAdd(&registeredCount, (uint32_t)-1);
 }

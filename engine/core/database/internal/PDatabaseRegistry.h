@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
@@ -93,6 +94,9 @@ public:
     bool setInternalDatabase(PDatabase* database); // false when another is set already
     void forgetInternalDatabase(PDatabase* database);
     PSpinLock& getIdListLock() { return idListLock; }
+    // Called by whoever adds or drops a dependency entry, registers or unregisters a database: the
+    // dependency closures remembered for the walks are stale from then on.
+    void noteDependencyChange() { dependencyChanges.fetch_add(1, std::memory_order_relaxed); }
     PSpinLock& getPendingLock() { return pendingLock; }
 
     // Reader bits: bits 0 to 30 of one mask, so at most 31 read locks at once.
@@ -166,6 +170,7 @@ private:
     uint64_t takeWalkMark(); // under the id-list lock
     bool collectLocked(PDatabase* const* starts, size_t count, bool dependencies, uint64_t mark, uint64_t within,
                        PArray<PDatabase*>* out, bool* pendingMet = nullptr);
+    bool dependencyClosureLocked(PDatabase* start, PArray<PDatabase*>* out); // under the id-list lock
     PRedBlackTreeNode* firstNode() const;
     void eraseLocked(PDatabase* database);
     // Of a closure whose members carry closureMark, those that nothing outside it holds, in deletion order.
@@ -185,6 +190,19 @@ private:
     PArray<PDatabaseListEntry*> nameIndex; // chains by name hash; the size a power of two or 0
     uint32_t indexedNames = 0;
     uint64_t lastWalkMark = 0; // under the id-list lock
+    // The dependency closures of the last few walk starts (a read lock and its unlock walk the same one),
+    // each valid while no dependency entry or registration has changed since it was collected. Under the
+    // id-list lock; the count changes under the id-list lock or the tree's write lock, and is read under
+    // the id-list lock with the tree read-locked.
+    struct DependencyClosure {
+        PDatabase* start = nullptr;
+        uint64_t changes = 0;
+        PArray<PDatabase*> members;
+    };
+    static constexpr size_t REMEMBERED_CLOSURES = 4;
+    DependencyClosure closures[REMEMBERED_CLOSURES];
+    size_t nextClosure = 0;
+    std::atomic<uint64_t> dependencyChanges{0};
     PReadWriteLock treeLock;
     volatile uint32_t registeredCount = 0;
     volatile uint32_t nameCounter = 0; // suffixes of makeUniqueDatabaseName

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,58 @@ TEST_F(RegistryTest, WalksOverManyDatabasesVisitThemAll) {
     EXPECT_EQ(PLinkResolver::forEachDependency(chain[0], 0, collect, &order, false), PE_NO_ERROR);
     ASSERT_EQ(order.size(), 100u);
     EXPECT_EQ(order.back(), "chain99");
+}
+
+// A walk repeated from the same start (as every frame's read lock is) sees each change made since the last
+// one: links made and released, databases made and deleted, more starts walked in turn than are remembered.
+TEST_F(RegistryTest, RepeatedWalksFollowEveryChangeSinceTheLast) {
+    PDatabase* a = createTestDatabase("a");
+    PDatabase* b = createTestDatabase("b");
+    PDatabase* c = createTestDatabase("c");
+    PDatabase* d = createTestDatabase("d");
+    const auto walkFrom = [](PDatabase* start) {
+        std::vector<std::string> order;
+        EXPECT_EQ(PLinkResolver::forEachDependency(start, 0, collect, &order, false), PE_NO_ERROR);
+        std::string names;
+        for (const std::string& name : order) {
+            names += name;
+        }
+        return names;
+    };
+    const auto release = [](PDatabase* from, PDatabase* to) {
+        PTestObject* owner = static_cast<PTestObject*>(from->findObject((join("to", to->getId())).c_str()));
+        ASSERT_NE(owner, nullptr);
+        ASSERT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
+    };
+    PDatabase* e = nullptr;
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        const char* fromA;
+        const char* fromB;
+    };
+    const Step steps[] = {
+        {"nothing linked", [] {}, "a", "b"},
+        {"a to b", [&] { link(a, b); }, "ab", "b"},
+        {"the same again", [] {}, "ab", "b"},
+        {"b to c", [&] { link(b, c); }, "abc", "bc"},
+        {"a to d", [&] { link(a, d); }, "abcd", "bc"},
+        {"b to c released", [&] { release(b, c); }, "abd", "b"},
+        {"c deleted", [&] { ASSERT_EQ(PLinkResolver::deleteDatabase(c->getId()), PE_NO_ERROR); }, "abd", "b"},
+        {"e made, b to e", [&] { e = createTestDatabase("e"); link(b, e); }, "abed", "be"},
+        {"other starts walked", [&] {
+             for (PDatabase* start : {d, e, b, d, e, b, d, e}) {
+                 (void)walkFrom(start);
+             }
+         }, "abed", "be"},
+        {"a to d released", [&] { release(a, d); }, "abe", "be"},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(walkFrom(a), step.fromA) << step.change;
+        EXPECT_EQ(walkFrom(b), step.fromB) << step.change;
+        EXPECT_EQ(walkFrom(a), step.fromA) << step.change << ", walked twice";
+    }
 }
 
 TEST_F(RegistryTest, AReadLockSpreadsOneBitAlongTheDependencies) {

@@ -16,16 +16,16 @@ static uint64_t loadClaim(const volatile uint64_t* word) {
     return __atomic_load_n(word, __ATOMIC_SEQ_CST);
 }
 
-// A claim takes at most this share of what is left in a range per thread that could run it, so that long
-// lists of tiny jobs are not fought over job by job, while short lists of long jobs are claimed one at a time
-// and spread over whoever is awake.
-static const uint32_t CLAIMS_PER_THREAD = 2;
+// A claim takes this share of what is left in a range (at least one job). A range is already one thread's
+// part of the list, so long lists of tiny jobs go in a few runs, while the last jobs of a range, and short
+// lists of long jobs, are claimed one at a time and spread over whoever is awake.
+static const uint32_t CLAIM_SHARE = 8;
 
 // Takes a run of jobs of a range of the given generation: from its front for the range's owner, from its
 // back for another thread; *first and *count give the run. False when the range is empty or belongs to
 // another kick; *more tells whether jobs were left in it after the run.
-static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool owner, uint32_t threads,
-                      uint32_t* first, uint32_t* count, bool* more) {
+static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool owner, uint32_t* first,
+                      uint32_t* count, bool* more) {
     uint64_t current = loadClaim(word);
     for (;;) {
         const uint32_t next = (uint32_t)current & MAX_LIST;
@@ -33,7 +33,7 @@ static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool own
         if ((uint32_t)(current >> 32) != kickGeneration || next >= end) {
             return false;
         }
-        const uint32_t take = umax<uint32_t>((end - next) / (threads * CLAIMS_PER_THREAD), 1);
+        const uint32_t take = umax<uint32_t>((end - next) / CLAIM_SHARE, 1);
         const uint64_t taken = owner ? current + take : current - ((uint64_t)take << 16);
         if (__atomic_compare_exchange_n(word, &current, taken, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
             *first = owner ? next : end - take;
@@ -123,7 +123,7 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, ui
         uint32_t first = 0;
         uint32_t count = 0;
         bool more = false;
-        while (claimJobs(word, kickGeneration, k == 0, threads, &first, &count, &more)) {
+        while (claimJobs(word, kickGeneration, k == 0, &first, &count, &more)) {
             if (!woke && more) {
                 woke = true;
                 if (atomicLoad(&sleepingWorkers) != 0) {

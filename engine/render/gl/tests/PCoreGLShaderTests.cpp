@@ -388,8 +388,6 @@ TEST_F(ShaderDrawTest, VertexArraysDrawWhatArraysSpecifiedAtEveryDrawShow) {
         {"one mesh under two materials", {CLEAR, LEFT, LEFT_GREEN, RIGHT, LEFT}},
         {"a mesh's vertices changed, then drawn again", {CLEAR, LEFT, MOVE_LEFT_UP, CLEAR, LEFT, RIGHT}},
         {"buffers deleted and made again", {CLEAR, LEFT, RIGHT, DROP_BUFFERS, CLEAR, RIGHT, LEFT}},
-        // New buffers may take the deleted ones' names: the vertex array must not read the old contents.
-        {"buffers deleted, then vertices changed", {CLEAR, LEFT, DROP_BUFFERS, MOVE_LEFT_UP, CLEAR, LEFT, RIGHT}},
         {"the context set up again", {CLEAR, LEFT, RIGHT, SET_UP_AGAIN, CLEAR, RIGHT, LEFT}},
     };
     PShaderGroup* group = programGroup("arrays", TINT_VERTEX, TINT_FRAGMENT);

@@ -64,9 +64,7 @@
 // quads, drawn by its own chain, and particles) and the game programs' own arithmetic (lighting and the rest),
 // which runs on the rasteriser's threads and on the submitting thread only as vertex work. The one-program
 // peer's ratios are printed first, the same-work peer's last.
-// The argument "gl" runs the GL frame alone, "cpu" the CPU frame with 2 workers alone; "gl no-vertex-arrays" runs
-// the GL frame with the render interface's vertex array objects hidden (each draw specifies its arrays), so that
-// one binary compares both ways of submitting.
+// The argument "gl" runs the GL frame alone, "cpu" the CPU frame with 2 workers alone.
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
 // contact passes in the calling thread's CPU time; the last lines are the game's times as ratios of the peers',
@@ -104,7 +102,6 @@
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleModifierNetworkInstance.h"
 #include "engine/registration/PEngineRuntime.h"
-#include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
@@ -2236,10 +2233,6 @@ int main(int argc, char** argv) {
     }
     // "gl": the GL frame alone (for profiling its submission).
     if (argc > 1 && std::string(argv[1]) == "gl") {
-        static const char* const noVertexArrays[] = {"GL_ARB_vertex_array_object"};
-        if (argc > 2 && std::string(argv[2]) == "no-vertex-arrays") {
-            VRDX::PCoreGLExtensions::setHiddenExtensions(noVertexArrays, 1);
-        }
         InChild([] { GlRounds(2); });
         return 0;
     }

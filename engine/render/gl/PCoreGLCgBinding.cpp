@@ -3,7 +3,6 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/gl/PCoreGLCgHandler.h"
-#include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/gl/PCoreGLShader.h"
 #include "engine/render/instances/PRenderInstance.h"
@@ -74,11 +73,6 @@ PCoreGLCgBinding::~PCoreGLCgBinding() {
     // Without its interface the program went with the interface's Cg context.
     if (program != nullptr && PRenderInterface::find(getSerial()) != nullptr) {
         cgDestroyProgram(program);
-    }
-    // Its vertex arrays go with it: another binding made at its address maps its varyings otherwise.
-    if (PRenderInterface* found = PRenderInterface::find(getSerial());
-        found != nullptr && found->getType() == &PCoreGLRenderInterface::staticType) {
-        static_cast<PCoreGLRenderInterface*>(found)->forgetVertexArraysOf(this);
     }
 }
 
@@ -367,42 +361,9 @@ bool PCoreGLCgBinding::setRenderInstanceParameters(PCoreGLShaderContext* context
     return true;
 }
 
-// The instance's varyings through the vertex array of this program and instance when one can be had:
-// their arrays are described first (uploading what changed), then the vertex array is bound and, when new
-// or changed, filled. Per-instance streams and drivers without vertex arrays specify them at every draw.
 bool PCoreGLCgBinding::bindVaryings(PCoreGLShaderContext* context, PRenderInstance* instance,
                                     const PShaderProgramCode*, const PArray<int32_t>& map) {
     PCoreGLRenderInterface* gl = static_cast<PCoreGLRenderInterface*>(context->getRenderInterface());
-    using PSlot = PCoreGLRenderInterface::PVertexArraySlot;
-    PSlot slots[PCoreGLRenderInterface::STREAM_PARAMETER_COUNT];
-    uint32_t count = 0;
-    bool arrayUsable = PCoreGLExtensions::areVertexArraysUsable();
-    for (uint32_t i = 0; arrayUsable && i < varyings.size() && i < map.size(); i++) {
-        const int32_t slot = map[i];
-        PRenderStream* stream =
-            slot >= 0 && (uint32_t)slot < instance->getStreamCount() ? instance->getStream((uint32_t)slot) : nullptr;
-        if (stream == nullptr || varyings[i].handle == nullptr) {
-            continue;
-        }
-        bool perInstance = false;
-        if (count == PCoreGLRenderInterface::STREAM_PARAMETER_COUNT) {
-            arrayUsable = false;
-        } else if (gl->describeStreamParameter(varyings[i].handle, stream, &slots[count], &perInstance)) {
-            arrayUsable = !perInstance;
-            count++;
-        }
-    }
-    using PUse = PCoreGLRenderInterface::PVertexArrayUse;
-    const PUse use = arrayUsable ? gl->bindVertexArray(this, instance, slots, count) : PUse::NONE;
-    if (use == PUse::REUSE) {
-        return true;
-    }
-    if (use == PUse::FILL) {
-        for (uint32_t i = 0; i < count; i++) {
-            gl->specifyVertexArraySlot(slots[i]);
-        }
-        return drainErrors();
-    }
     for (uint32_t i = 0; i < varyings.size() && i < map.size(); i++) {
         const int32_t slot = map[i];
         PRenderStream* stream =
@@ -420,10 +381,6 @@ bool PCoreGLCgBinding::bindVaryings(PCoreGLShaderContext* context, PRenderInstan
 bool PCoreGLCgBinding::unbindVaryings(PCoreGLShaderContext* context, PRenderInstance* instance,
                                       const PShaderProgramCode*, const PArray<int32_t>& map) {
     PCoreGLRenderInterface* gl = static_cast<PCoreGLRenderInterface*>(context->getRenderInterface());
-    if (gl->isVertexArrayBound()) {
-        gl->unbindVertexArray(); // its arrays stay enabled in it for its next draw
-        return drainErrors();
-    }
     for (uint32_t i = 0; i < varyings.size() && i < map.size(); i++) {
         const int32_t slot = map[i];
         if (slot >= 0 && (uint32_t)slot < instance->getStreamCount() && instance->getStream((uint32_t)slot) != nullptr &&

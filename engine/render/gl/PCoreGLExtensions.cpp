@@ -91,9 +91,6 @@ const EntryRow entryRows[] = {
     VRDX_ENTRY("glBeginQuery", beginQuery, 15, "GL_ARB_occlusion_query"),
     VRDX_ENTRY("glEndQuery", endQuery, 15, "GL_ARB_occlusion_query"),
     VRDX_ENTRY("glGetQueryObjectuiv", getQueryObjectuiv, 15, "GL_ARB_occlusion_query"),
-    VRDX_ENTRY("glGenVertexArrays", genVertexArrays, 30, "GL_ARB_vertex_array_object"),
-    VRDX_ENTRY("glBindVertexArray", bindVertexArray, 30, "GL_ARB_vertex_array_object"),
-    VRDX_ENTRY("glDeleteVertexArrays", deleteVertexArrays, 30, "GL_ARB_vertex_array_object"),
 };
 
 #undef VRDX_ENTRY
@@ -163,12 +160,6 @@ bool PCoreGLExtensions::areBufferObjectsUsable() {
     const PCoreGLEntries& e = entries;
     return e.bindBuffer != nullptr && e.genBuffers != nullptr && e.bufferData != nullptr &&
            e.deleteBuffers != nullptr && e.mapBuffer != nullptr && e.unmapBuffer != nullptr;
-}
-
-bool PCoreGLExtensions::areVertexArraysUsable() {
-    const PCoreGLEntries& e = entries;
-    return areBufferObjectsUsable() && e.genVertexArrays != nullptr && e.bindVertexArray != nullptr &&
-           e.deleteVertexArrays != nullptr;
 }
 
 } // namespace VRDX

@@ -77,9 +77,6 @@ struct PCoreGLEntries {
     PFNGLBEGINQUERYPROC beginQuery;
     PFNGLENDQUERYPROC endQuery;
     PFNGLGETQUERYOBJECTUIVPROC getQueryObjectuiv;
-    PFNGLGENVERTEXARRAYSPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYPROC bindVertexArray;
-    PFNGLDELETEVERTEXARRAYSPROC deleteVertexArrays;
 };
 
 /*
@@ -122,7 +119,6 @@ public:
 
     static bool areFramebufferObjectsUsable() { return framebufferObjectsUsable; }
     static bool areBufferObjectsUsable();     // bind, gen, data, delete, map and unmap present
-    static bool areVertexArraysUsable();      // buffer objects and the three vertex array entries present
     static bool hasFloatTextures() { return floatTextures; }
     static void setFloatTextures(bool on) { floatTextures = on; }
 

@@ -96,7 +96,6 @@ PCoreGLRenderInterface::~PCoreGLRenderInterface() {
             }
         }
     }
-    forgetVertexArrays(context != nullptr && PGLContext::getCurrent() == context && context == vertexArrayContext);
     if (cgContext != nullptr) {
         cgDestroyContext(cgContext); // its programs leave GL while the context is current
         cgContext = nullptr;
@@ -130,9 +129,6 @@ void PCoreGLRenderInterface::initialiseContext(PRenderWindowRecord* record) {
         glGetFloatv(GL_LINE_WIDTH_RANGE, PCoreGLExtensions::lineWidthRange);
     }
     PGLContext* given = record != nullptr ? record->context : nullptr;
-    // A context set up again may be a new one at the old address: the vertex arrays' names are not trusted.
-    forgetVertexArrays(given != nullptr && given == vertexArrayContext && PGLContext::getCurrent() == given);
-    vertexArrayContext = nullptr;
     PCoreGLExtensions::load(given != nullptr ? given : PGLContext::getCurrent());
     if (record != nullptr) {
         window = record->window;
@@ -167,8 +163,6 @@ bool PCoreGLRenderInterface::beginScene(uint32_t clearFlags) {
 
 bool PCoreGLRenderInterface::endScene() {
     PRenderInterface::endScene();
-    dropIdleVertexArrays();
-    sceneNumber++;
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include <GL/glext.h>
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "engine/render/interface/PRenderInterface.h"
 
@@ -112,25 +111,6 @@ public:
         uint32_t dataType;
         uint8_t enabled;
         uint8_t perInstance;
-    };
-    // One varying's array as a draw specifies it: where it is read from and how.
-    struct PVertexArraySlot {
-        void* parameter = nullptr;
-        const void* pointer = nullptr; // an offset into buffer, or client memory when buffer is 0
-        GLuint buffer = 0;
-        GLint components = 0;
-        GLenum type = 0;
-        GLsizei stride = 0;
-        bool operator==(const PVertexArraySlot& other) const {
-            return parameter == other.parameter && pointer == other.pointer && buffer == other.buffer &&
-                   components == other.components && type == other.type && stride == other.stride;
-        }
-    };
-    // What bindVertexArray left the caller to do.
-    enum class PVertexArrayUse {
-        NONE,  // no vertex array bound: specify the arrays as without one
-        FILL,  // a new vertex array bound: specify its arrays once (they are recorded in it)
-        REUSE  // a vertex array holding exactly these arrays bound: nothing to specify
     };
     // Texture dirty bits beyond those of PRenderInterfaceBound.
     enum : uint32_t {
@@ -264,25 +244,6 @@ public:
     void unbindStreamParameter(void* parameter); // every active record of the parameter back to the pool
     uint32_t getFreeStreamParameterCount() const;
 
-    // Vertex array objects, one per program and render instance, holding the arrays of its varyings and
-    // the element buffer of its draws. A record is made again when its arrays differ from the slots
-    // given, when a buffer was deleted since it was made (a vertex array keeps a deleted buffer alive
-    // under a name GL may hand out again) and when the context changes; it goes when it was not drawn
-    // for VERTEX_ARRAY_IDLE_FRAMES scenes. Per-instance streams never use one (their draws switch
-    // arrays off and on). Between bind and unbind the element buffer cache follows the vertex array's.
-    // The slots of a stream parameter: false (nothing to bind) without a usable descriptor, and
-    // *perInstance for a stream stepped per instance.
-    bool describeStreamParameter(void* parameter, const PRenderStream* stream, PVertexArraySlot* slot,
-                                 bool* perInstance);
-    PVertexArrayUse bindVertexArray(const void* program, const void* instance, const PVertexArraySlot* slots,
-                                    uint32_t count);
-    void specifyVertexArraySlot(const PVertexArraySlot& slot); // pointer set and array enabled
-    void forgetVertexArraysOf(const void* program); // the program's records dropped (names deleted when current)
-    void unbindVertexArray(); // back to vertex array 0 and its element buffer; nothing when none is bound
-    bool isVertexArrayBound() const { return boundVertexArray != nullptr; }
-    uint32_t getVertexArrayCount() const { return (uint32_t)vertexArrays.size(); }
-    static constexpr uint32_t VERTEX_ARRAY_IDLE_FRAMES = 120;
-
     // The texture's binding of this interface when it has a GL texture (nothing made or updated).
     PCoreGLTextureRTTData* findTextureBinding(PTexture* texture);
 
@@ -339,33 +300,6 @@ private:
     void resetPerInstanceParameters();
     void advancePerInstanceParameters();
 
-    // Vertex arrays.
-    struct PVertexArrayKey {
-        const void* program;
-        const void* instance;
-        bool operator==(const PVertexArrayKey& other) const {
-            return program == other.program && instance == other.instance;
-        }
-    };
-    struct PVertexArrayKeyHash {
-        size_t operator()(const PVertexArrayKey& key) const {
-            return std::hash<const void*>()(key.program) * 31u ^ std::hash<const void*>()(key.instance);
-        }
-    };
-    struct PVertexArrayRecord {
-        GLuint name = 0;
-        GLuint elementBuffer = 0;
-        uint32_t generation = 0;
-        uint32_t drawnScene = 0;
-        uint32_t count = 0;
-        PVertexArraySlot slots[STREAM_PARAMETER_COUNT];
-    };
-    // Every record dropped; their names deleted when the interface's context is current (else they died
-    // with it).
-    void forgetVertexArrays(bool deleteNames);
-    void dropIdleVertexArrays();
-    void dropVertexArrays(const void* program); // the program's records, or (null) the idle ones
-
     // Render targets.
     void setDrawBuffers(uint32_t mask);
     void restoreWindow();
@@ -405,12 +339,6 @@ private:
     PStreamParameter streamParameters[STREAM_PARAMETER_COUNT];
     PStreamParameter* freeStreamParameters = nullptr;
     PStreamParameter* activeStreamParameters = nullptr;
-    std::unordered_map<PVertexArrayKey, PVertexArrayRecord, PVertexArrayKeyHash> vertexArrays;
-    PVertexArrayRecord* boundVertexArray = nullptr;
-    GLuint defaultElementBuffer = 0; // the element buffer of vertex array 0 while another is bound
-    uint32_t bufferGeneration = 0;   // moves at every buffer deletion
-    uint32_t sceneNumber = 0;
-    PGLContext* vertexArrayContext = nullptr; // the context the records' names belong to
     GLuint sampleQuery = 0;             // made on the first count
     bool sampleCounting = false;
 };

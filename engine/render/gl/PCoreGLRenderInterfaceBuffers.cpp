@@ -114,7 +114,6 @@ void PCoreGLRenderInterface::releaseBufferBinding(PRenderBinding* data, PBinding
     }
     if (binding->buffer != 0 && PCoreGLExtensions::entries.deleteBuffers != nullptr) {
         PCoreGLExtensions::entries.deleteBuffers(1, &binding->buffer);
-        bufferGeneration++;
     }
     list->remove(binding);
     binding->~PCoreGLBufferBinding();
@@ -261,7 +260,6 @@ PResult PCoreGLRenderInterface::allocateDynamicBuffers(uint32_t vertexBytes, uin
         dynamicVertexBuffers[0] = dynamicVertexBuffers[1] = 0;
         dynamicIndexBuffers[0] = dynamicIndexBuffers[1] = 0;
         dynamicVertexSize = dynamicIndexSize = dynamicIndex16Size = 0;
-        bufferGeneration++;
         return PE_NO_ERROR;
     }
     if (vertexBytes > 0) {

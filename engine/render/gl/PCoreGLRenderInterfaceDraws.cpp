@@ -6,7 +6,6 @@
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
-#include "platform/gl/PGLContext.h"
 
 // Draw calls, fixed-function arrays and Cg varyings from render streams, and the repeated draws that step
 // per-instance streams.
@@ -255,8 +254,7 @@ uint32_t PCoreGLRenderInterface::getFreeStreamParameterCount() const {
     return count;
 }
 
-bool PCoreGLRenderInterface::describeStreamParameter(void* parameter, const PRenderStream* stream,
-                                                     PVertexArraySlot* slot, bool* perInstance) {
+bool PCoreGLRenderInterface::bindStreamParameter(void* parameter, const PRenderStream* stream) {
     PDataBlock* block = stream != nullptr ? stream->getDataBlock() : nullptr;
     const PStreamDescriptor* descriptor =
         block != nullptr && stream->getSubStream() >= 0 ? block->getStream((uint32_t)stream->getSubStream()) : nullptr;
@@ -264,36 +262,6 @@ bool PCoreGLRenderInterface::describeStreamParameter(void* parameter, const PRen
     GLint components = 0;
     if (descriptor == nullptr || descriptor->dataType == nullptr ||
         !toGLDataType(descriptor->dataType->id, &type, &components)) {
-        return false;
-    }
-    *perInstance =
-        descriptor->renderType != nullptr && descriptor->renderType->isPerInstance() && block->getData() != nullptr;
-    if (varyingCalls.isNormalResource != nullptr && varyingCalls.isNormalResource(parameter)) {
-        components = 3;
-    }
-    slot->parameter = parameter;
-    slot->components = components;
-    slot->type = type;
-    slot->stride = (GLsizei)descriptor->stride;
-    slot->buffer = 0;
-    slot->pointer = resolveVertexPointer(block, descriptor->offset, &slot->buffer);
-    return true;
-}
-
-void PCoreGLRenderInterface::specifyVertexArraySlot(const PVertexArraySlot& slot) {
-    bindArrayBuffer(slot.buffer);
-    if (varyingCalls.setPointer != nullptr) {
-        varyingCalls.setPointer(slot.parameter, slot.components, slot.type, slot.stride, slot.pointer);
-    }
-    if (varyingCalls.enableClientState != nullptr) {
-        varyingCalls.enableClientState(slot.parameter);
-    }
-}
-
-bool PCoreGLRenderInterface::bindStreamParameter(void* parameter, const PRenderStream* stream) {
-    PVertexArraySlot slot;
-    bool perInstance = false;
-    if (!describeStreamParameter(parameter, stream, &slot, &perInstance)) {
         return false;
     }
     PStreamParameter* record = freeStreamParameters;
@@ -307,9 +275,7 @@ bool PCoreGLRenderInterface::bindStreamParameter(void* parameter, const PRenderS
     record->next = activeStreamParameters;
     activeStreamParameters = record;
     record->parameter = parameter;
-    if (perInstance) {
-        PDataBlock* block = stream->getDataBlock();
-        const PStreamDescriptor* descriptor = block->getStream((uint32_t)stream->getSubStream());
+    if (descriptor->renderType != nullptr && descriptor->renderType->isPerInstance() && block->getData() != nullptr) {
         record->base = block->getData() + descriptor->offset;
         record->current = record->base;
         record->stride = descriptor->stride;
@@ -317,7 +283,18 @@ bool PCoreGLRenderInterface::bindStreamParameter(void* parameter, const PRenderS
         record->perInstance = 1;
     }
     record->enabled = 1;
-    specifyVertexArraySlot(slot);
+    if (varyingCalls.isNormalResource != nullptr && varyingCalls.isNormalResource(parameter)) {
+        components = 3;
+    }
+    GLuint buffer = 0;
+    const void* pointer = resolveVertexPointer(block, descriptor->offset, &buffer);
+    bindArrayBuffer(buffer);
+    if (varyingCalls.setPointer != nullptr) {
+        varyingCalls.setPointer(parameter, components, type, (GLsizei)descriptor->stride, pointer);
+    }
+    if (varyingCalls.enableClientState != nullptr) {
+        varyingCalls.enableClientState(parameter);
+    }
     return true;
 }
 
@@ -336,98 +313,6 @@ void PCoreGLRenderInterface::unbindStreamParameter(void* parameter) {
         record->dataType = DATA_TYPE_NONE;
         record->next = freeStreamParameters;
         freeStreamParameters = record;
-    }
-}
-
-// Vertex arrays.
-
-PCoreGLRenderInterface::PVertexArrayUse PCoreGLRenderInterface::bindVertexArray(const void* program,
-                                                                                const void* instance,
-                                                                                const PVertexArraySlot* slots,
-                                                                                uint32_t count) {
-    const PCoreGLEntries& gl = PCoreGLExtensions::entries;
-    if (boundVertexArray != nullptr || count > STREAM_PARAMETER_COUNT || !PCoreGLExtensions::areVertexArraysUsable() ||
-        context == nullptr || PGLContext::getCurrent() != context) {
-        return PVertexArrayUse::NONE;
-    }
-    if (vertexArrayContext != context) {
-        forgetVertexArrays(false);
-        vertexArrayContext = context;
-    }
-    PVertexArrayRecord& record = vertexArrays[PVertexArrayKey{program, instance}];
-    bool same = record.name != 0 && record.generation == bufferGeneration && record.count == count;
-    for (uint32_t i = 0; same && i < count; i++) {
-        same = record.slots[i] == slots[i];
-    }
-    if (!same && record.name != 0) {
-        gl.deleteVertexArrays(1, &record.name); // a fresh one: no array of the old set left enabled
-        record.name = 0;
-    }
-    if (record.name == 0) {
-        gl.genVertexArrays(1, &record.name);
-        if (record.name == 0) {
-            vertexArrays.erase(PVertexArrayKey{program, instance});
-            return PVertexArrayUse::NONE;
-        }
-        record.elementBuffer = 0;
-        record.generation = bufferGeneration;
-        record.count = count;
-        for (uint32_t i = 0; i < count; i++) {
-            record.slots[i] = slots[i];
-        }
-    }
-    record.drawnScene = sceneNumber;
-    gl.bindVertexArray(record.name);
-    boundVertexArray = &record;
-    defaultElementBuffer = currentElementBuffer;
-    currentElementBuffer = record.elementBuffer;
-    return same ? PVertexArrayUse::REUSE : PVertexArrayUse::FILL;
-}
-
-void PCoreGLRenderInterface::unbindVertexArray() {
-    if (boundVertexArray == nullptr) {
-        return;
-    }
-    boundVertexArray->elementBuffer = currentElementBuffer;
-    boundVertexArray = nullptr;
-    PCoreGLExtensions::entries.bindVertexArray(0);
-    currentElementBuffer = defaultElementBuffer;
-}
-
-void PCoreGLRenderInterface::forgetVertexArrays(bool deleteNames) {
-    unbindVertexArray();
-    if (deleteNames && PCoreGLExtensions::entries.deleteVertexArrays != nullptr) {
-        for (auto& entry : vertexArrays) {
-            PCoreGLExtensions::entries.deleteVertexArrays(1, &entry.second.name);
-        }
-    }
-    vertexArrays.clear();
-}
-
-void PCoreGLRenderInterface::dropIdleVertexArrays() {
-    dropVertexArrays(nullptr);
-}
-
-void PCoreGLRenderInterface::forgetVertexArraysOf(const void* program) {
-    if (!vertexArrays.empty()) {
-        dropVertexArrays(program);
-    }
-}
-
-void PCoreGLRenderInterface::dropVertexArrays(const void* program) {
-    unbindVertexArray();
-    const bool current = context != nullptr && PGLContext::getCurrent() == context && context == vertexArrayContext;
-    for (auto entry = vertexArrays.begin(); entry != vertexArrays.end();) {
-        const bool drop = program != nullptr ? entry->first.program == program
-                                             : sceneNumber - entry->second.drawnScene >= VERTEX_ARRAY_IDLE_FRAMES;
-        if (!drop) {
-            ++entry;
-            continue;
-        }
-        if (current && PCoreGLExtensions::entries.deleteVertexArrays != nullptr) {
-            PCoreGLExtensions::entries.deleteVertexArrays(1, &entry->second.name);
-        }
-        entry = vertexArrays.erase(entry);
     }
 }
 

@@ -25,7 +25,6 @@
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/gl/PCoreGLCgBinding.h"
-#include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/gl/PCoreGLRenderState.h"
 #include "engine/render/gl/PCoreGLShader.h"
@@ -374,96 +373,6 @@ TEST_F(ShaderDrawTest, ShaderInstancesSwappedInAPassEachSampleTheirOwnTexture) {
     GLint texture = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     EXPECT_EQ(texture, 0) << "the pass leaves the sampler's unit empty";
-}
-
-// Draws that keep their arrays in vertex arrays show what arrays specified at every draw show: each
-// sequence runs with vertex arrays and again with the extension hidden, and the frames must agree.
-TEST_F(ShaderDrawTest, VertexArraysDrawWhatArraysSpecifiedAtEveryDrawShow) {
-    enum Step { CLEAR, LEFT, RIGHT, LEFT_GREEN, MOVE_LEFT_UP, DROP_BUFFERS, SET_UP_AGAIN };
-    const struct {
-        const char* name;
-        std::vector<Step> steps;
-    } cases[] = {
-        {"two meshes alternating", {CLEAR, LEFT, RIGHT, LEFT, RIGHT}},
-        {"one mesh under two materials", {CLEAR, LEFT, LEFT_GREEN, RIGHT, LEFT}},
-        {"a mesh's vertices changed, then drawn again", {CLEAR, LEFT, MOVE_LEFT_UP, CLEAR, LEFT, RIGHT}},
-        {"buffers deleted and made again", {CLEAR, LEFT, RIGHT, DROP_BUFFERS, CLEAR, RIGHT, LEFT}},
-        {"the context set up again", {CLEAR, LEFT, RIGHT, SET_UP_AGAIN, CLEAR, RIGHT, LEFT}},
-    };
-    PShaderGroup* group = programGroup("arrays", TINT_VERTEX, TINT_FRAGMENT);
-    ASSERT_NE(group, nullptr);
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    PShaderInstance* paints[2] = {material("arraysRed", group), material("arraysGreen", group)};
-    PTexture* textures[2] = {solidTexture("arraysRedTexture", 255, 0, 0), solidTexture("arraysGreenTexture", 0, 255, 0)};
-    for (int i = 0; i < 2; i++) {
-        ASSERT_EQ(paints[i]->setParameterVector("tint", white), PE_NO_ERROR);
-        ASSERT_EQ(paints[i]->setParameterFloat("fadeOutAmount", 0.0f), PE_NO_ERROR);
-        ASSERT_EQ(paints[i]->setParameterTexture("picture", textures[i]), PE_NO_ERROR);
-    }
-    static const char* const hiddenNames[] = {"GL_ARB_vertex_array_object"};
-    const PRenderWindowRecord record = view.window->getWindowRecord();
-    auto setUp = [&](bool hidden) {
-        PCoreGLExtensions::setHiddenExtensions(hidden ? hiddenNames : nullptr, hidden ? 1u : 0u);
-        PRenderWindowRecord again = record;
-        gl->initialiseContext(&again);
-        gl->setClearColour(0, 0, 0, 1);
-        ASSERT_EQ(gl->setDepthTest(false, 2), PE_NO_ERROR);
-    };
-    uint32_t made = 0;
-    for (const auto& test : cases) {
-        std::vector<uint8_t> frames[2];
-        for (int hidden = 0; hidden < 2; hidden++) {
-            ASSERT_NO_FATAL_FAILURE(setUp(hidden != 0));
-            const std::string tag = std::to_string(made++);
-            PRenderDataSource* left = quad("left" + tag, -1, -1, 0, 0);
-            PRenderDataSource* right = quad("right" + tag, 0, -1, 1, 1);
-            PRenderStreamInstance* leftRed = instance("leftRed" + tag, left, paints[0]);
-            PRenderStreamInstance* leftGreen = instance("leftGreen" + tag, left, paints[1]);
-            PRenderStreamInstance* rightGreen = instance("rightGreen" + tag, right, paints[1]);
-            for (Step step : test.steps) {
-                PDataBlock* leftBlock = left->getStream(0)->getDataBlock();
-                switch (step) {
-                case CLEAR:
-                    gl->clear(1);
-                    break;
-                case LEFT:
-                    draw(leftRed);
-                    break;
-                case RIGHT:
-                    draw(rightGreen);
-                    break;
-                case LEFT_GREEN:
-                    draw(leftGreen);
-                    break;
-                case MOVE_LEFT_UP:
-                    for (uint32_t v = 0; v < 4; v++) {
-                        float* position = (float*)(leftBlock->getData() + v * leftBlock->getStream(0)->stride +
-                                                   leftBlock->getStream(0)->offset);
-                        position[1] += 1.0f;
-                    }
-                    leftBlock->markBoundDataDirty(true, false);
-                    break;
-                case DROP_BUFFERS:
-                    for (PRenderDataSource* source : {left, right}) {
-                        source->getStream(0)->getDataBlock()->releaseBoundDataFor(gl);
-                        source->getIndexSource()->releaseBoundDataFor(gl);
-                    }
-                    break;
-                case SET_UP_AGAIN:
-                    ASSERT_NO_FATAL_FAILURE(setUp(hidden != 0));
-                    EXPECT_EQ(gl->getVertexArrayCount(), 0u) << test.name;
-                    break;
-                }
-            }
-            EXPECT_EQ(gl->getVertexArrayCount() != 0, hidden == 0) << test.name;
-            frames[hidden].resize(SIZE * SIZE * 4);
-            glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, frames[hidden].data());
-        }
-        EXPECT_TRUE(frames[0] == frames[1]) << test.name;
-        const std::array<uint8_t, 4> rightSeen = pixel(48, 32);
-        EXPECT_EQ(rightSeen[1], 255) << test.name << ": the right quad is drawn";
-    }
-    ASSERT_NO_FATAL_FAILURE(setUp(false));
 }
 
 TEST_F(ShaderDrawTest, DefaultFixedFunctionGroupsDrawPrelitAndTexturedGeometry) {

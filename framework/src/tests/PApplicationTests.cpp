@@ -797,8 +797,8 @@ TEST(SampleInput, KeysMouseAndTheCameraMove) {
     // Q, typed in either case, is the character Q and q at once; the next idle pass ends the program.
     FWTesting::pushKey(SDL_SCANCODE_Q, true);
     ASSERT_TRUE(turn(*window));
-    EXPECT_EQ(application.keyPressed['Q'], 1);
-    EXPECT_EQ(application.keyPressed['q'], 1);
+    EXPECT_EQ(application.keyPressed[(unsigned char)'Q'], 1);
+    EXPECT_EQ(application.keyPressed[(unsigned char)'q'], 1);
     EXPECT_TRUE(application.isQuitting());
     while (turn(*window)) {
     }

@@ -108,7 +108,7 @@ bool cUIDrawContext::MakeGeometry(VRDX::PDatabase* database, const char* setName
                                              {DATA_TYPE_FLOAT2, &PRenderDataType::st},
                                              {DATA_TYPE_FLOAT4, &PRenderDataType::color}};
     PResult result = PE_NO_ERROR;
-    PUniqueName uniqueSetName(database, setName);
+    PUniqueName uniqueSetName(database, "%s", setName);
     set = uniqueSetName.getName() != nullptr ? Extra::createSegmentSet(database, uniqueSetName.getName(), vertices, 0,
                                                                        DATA_TYPE_USHORT, primitive, 3, STREAMS, &result)
                                              : nullptr;
@@ -116,7 +116,7 @@ bool cUIDrawContext::MakeGeometry(VRDX::PDatabase* database, const char* setName
     if (source == nullptr || shaderInstance == nullptr) {
         return false;
     }
-    PUniqueName renderName(database, instanceName);
+    PUniqueName renderName(database, "%s", instanceName);
     POwner<PRenderStreamInstance> made(
         renderName.getName() != nullptr ? database->createObject<PRenderStreamInstance>(renderName.getName(), &result)
                                         : nullptr);

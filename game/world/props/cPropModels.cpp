@@ -305,7 +305,7 @@ void cProp::PlaceModels(float dt) {
     const PMatrix4& m = GetWorldMatrix();
     const PVector3 at = GetPosition();
     cPropGameLink* game = mpManager->GetBinding().game;
-    const auto tint = [this, game, &at](cModelItem* model) {
+    const auto tint = [game, &at](cModelItem* model) {
         if (model != nullptr && game != nullptr) {
             const PVector3 light = game->GetLightColour(at);
             model->SetAmbientColour(light.x, light.y, light.z);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,18 +220,21 @@ TEST(cTweakableTest, ATwentyFirstNameInOneBucketIsRefusedWithOneLine) {
             names.push_back(name);
         }
     }
-    std::vector<std::unique_ptr<cTweakable>> tweakables;
+    struct Tweakable final : cTweakable {
+        using cTweakable::cTweakable;
+    };
+    std::deque<Tweakable> tweakables; // made in place: a tweakable neither moves nor copies
     auto registry = std::make_unique<cTweakableRegistry>();
     VRDX::Testing::PrintCapture capture;
     for (size_t i = 0; i < names.size(); ++i) {
-        tweakables.push_back(std::make_unique<cTweakable>(names[i].c_str(), (int32_t)i));
-        EXPECT_EQ(registry->Register(tweakables.back().get()), i < 20) << i;
+        tweakables.emplace_back(names[i].c_str(), (int32_t)i);
+        EXPECT_EQ(registry->Register(&tweakables.back()), i < 20) << i;
     }
     EXPECT_EQ(TweakLines(capture.output), 1) << capture.output;
     EXPECT_NE(capture.output.find(names[20]), std::string::npos);
     EXPECT_EQ(registry->GetBucketUsage(17), 20);
     EXPECT_EQ(registry->GetCount(), 20);
-    EXPECT_EQ(registry->Find(names[19].c_str()), tweakables[19].get());     // the chain reaches the last slot
+    EXPECT_EQ(registry->Find(names[19].c_str()), &tweakables[19]);     // the chain reaches the last slot
     EXPECT_EQ(registry->Find(names[20].c_str()), nullptr);
     EXPECT_EQ(registry->GetBucketUsage(18), 0);                             // the next bucket is untouched
 }

@@ -69,15 +69,10 @@ PResult PDatabase::initialize(const char* databaseName, const char* path) {
     if (path != nullptr && (basePath = PLinkResolver::internPath(path)) == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
-    if (const PDatabaseState* state = PDatabaseState::get(); state != nullptr) {
-        std::memcpy(creator, state->creator, TEXT_FIELD_SIZE);
-        std::memcpy(creationMachine, state->creationMachine, TEXT_FIELD_SIZE);
-    } else {
-        uint32_t size = TEXT_FIELD_SIZE;
-        (void)PPlatform::getUserName(creator, &size);
-        size = TEXT_FIELD_SIZE;
-        (void)PPlatform::getComputerName(creationMachine, &size);
-    }
+    // Looked up once, when the databases' state was made (which every database needs: see registry()).
+    const PDatabaseState* state = PDatabaseState::get();
+    std::memcpy(creator, state->creator, TEXT_FIELD_SIZE);
+    std::memcpy(creationMachine, state->creationMachine, TEXT_FIELD_SIZE);
     (void)PPlatform::getTimestamp(creationDate, TEXT_FIELD_SIZE);
     if (PEvent::create(&loadEvent) != PE_NO_ERROR) {
         return PE_OUT_OF_MEMORY;

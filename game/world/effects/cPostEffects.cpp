@@ -283,11 +283,14 @@ void cPostEffects::SetTexture(int32_t pass, const char* name, PTexture* texture)
 }
 
 // One pass over the whole target: depth test off, blended by source alpha.
-void cPostEffects::DrawInstance(int32_t pass) {
+void cPostEffects::DrawInstance(int32_t pass, const char* name) {
     if (mpInstances[pass] == nullptr) {
         return;
     }
     (void)Extra::renderRenderInstance(mpInstances[pass], mpRenderInterface, nullptr, 0xFFFFFFFFu, nullptr);
+    if (mPassObserver != nullptr) {
+        mPassObserver(mpPassObserverContext, name);
+    }
 }
 
 void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
@@ -297,7 +300,7 @@ void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
     BindTarget(colour, depth, 0, 0);
     (void)mpRenderInterface->setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
     (void)mpRenderInterface->setDepthTest(false, COMPARE_LESS);
-    DrawInstance(final);
+    DrawInstance(final, "final");
     (void)mpRenderInterface->setDepthTest(true, COMPARE_LESS);
     (void)mpRenderInterface->setDepthMask(true);
 }
@@ -357,7 +360,7 @@ void cPostEffects::Render() {
         (void)ri.clear(CLEAR_COLOUR);
         (void)ri.setAlphaTest(true, COMPARE_GREATER, 0.0f);
         const bool counting = ri.beginSampleCount() == PE_NO_ERROR;
-        DrawInstance(PASS_CLAMP);
+        DrawInstance(PASS_CLAMP, "bright pass, counted");
         if (counting && ri.endSampleCount(&glowing) != PE_NO_ERROR) {
             glowing = 1;
         }
@@ -365,7 +368,7 @@ void cPostEffects::Render() {
         mGlowing = glowing != 0;
         mFramesToCount = GLOW_COUNT_INTERVAL;
     } else {
-        DrawInstance(PASS_CLAMP);
+        DrawInstance(PASS_CLAMP, "bright pass");
         mFramesToCount = mFramesToCount > 0 ? mFramesToCount - 1 : 0;
     }
     const bool bloom = glowing != 0;
@@ -375,14 +378,14 @@ void cPostEffects::Render() {
         SetTexture(PASS_BLOOM_1, "texture", mpBlurTargetB);
         BindTarget(mpBlurTargetC, mpDepthTarget, 0, 0);
         opaque();
-        DrawInstance(PASS_BLOOM_1);
+        DrawInstance(PASS_BLOOM_1, "bloom blur");
     }
     // 4. The scene over the haze buffer.
     SetVector(PASS_FEEDBACK, "fUVOffset", std::sin(0.3f * mTime) / 400.0f, -0.5f * mTime, 0.0f, 0.0f);
     BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
     (void)ri.setDepthMask(false);
     blended();
-    DrawInstance(PASS_FEEDBACK);
+    DrawInstance(PASS_FEEDBACK, "haze feedback");
     // 5, 6. The haze blurred into itself, shifted up and sideways.
     const float wobble =
         (std::sin(1.3f * mTime) * 0.35f + std::sin(0.2f * mTime) * 0.5f + std::sin(2.5f * mTime) * 0.15f) / 400.0f;
@@ -391,10 +394,10 @@ void cPostEffects::Render() {
     SetTexture(PASS_BLOOM_1, "texture", mpFeedbackTarget);
     BindTarget(mpBlurTargetA, mpDepthTarget, 0, 0);
     blended();
-    DrawInstance(PASS_BLOOM_1);
+    DrawInstance(PASS_BLOOM_1, "haze blur 1");
     BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
     blended();
-    DrawInstance(PASS_BLOOM_2);
+    DrawInstance(PASS_BLOOM_2, "haze blur 2");
     // 7. Bloom (or blur) over the scene.
     const int32_t composite = mBlurMode == BLUR_MODE_BLUR ? PASS_BLUR_COMPOSITE : PASS_BLOOM_COMPOSITE;
     SetVector(composite, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
@@ -403,7 +406,7 @@ void cPostEffects::Render() {
     if (bloom) {
         BindTarget(mpSceneTarget, mpDepthTarget, 0, 0);
         opaque();
-        DrawInstance(composite);
+        DrawInstance(composite, "composite");
     }
     // 8. The final image onto the back buffer; 9. into the capture when asked.
     DrawFinal(nullptr, nullptr);

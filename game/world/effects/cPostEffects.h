@@ -97,6 +97,13 @@ public:
     VRDX::PTexture* GetSceneTarget() const { return mpSceneTarget; }
     VRDX::PTexture* GetFeedbackTarget() const { return mpFeedbackTarget; }
     VRDX::PTexture* GetCaptureTarget() const { return mpCaptureTarget; }
+    // Told after each pass is drawn, with the pass's name ("bright pass", "haze blur 1", ...): what times the
+    // passes one by one. None by default.
+    using PassObserver = void (*)(void* context, const char* pass);
+    void SetPassObserver(PassObserver observer, void* context) {
+        mPassObserver = observer;
+        mpPassObserverContext = context;
+    }
 
 private:
     // The passes, in load order.
@@ -115,7 +122,7 @@ private:
     VRDX::PTexture* LoadTexture(const char* path);
     bool MakeQuad();
     bool MakePass(int32_t pass, const char* vertex, const char* fragment);
-    void DrawInstance(int32_t pass);
+    void DrawInstance(int32_t pass, const char* name);
     void SetVector(int32_t pass, const char* name, float x, float y, float z, float w);
     void SetFloat(int32_t pass, const char* name, float value);
     void SetTexture(int32_t pass, const char* name, VRDX::PTexture* texture);
@@ -146,4 +153,6 @@ private:
     bool mGlowing = true;                       // the last count found glowing pixels
     int32_t mFramesToCount = 0;                 // frames to the next count while it glows
     VRDX::PRenderInterface* mpRenderInterface = nullptr;
+    PassObserver mPassObserver = nullptr;
+    void* mpPassObserverContext = nullptr;
 };

@@ -266,6 +266,61 @@ TEST_F(PostEffectsTest, LeavingOutABlackBloomDrawsTheFrameOfTheWholeChain) {
     }
 }
 
+// The passes a frame draws, in order, each once: the bloom's blur and composite only when something glows, the
+// bright pass counted on every frame while none glow and after every eight frames otherwise, and a capture
+// copied from the frame rather than drawn again.
+TEST_F(PostEffectsTest, EachFrameDrawsItsPassesOnceInOrder) {
+    const std::vector<std::string> dim = {"bright pass, counted", "haze feedback", "haze blur 1", "haze blur 2",
+                                          "final"};
+    const std::vector<std::string> glowing = {"bright pass, counted", "bloom blur", "haze feedback", "haze blur 1",
+                                              "haze blur 2", "composite", "final"};
+    std::vector<std::string> glowingUncounted = glowing;
+    glowingUncounted[0] = "bright pass";
+    struct Case {
+        const char* name;
+        float scene[3];
+        int framesBefore;                       // frames drawn before the one watched
+        bool capture;
+        const std::vector<std::string>* passes;
+    };
+    const Case cases[] = {
+        {"dim", {0.3f, 0.2f, 0.1f}, 0, false, &dim},
+        {"dim, later frame", {0.3f, 0.2f, 0.1f}, 3, false, &dim},
+        {"dim, captured", {0.3f, 0.2f, 0.1f}, 1, true, &dim},
+        {"glowing", {0.9f, 0.6f, 0.3f}, 0, false, &glowing},
+        {"glowing, second frame", {0.9f, 0.6f, 0.3f}, 1, false, &glowingUncounted},
+        {"glowing, eighth frame after a count", {0.9f, 0.6f, 0.3f}, 8, false, &glowingUncounted},
+        {"glowing, counted again after eight frames", {0.9f, 0.6f, 0.3f}, 9, false, &glowing},
+    };
+    std::vector<std::string> seen;
+    const auto observe = [](void* context, const char* pass) {
+        static_cast<std::vector<std::string>*>(context)->push_back(pass);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A chain of its own for each case, in a database of its own (the chain's objects have fixed names).
+        PResult made = PE_NO_ERROR;
+        const std::string name = std::string("postPasses ") + c.name;
+        PDatabase* own = PLinkResolver::findDatabase(
+            PDatabase::createDatabase(name.c_str(), (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &made));
+        ASSERT_NE(own, nullptr);
+        cPostEffects chain;
+        ASSERT_TRUE(chain.Load(own, WIDTH, HEIGHT));
+        chain.ResetParams();
+        chain.SetRenderInterface(view.gl);
+        for (int frame = 0; frame <= c.framesBefore; ++frame) {
+            chain.BindScene();
+            view.gl->setClearColour(c.scene[0], c.scene[1], c.scene[2], 1.0f);
+            ASSERT_TRUE(view.gl->clear(3));
+            seen.clear();
+            chain.SetPassObserver(frame == c.framesBefore ? +observe : nullptr, &seen);
+            chain.GetControls().captureRequested = c.capture && frame == c.framesBefore;
+            chain.Render();
+        }
+        EXPECT_EQ(seen, *c.passes);
+    }
+}
+
 // The subtractor moves 5 % of its distance to 0.5 a frame with a colour scale of 1, from any start, and the
 // scale multiplies it in.
 TEST(PostEffectsUpdate, TheSubtractorConvergesToOneHalf) {

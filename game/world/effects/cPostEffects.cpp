@@ -39,6 +39,7 @@ namespace {
 
 constexpr uint32_t CLEAR_COLOUR = 0x1;
 constexpr uint32_t FILTER_LINEAR = 1;          // PTexture's filter codes: 0 nearest, 1 linear, 5 trilinear
+constexpr uint32_t WRAP_CLAMP_TO_EDGE = 2;     // PTexture's wrap codes: 0 clamp, 1 repeat, 2 clamp to edge
 constexpr int32_t GLOW_COUNT_INTERVAL = 8;     // frames between counts of a scene that glows
 constexpr float HAZE_RISE = 0.0055555557f;     // one 180th of the screen upwards a frame
 
@@ -197,6 +198,14 @@ bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
     mpBlurTargetB = MakeTarget("mpBlurredTextureB", TEXEL_U8X4);
     mpBlurTargetC = MakeTarget("mpBlurredTextureC", TEXEL_U8X4);
     mpCaptureTarget = MakeTarget("mpCaptureTexture", TEXEL_U8X4);
+    // The bloom's blur reads blur B column for column and the composite reads blur C texel for texel: no read
+    // reaches past their edges, and the rasteriser wraps a coordinate into a target whose sides are no powers
+    // of two at a price. The haze and the scene are read across their edges and wrap.
+    if (mpBlurTargetB != nullptr && mpBlurTargetC != nullptr) {
+        mpBlurTargetB->setWrapS(WRAP_CLAMP_TO_EDGE);
+        mpBlurTargetC->setWrapS(WRAP_CLAMP_TO_EDGE);
+        mpBlurTargetC->setWrapT(WRAP_CLAMP_TO_EDGE);
+    }
 
     mpTurbulence = LoadTexture("file:ASSETS/GAMEDATA/SHADERS/TEXTURES/TURBULENCE.TGA");
     mpFireLookup = LoadTexture("file:ASSETS/GAMEDATA/SHADERS/TEXTURES/FIRE_LOOKUP.TGA");

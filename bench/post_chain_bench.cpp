@@ -2,16 +2,20 @@
 // SDL_VIDEODRIVER says otherwise), over the generated content's programs and look-ups: one frame is the scene
 // target cleared to one colour, the off-screen passes and the final pass, finished with glFinish. A glowing
 // scene (above the bloom's subtractor) takes all seven passes; a dim one five, as in the game when nothing
-// glows (the bloom's blur and composite left out). Their peer is seven textured full-screen copies in raw GL (a
-// fixed-function textured quad over the back buffer, seven times, then glFinish): the bare cost of the pixels
-// the chain moves. A dim frame asked for a capture (as on leaving a menu page) also fills the capture target;
-// its peer is the dim frame without one. All run in interleaved rounds of wall-clock time; the last lines are
-// the chain's times as ratios of the copies', the dim scene's last, after the captured frame's to the dim one's.
+// glows (the bloom's blur and composite left out). Their peer is seven textured full-screen copies in raw GL
+// (a fixed-function textured quad) in a chain, as the passes run: each copy reads what the one before wrote,
+// six into targets of the chain's size, the last onto the back buffer, then glFinish: the bare cost of the
+// pixels the chain moves, pass after pass. Beside it the older peer, the same seven copies onto the back
+// buffer in one go: the driver then draws all seven tile by tile with each tile in the caches and no copy
+// waiting for another, which no chain of dependent passes can do. A dim frame asked for a capture (as on
+// leaving a menu page) also fills the capture target; its peer is the dim frame without one. All run in
+// interleaved rounds of wall-clock time; the last lines are the chain's times as ratios of the copies' (the
+// chained copies last, the dim scene's last of all), after the captured frame's to the dim one's.
 // Before them, each pass on its own against one plain copy: a frame of each scene with every pass finished
 // (glFinish) before the next starts, and one copy finished alike, in interleaved rounds; a pass's time is from
 // the end of the one before (the first's from the start of the chain), so it holds its state changes too.
-// The copies set their own state (no program, texture unit 0) and must copy their texture exactly into the
-// back buffer, or the run fails.
+// The copies set their own state (no program, texture unit 0) and must leave their source's texels in the
+// back buffer exactly, or the run fails.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -56,11 +60,17 @@ std::function<void()> Frames(std::function<void()> frame) {
     };
 }
 
-// A full-screen texture of the window's size and the fixed-function state that copies it.
+// The copies' source, byte by byte: no two neighbouring rows or texels alike, so that a copy shifted or
+// flipped either way shows.
+unsigned char CopySourceByte(size_t i) {
+    return (unsigned char)(i * 7 + i / ((size_t)WIDTH * 4) * 3);
+}
+
+// A full-screen texture of the window's size.
 GLuint MakeCopySource() {
     std::vector<unsigned char> texels((size_t)WIDTH * HEIGHT * 4);
     for (size_t i = 0; i < texels.size(); ++i) {
-        texels[i] = (unsigned char)(i * 7);
+        texels[i] = CopySourceByte(i);
     }
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -165,7 +175,7 @@ bool CopiesCopied(const std::function<void()>& copies) {
     std::vector<unsigned char> frame((size_t)WIDTH * HEIGHT * 4);
     glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
     for (size_t i = 0; i < frame.size(); ++i) {
-        if (i % 4 != 3 && frame[i] != (unsigned char)(i * 7)) {
+        if (i % 4 != 3 && frame[i] != CopySourceByte(i)) {
             return false;
         }
     }

@@ -274,33 +274,29 @@ TEST_F(PostEffectsTest, EachFrameDrawsItsPassesOnceInOrder) {
                                           "final"};
     const std::vector<std::string> glowing = {"bright pass, counted", "bloom blur", "haze feedback", "haze blur 1",
                                               "haze blur 2", "composite", "final"};
-    std::vector<std::string> glowingUncounted = glowing;
-    glowingUncounted[0] = "bright pass";
-    struct Case {
+    std::vector<std::string> uncounted = glowing;
+    uncounted[0] = "bright pass";
+    // A chain's frames one after another: what each draws.
+    struct Scene {
         const char* name;
-        float scene[3];
-        int framesBefore;                       // frames drawn before the one watched
-        bool capture;
-        const std::vector<std::string>* passes;
+        float colour[3];
+        int capturedFrame;
+        std::vector<const std::vector<std::string>*> frames;
     };
-    const Case cases[] = {
-        {"dim", {0.3f, 0.2f, 0.1f}, 0, false, &dim},
-        {"dim, later frame", {0.3f, 0.2f, 0.1f}, 3, false, &dim},
-        {"dim, captured", {0.3f, 0.2f, 0.1f}, 1, true, &dim},
-        {"glowing", {0.9f, 0.6f, 0.3f}, 0, false, &glowing},
-        {"glowing, second frame", {0.9f, 0.6f, 0.3f}, 1, false, &glowingUncounted},
-        {"glowing, eighth frame after a count", {0.9f, 0.6f, 0.3f}, 8, false, &glowingUncounted},
-        {"glowing, counted again after eight frames", {0.9f, 0.6f, 0.3f}, 9, false, &glowing},
+    const Scene scenes[] = {
+        {"dim", {0.3f, 0.2f, 0.1f}, 1, {&dim, &dim, &dim}},
+        {"glowing", {0.9f, 0.6f, 0.3f}, 2,
+         {&glowing, &uncounted, &uncounted, &uncounted, &uncounted, &uncounted, &uncounted, &uncounted, &uncounted,
+          &glowing}},
     };
     std::vector<std::string> seen;
     const auto observe = [](void* context, const char* pass) {
         static_cast<std::vector<std::string>*>(context)->push_back(pass);
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // A chain of its own for each case, in a database of its own (the chain's objects have fixed names).
+    for (const Scene& scene : scenes) {
+        // A chain of its own for each scene, in a database of its own (the chain's objects have fixed names).
         PResult made = PE_NO_ERROR;
-        const std::string name = std::string("postPasses ") + c.name;
+        const std::string name = std::string("postPasses ") + scene.name;
         PDatabase* own = PLinkResolver::findDatabase(
             PDatabase::createDatabase(name.c_str(), (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &made));
         ASSERT_NE(own, nullptr);
@@ -308,16 +304,17 @@ TEST_F(PostEffectsTest, EachFrameDrawsItsPassesOnceInOrder) {
         ASSERT_TRUE(chain.Load(own, WIDTH, HEIGHT));
         chain.ResetParams();
         chain.SetRenderInterface(view.gl);
-        for (int frame = 0; frame <= c.framesBefore; ++frame) {
+        chain.SetPassObserver(observe, &seen);
+        for (size_t frame = 0; frame < scene.frames.size(); ++frame) {
+            SCOPED_TRACE(std::string(scene.name) + ", frame " + std::to_string(frame));
             chain.BindScene();
-            view.gl->setClearColour(c.scene[0], c.scene[1], c.scene[2], 1.0f);
+            view.gl->setClearColour(scene.colour[0], scene.colour[1], scene.colour[2], 1.0f);
             ASSERT_TRUE(view.gl->clear(3));
             seen.clear();
-            chain.SetPassObserver(frame == c.framesBefore ? +observe : nullptr, &seen);
-            chain.GetControls().captureRequested = c.capture && frame == c.framesBefore;
+            chain.GetControls().captureRequested = (int)frame == scene.capturedFrame;
             chain.Render();
+            EXPECT_EQ(seen, *scene.frames[frame]);
         }
-        EXPECT_EQ(seen, *c.passes);
     }
 }
 

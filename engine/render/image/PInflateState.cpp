@@ -903,6 +903,15 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             memcpy(out + 8, out + 8 - distance, 8);
             memcpy(out + 16, out + 16 - distance, 8);
             memcpy(out + 24, out + 24 - distance, 8);
+        } else if (length <= 2 * distance) {
+            // A pattern repeated at most twice, as a mesh's repeated index triples give: the 8 bytes from
+            // distance back stored at out and again distance bytes on. Each store's first distance bytes are
+            // right (the bytes read past them were not yet written); the second store and the later writes
+            // cover the rest.
+            uint64_t pattern;
+            memcpy(&pattern, out - distance, sizeof(pattern));
+            memcpy(out, &pattern, sizeof(pattern));
+            memcpy(out + distance, &pattern, sizeof(pattern));
         } else {
             copyShortPattern32(out, distance);
         }

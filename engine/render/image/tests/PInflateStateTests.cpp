@@ -125,12 +125,14 @@ std::vector<HandMade> handMadeStreams() {
         cases.push_back({"length 258 at distance 1 repeats the byte", out.finish(), std::string(259, 'x')});
     }
     {
-        // Every distance up to 17 at the lengths where the copies change their pieces: repeating patterns
-        // built from registers, 8- and 16-byte pieces, and the loops past 32 bytes.
+        // Every distance up to 17 at the lengths where the copies change their pieces: patterns stored
+        // twice (up to twice the distance), patterns built from registers, 8- and 16-byte pieces, and the
+        // loops past 32 bytes.
         std::string expected = "abcdefghijklmnopq";
         DeflateWriter out = fixedBlock(expected);
         for (uint32_t distance = 1; distance <= 17; distance++) {
-            for (uint32_t length : {3u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 40u, 41u, 258u}) {
+            for (uint32_t length : {3u,  4u,  5u,  6u,  7u,  8u,  9u,  10u, 11u, 12u, 13u, 14u, 15u, 16u,
+                                    17u, 24u, 31u, 32u, 33u, 40u, 41u, 258u}) {
                 out.fixedMatch(length, distance);
                 for (uint32_t i = 0; i < length; i++) {
                     expected += expected[expected.size() - distance];

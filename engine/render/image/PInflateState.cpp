@@ -738,8 +738,6 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     }
     const uint32_t LITERAL_BITS = PH::LITERAL_LENGTH_BITS;
     static_assert(56 - 2 * LITERAL_BITS >= PHuffmanTable::LONGEST_CODE + LITERAL_BITS);
-    const uint32_t DISTANCE_AND_ENTRY_BITS = PHuffmanTable::LONGEST_CODE + 13 + LITERAL_BITS;
-    static_assert(56 - 2 * LITERAL_BITS >= PHuffmanTable::LONGEST_CODE + 5); // a length code and its extra bits
     const uint8_t* in = cursor;
     const uint8_t* const inStop = end - FAST_INPUT;
     uint64_t bits = bitBuffer;
@@ -846,17 +844,13 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 break;
             }
         }
-        // The round's fill left at least 56 bits and at most two literal entries came before, so the length
-        // code and its extra bits are there. A fill after them only when fewer bits are left than a distance
-        // code with its extra bits and the next round's entry take (most often after two literals); the
-        // bits, count and input as they were before the match are kept for the careful way.
+        // Room for the whole match (MATCH_BITS_AT_MOST); the entry's bits stay where they were. Not worth a
+        // test: whether the literals before it left enough is hard to foresee, and a test that fails as
+        // often as two literals come before a match costs more than the fill.
+        fill();
         const uint64_t lengthBits = bits;
         const uint32_t lengthCount = count;
-        const uint8_t* const lengthIn = in;
         drop(entry);
-        if ((uint8_t)count < DISTANCE_AND_ENTRY_BITS) {
-            fill();
-        }
         uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
         const uint32_t length = PH::value(entry) + (uint32_t)((lengthBits & ((1ull << (uint8_t)entry) - 1)) >>
                                                               codeShift(entry));
@@ -881,7 +875,6 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             // of a read: left for the careful way, its bits back in the buffer.
             bits = lengthBits;
             count = lengthCount;
-            in = lengthIn;
             break;
         }
         if (in > inStop || out + length > outLast) {

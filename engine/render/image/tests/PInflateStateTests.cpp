@@ -413,16 +413,20 @@ std::vector<Damaged> damagedStreams() {
     }
     {
         // A literal code with two of its four 2-bit codes unused; the end of block follows the bad code.
+        // Should the bad code be taken for a match, any bit after it is a distance (1 or 2) in reach of the
+        // three literals before it.
         std::vector<uint8_t> lengths(257, 0);
         lengths['a'] = 2;
         lengths[256] = 2;
         DeflateWriter out;
-        out.dynamicHeader(true, lengths, {1});
-        out.code(0, 2);
+        out.dynamicHeader(true, lengths, {1, 1});
+        for (int i = 0; i < 3; i++) {
+            out.code(0, 2);
+        }
         out.code(0xFFFFF, 20);
         out.code(1, 2);
         out.bytes("trailing bytes are never read");
-        cases.push_back({"literal/length code that matches nothing", out.finish(), PE_CORRUPT_DATA, "a"});
+        cases.push_back({"literal/length code that matches nothing", out.finish(), PE_CORRUPT_DATA, "aaa"});
     }
     {
         // A whole stored block, then one whose NLEN is not the complement of its LEN.

@@ -819,8 +819,10 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 }
             }
         }
-        // Anything but a length of the main table, in one test on the way to the match.
-        if ((entry & (PH::ENTRY_SUBTABLE | PH::ENTRY_END | PH::ENTRY_BAD)) != 0 || entry == 0) {
+        // Anything but a length of the main table, in one test on the way to the match: every entry of a
+        // code drops at least one bit, so taking 1 from it leaves its flags as they are, and only the entry
+        // of no code (0) turns into one with every flag set.
+        if (((entry - 1) & (PH::ENTRY_SUBTABLE | PH::ENTRY_END | PH::ENTRY_BAD)) != 0) {
             if (entry & PH::ENTRY_SUBTABLE) {
                 entry = literals.subEntry(entry, bits);
                 if (entry & PH::ENTRY_LITERAL) {
@@ -843,7 +845,8 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             }
         }
         // Room for the whole match (MATCH_BITS_AT_MOST); the entry's bits stay where they were. Not worth a
-        // test: whether the literals before it left enough is hard to foresee.
+        // test: whether the literals before it left enough is hard to foresee, and a test that fails as
+        // often as two literals come before a match costs more than the fill.
         fill();
         const uint64_t lengthBits = bits;
         const uint32_t lengthCount = count;
@@ -903,6 +906,15 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             memcpy(out + 8, out + 8 - distance, 8);
             memcpy(out + 16, out + 16 - distance, 8);
             memcpy(out + 24, out + 24 - distance, 8);
+        } else if (length <= 2 * distance) {
+            // A pattern repeated at most twice, as a mesh's repeated index triples give: the 8 bytes from
+            // distance back stored at out and again distance bytes on. Each store's first distance bytes are
+            // right (the bytes read past them were not yet written); the second store and the later writes
+            // cover the rest.
+            uint64_t pattern;
+            memcpy(&pattern, out - distance, sizeof(pattern));
+            memcpy(out, &pattern, sizeof(pattern));
+            memcpy(out + distance, &pattern, sizeof(pattern));
         } else {
             copyShortPattern32(out, distance);
         }

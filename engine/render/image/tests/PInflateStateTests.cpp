@@ -125,12 +125,14 @@ std::vector<HandMade> handMadeStreams() {
         cases.push_back({"length 258 at distance 1 repeats the byte", out.finish(), std::string(259, 'x')});
     }
     {
-        // Every distance up to 17 at the lengths where the copies change their pieces: repeating patterns
-        // built from registers, 8- and 16-byte pieces, and the loops past 32 bytes.
+        // Every distance up to 17 at the lengths where the copies change their pieces: patterns stored
+        // twice (up to twice the distance), patterns built from registers, 8- and 16-byte pieces, and the
+        // loops past 32 bytes.
         std::string expected = "abcdefghijklmnopq";
         DeflateWriter out = fixedBlock(expected);
         for (uint32_t distance = 1; distance <= 17; distance++) {
-            for (uint32_t length : {3u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 40u, 41u, 258u}) {
+            for (uint32_t length : {3u,  4u,  5u,  6u,  7u,  8u,  9u,  10u, 11u, 12u, 13u, 14u, 15u, 16u,
+                                    17u, 24u, 31u, 32u, 33u, 40u, 41u, 258u}) {
                 out.fixedMatch(length, distance);
                 for (uint32_t i = 0; i < length; i++) {
                     expected += expected[expected.size() - distance];
@@ -411,16 +413,20 @@ std::vector<Damaged> damagedStreams() {
     }
     {
         // A literal code with two of its four 2-bit codes unused; the end of block follows the bad code.
+        // Should the bad code be taken for a match, any bit after it is a distance (1 or 2) in reach of the
+        // three literals before it.
         std::vector<uint8_t> lengths(257, 0);
         lengths['a'] = 2;
         lengths[256] = 2;
         DeflateWriter out;
-        out.dynamicHeader(true, lengths, {1});
-        out.code(0, 2);
+        out.dynamicHeader(true, lengths, {1, 1});
+        for (int i = 0; i < 3; i++) {
+            out.code(0, 2);
+        }
         out.code(0xFFFFF, 20);
         out.code(1, 2);
         out.bytes("trailing bytes are never read");
-        cases.push_back({"literal/length code that matches nothing", out.finish(), PE_CORRUPT_DATA, "a"});
+        cases.push_back({"literal/length code that matches nothing", out.finish(), PE_CORRUPT_DATA, "aaa"});
     }
     {
         // A whole stored block, then one whose NLEN is not the complement of its LEN.

@@ -16,16 +16,22 @@ static uint64_t loadClaim(const volatile uint64_t* word) {
     return __atomic_load_n(word, __ATOMIC_SEQ_CST);
 }
 
-// A claim takes this share of what is left in a range (at least one job). A range is already one thread's
-// part of the list, so long lists of tiny jobs go in a few runs, while the last jobs of a range, and short
-// lists of long jobs, are claimed one at a time and spread over whoever is awake.
+// A claim takes at least this share of what is left in a range (at least one job). A range is already one
+// thread's part of the list, so the last jobs of a range, and short lists of long jobs, are claimed one at a
+// time and spread over whoever is awake.
 static const uint32_t CLAIM_SHARE = 8;
 
+// A thread that has timed a run of the list's jobs takes, beyond that share, as many jobs as it ran in this
+// time: jobs of a few nanoseconds then go a range or two at a time instead of a claim word's round trip per
+// few dozen jobs, while a run stays short enough that no thread holds many jobs back from the others.
+static const uint64_t CLAIM_RUN_NANOSECONDS = 2000;
+
 // Takes a run of jobs of a range of the given generation: from its front for the range's owner, from its
-// back for another thread; *first and *count give the run. False when the range is empty or belongs to
-// another kick; *more tells whether jobs were left in it after the run.
-static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool owner, uint32_t* first,
-                      uint32_t* count, bool* more) {
+// back for another thread; at least the range's share, at most wanted jobs beyond it. *first and *count give
+// the run. False when the range is empty or belongs to another kick; *more tells whether jobs were left in it
+// after the run.
+static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool owner, uint32_t wanted,
+                      uint32_t* first, uint32_t* count, bool* more) {
     uint64_t current = loadClaim(word);
     for (;;) {
         const uint32_t next = (uint32_t)current & MAX_LIST;
@@ -33,7 +39,7 @@ static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool own
         if ((uint32_t)(current >> 32) != kickGeneration || next >= end) {
             return false;
         }
-        const uint32_t take = umax<uint32_t>((end - next) / CLAIM_SHARE, 1);
+        const uint32_t take = umin(umax<uint32_t>((end - next) / CLAIM_SHARE, umax<uint32_t>(wanted, 1)), end - next);
         const uint64_t taken = owner ? current + take : current - ((uint64_t)take << 16);
         if (__atomic_compare_exchange_n(word, &current, taken, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
             *first = owner ? next : end - take;
@@ -42,6 +48,13 @@ static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool own
             return true;
         }
     }
+}
+
+// How many jobs fit in a claim's run, from a run of count jobs that took the given time; 0 for none beyond
+// the share (a run that was preempted counts as slow, which only keeps the claims small).
+static uint32_t jobsPerRun(uint32_t count, uint64_t nanoseconds) {
+    const uint64_t jobs = CLAIM_RUN_NANOSECONDS * count / umax<uint64_t>(nanoseconds, 1);
+    return (uint32_t)umin<uint64_t>(jobs, MAX_LIST);
 }
 
 // Generations are compared by their difference, so the counter may wrap.
@@ -118,21 +131,24 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, ui
     const uint32_t threads = workerCount + 1;
     uint32_t ran = 0;
     bool woke = !wakeOthers;
+    uint32_t wanted = 0; // jobs a claim may take beyond its share, from the last run's time
     for (uint32_t k = 0; k < threads; k++) {
         volatile uint64_t* word = &claims[(home + k) % threads].value;
         uint32_t first = 0;
         uint32_t count = 0;
         bool more = false;
-        while (claimJobs(word, kickGeneration, k == 0, &first, &count, &more)) {
+        while (claimJobs(word, kickGeneration, k == 0, wanted, &first, &count, &more)) {
             if (!woke && more) {
                 woke = true;
                 if (atomicLoad(&sleepingWorkers) != 0) {
                     futexWake(&generation, 1);
                 }
             }
+            const uint64_t start = monotonicNanoseconds();
             for (uint32_t i = first; i < first + count; i++) {
                 listJobs[i]->execute(runScratch, scratchBytes);
             }
+            wanted = jobsPerRun(count, monotonicNanoseconds() - start);
             ran += count;
         }
     }

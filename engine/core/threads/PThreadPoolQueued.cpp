@@ -104,19 +104,25 @@ void PThreadPoolQueued::workerMain(PThreadPoolWorker* worker) {
     }
 }
 
-bool PThreadPoolQueued::idleUntilKick(uint32_t seen) {
-    auto kicked = [&] { return atomicLoad(&generation) != seen; };
-    if (idleSpinNanoseconds != 0 || kicked()) {
-        return spinFor(idleSpinNanoseconds, kicked);
+// Waits up to SPIN_NANOSECONDS for ready(): by spinning while the pool's threads fit on the processors,
+// else by giving the processor up between looks, so that a thread with work (a worker that holds jobs of
+// the list, or the submitting thread) runs in its place. True once ready() answers true.
+template <typename Ready> static bool waitBriefly(uint32_t idleSpinNanoseconds, Ready ready) {
+    if (idleSpinNanoseconds != 0 || ready()) {
+        return spinFor(idleSpinNanoseconds, ready);
     }
     const uint64_t start = monotonicNanoseconds();
     do {
         sched_yield();
-        if (kicked()) {
+        if (ready()) {
             return true;
         }
-    } while (monotonicNanoseconds() - start < SPIN_NANOSECONDS);
+    } while (monotonicNanoseconds() - start < PThreadPoolBase::SPIN_NANOSECONDS);
     return false;
+}
+
+bool PThreadPoolQueued::idleUntilKick(uint32_t seen) {
+    return waitBriefly(idleSpinNanoseconds, [&] { return atomicLoad(&generation) != seen; });
 }
 
 // kick stores the claim words before the list, and the list before the generation. A thread that read a
@@ -218,7 +224,7 @@ void PThreadPoolQueued::waitList(uint32_t list) {
         runJobs(wanted, waiterScratch, workerCount, false);
         atomicStore(&helping, 0);
     }
-    if (spinFor(SPIN_NANOSECONDS, [&] { return reached(atomicLoad(&finished), wanted); })) {
+    if (waitBriefly(idleSpinNanoseconds, [&] { return reached(atomicLoad(&finished), wanted); })) {
         return;
     }
     atomicAdd(&sleepingWaiters, 1);

@@ -23,7 +23,9 @@ static const uint32_t CLAIM_SHARE = 8;
 
 // A thread that has timed a run of the list's jobs takes, beyond that share, as many jobs as it ran in this
 // time: jobs of a few nanoseconds then go a range or two at a time instead of a claim word's round trip per
-// few dozen jobs, while a run stays short enough that no thread holds many jobs back from the others.
+// few dozen jobs, while a run stays short enough that no thread holds many jobs back from the others. A
+// thread times its runs only until one takes that long, so lists of long jobs read the clock (a hundred
+// nanoseconds or so a read in a virtual machine) once or twice a kick.
 static const uint64_t CLAIM_RUN_NANOSECONDS = 2000;
 
 // Takes a run of jobs of a range of the given generation: from its front for the range's owner, from its
@@ -138,6 +140,7 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, ui
     uint32_t ran = 0;
     bool woke = !wakeOthers;
     uint32_t wanted = 0; // jobs a claim may take beyond its share, from the last run's time
+    bool timing = true;  // until a run takes a claim's time; then the share alone sizes the claims
     for (uint32_t k = 0; k < threads; k++) {
         volatile uint64_t* word = &claims[(home + k) % threads].value;
         uint32_t first = 0;
@@ -150,11 +153,15 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, ui
                     futexWake(&generation, 1);
                 }
             }
-            const uint64_t start = monotonicNanoseconds();
+            const uint64_t start = timing ? monotonicNanoseconds() : 0;
             for (uint32_t i = first; i < first + count; i++) {
                 listJobs[i]->execute(runScratch, scratchBytes);
             }
-            wanted = jobsPerRun(count, monotonicNanoseconds() - start);
+            if (timing) {
+                const uint64_t took = monotonicNanoseconds() - start;
+                wanted = jobsPerRun(count, took);
+                timing = took < CLAIM_RUN_NANOSECONDS;
+            }
             ran += count;
         }
     }

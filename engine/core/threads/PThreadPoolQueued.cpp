@@ -30,10 +30,10 @@ static const uint64_t CLAIM_RUN_NANOSECONDS = 2000;
 
 // Takes a run of jobs of a range of the given generation: from its front for the range's owner, from its
 // back for another thread; at least the range's share, at most wanted jobs beyond it. *first and *count give
-// the run. False when the range is empty or belongs to another kick; *more tells whether jobs were left in it
-// after the run.
+// the run, *left the jobs left in the range after it. False when the range is empty or belongs to another
+// kick.
 static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool owner, uint32_t wanted,
-                      uint32_t* first, uint32_t* count, bool* more) {
+                      uint32_t* first, uint32_t* count, uint32_t* left) {
     uint64_t current = loadClaim(word);
     for (;;) {
         const uint32_t next = (uint32_t)current & MAX_LIST;
@@ -46,7 +46,7 @@ static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool own
         if (__atomic_compare_exchange_n(word, &current, taken, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
             *first = owner ? next : end - take;
             *count = take;
-            *more = end - next > take;
+            *left = end - next - take;
             return true;
         }
     }
@@ -58,6 +58,10 @@ static uint32_t jobsPerRun(uint32_t count, uint64_t nanoseconds) {
     const uint64_t jobs = CLAIM_RUN_NANOSECONDS * count / umax<uint64_t>(nanoseconds, 1);
     return (uint32_t)umin<uint64_t>(jobs, MAX_LIST);
 }
+
+// The work a waiting thread must see left in a range before it wakes a sleeping worker for it: more than a
+// wake-up takes before the worker runs, even on a busy machine.
+static const uint64_t WAKE_WORTH_NANOSECONDS = 50000;
 
 // Generations are compared by their difference, so the counter may wrap.
 static bool reached(uint32_t generation, uint32_t wanted) {
@@ -133,7 +137,9 @@ bool PThreadPoolQueued::idleUntilKick(uint32_t seen) {
 //
 // A worker that takes jobs while more are left in that range wakes a sleeping worker, once per kick, so a
 // burst wakes as many workers as it keeps busy: the kick wakes one, and each that finds work
-// wakes the next. The waiting thread runs jobs without waking anyone.
+// wakes the next. A worker woken late (its processor busy with other programs) would hold that chain up,
+// so the waiting thread too wakes a sleeper, once per range, when its timed runs show more work left in
+// the range than a wake-up takes; lists of short jobs it runs without waking anyone.
 void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, uint32_t home, bool wakeOthers) {
     PThreadPoolJob** listJobs = lists[atomicLoad(&kickedJobsList)];
     const uint32_t threads = workerCount + 1;
@@ -141,13 +147,15 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, ui
     bool woke = !wakeOthers;
     uint32_t wanted = 0; // jobs a claim may take beyond its share, from the last run's time
     bool timing = true;  // until a run takes a claim's time; then the share alone sizes the claims
+    uint64_t jobNanoseconds = 0; // a job's time in the last timed run
     for (uint32_t k = 0; k < threads; k++) {
         volatile uint64_t* word = &claims[(home + k) % threads].value;
         uint32_t first = 0;
         uint32_t count = 0;
-        bool more = false;
-        while (claimJobs(word, kickGeneration, k == 0, wanted, &first, &count, &more)) {
-            if (!woke && more) {
+        uint32_t left = 0;
+        bool wokeForRange = wakeOthers;
+        while (claimJobs(word, kickGeneration, k == 0, wanted, &first, &count, &left)) {
+            if (!woke && left != 0) {
                 woke = true;
                 if (atomicLoad(&sleepingWorkers) != 0) {
                     futexWake(&generation, 1);
@@ -161,8 +169,15 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, ui
                 const uint64_t took = monotonicNanoseconds() - start;
                 wanted = jobsPerRun(count, took);
                 timing = took < CLAIM_RUN_NANOSECONDS;
+                jobNanoseconds = took / count;
             }
             ran += count;
+            if (!wokeForRange && (uint64_t)left * jobNanoseconds >= WAKE_WORTH_NANOSECONDS) {
+                wokeForRange = true;
+                if (atomicLoad(&sleepingWorkers) != 0) {
+                    futexWake(&generation, 1);
+                }
+            }
         }
     }
     // Counted off once per thread and kick rather than per claim: one contended word less per claim.

@@ -26,7 +26,11 @@ namespace VRDX {
     and takes nothing, and whoever is awake runs the jobs. Once a thread
     has timed a run of the list's jobs it claims as many as take about
     2 us, if that is more: jobs of a few nanoseconds go a range at a
-    time. A list that is
+    time. A worker that finds work left wakes the next sleeping worker,
+    and the waiting thread wakes one for each range in which it finds
+    more work left than a wake-up takes, so one worker woken late (its
+    processor busy with another program) does not keep the others
+    asleep. A list that is
     submitted in the same order every frame gives each thread the same
     jobs every frame, so the data of a job stays in the caches of the
     processor that ran it last, unless a thread had to take over another's

@@ -41,7 +41,8 @@ static bool claimJobs(volatile uint64_t* word, uint32_t kickGeneration, bool own
         if ((uint32_t)(current >> 32) != kickGeneration || next >= end) {
             return false;
         }
-        const uint32_t take = umin(umax<uint32_t>((end - next) / CLAIM_SHARE, umax<uint32_t>(wanted, 1)), end - next);
+        const uint32_t take =
+            umin(umax<uint32_t>((end - next) / CLAIM_SHARE, umax<uint32_t>(wanted, 1)), end - next);
         const uint64_t taken = owner ? current + take : current - ((uint64_t)take << 16);
         if (__atomic_compare_exchange_n(word, &current, taken, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
             *first = owner ? next : end - take;
@@ -145,8 +146,8 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, ui
     const uint32_t threads = workerCount + 1;
     uint32_t ran = 0;
     bool woke = !wakeOthers;
-    uint32_t wanted = 0; // jobs a claim may take beyond its share, from the last run's time
-    bool timing = true;  // until a run takes a claim's time; then the share alone sizes the claims
+    uint32_t wanted = 0;         // jobs a claim may take beyond its share, from the last run's time
+    bool timing = true;          // until a run takes a claim's time; then the share alone sizes the claims
     uint64_t jobNanoseconds = 0; // a job's time in the last timed run
     for (uint32_t k = 0; k < threads; k++) {
         volatile uint64_t* word = &claims[(home + k) % threads].value;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -225,7 +226,12 @@ void burstAfterIdle(uint32_t count, uint32_t workersAsked) {
 
 } // namespace
 
-int main() {
+// With arguments "<jobs> <workers>" only that kick-to-done case runs (for a profiler).
+int main(int argc, char** argv) {
+    if (argc == 3) {
+        kickToDone((uint32_t)std::strtoul(argv[1], nullptr, 10), (uint32_t)std::strtoul(argv[2], nullptr, 10));
+        return 0;
+    }
     burstAfterIdle(32, 8);
     burstAfterIdle(32, 0);
     burstAfterIdle(2048, 8);

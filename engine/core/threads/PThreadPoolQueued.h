@@ -23,7 +23,14 @@ namespace VRDX {
     with one call only when some sleep. A thread takes runs of jobs (one
     job at a time once few are left) from the front of its own range by
     compare-and-swap, then from the back of the others' ranges; a late worker finds the generation changed
-    and takes nothing, and whoever is awake runs the jobs. A list that is
+    and takes nothing, and whoever is awake runs the jobs. Once a thread
+    has timed a run of the list's jobs it claims as many as take about
+    2 us, if that is more: jobs of a few nanoseconds go a range at a
+    time. A worker that finds work left wakes the next sleeping worker,
+    and the waiting thread wakes one for each range in which it finds
+    more work left than a wake-up takes, so one worker woken late (its
+    processor busy with another program) does not keep the others
+    asleep. A list that is
     submitted in the same order every frame gives each thread the same
     jobs every frame, so the data of a job stays in the caches of the
     processor that ran it last, unless a thread had to take over another's
@@ -37,7 +44,10 @@ namespace VRDX {
     at the generation word for as long as the others spin, then sleeps: a
     thread with work runs in its place, and lists kicked soon after each
     other (the batches of one frame) find the workers awake instead of
-    paying a wake-up each.
+    paying a wake-up each. A waiting thread that has run out of jobs to
+    claim waits for the others' last jobs the same way: a worker that was
+    preempted while it held jobs of the list gets the processor back
+    instead of the waiter spinning beside it.
 
     One kicked list is in flight at a time: a kick while the previous list
     still runs waits for that list first. Because kicks switch lists, they

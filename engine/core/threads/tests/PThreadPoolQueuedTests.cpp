@@ -166,6 +166,36 @@ TEST(QueuedPoolCapacityTest, ListsHoldAtMost65535Jobs) {
     PMemory::destroy(pool);
 }
 
+// Jobs of a few nanoseconds are claimed many at a time once a thread has timed a run of them: however
+// large the claims grow, each stays inside its range, so over lists from one job to the largest every job
+// runs once per kick.
+TEST_F(QueuedPoolTest, TinyJobsOfAnyListLengthRunOncePerKick) {
+    class CountJob : public PThreadPoolJob {
+    public:
+        void execute(void*, uint32_t) override { runs++; }
+        uint32_t runs = 0; // a plain count: a job run twice at once is a race under ThreadSanitizer
+    };
+    start(3, 65535);
+    std::vector<CountJob> jobs(65535);
+    for (const uint32_t count : {1u, 4u, 5u, 2048u, 65535u}) {
+        for (uint32_t kick = 1; kick <= 3; kick++) {
+            for (uint32_t j = 0; j < count; j++) {
+                ASSERT_EQ(pool->submit(&jobs[j]), PE_NO_ERROR);
+            }
+            pool->kick();
+            pool->waitAll(&jobs[0]);
+            uint32_t wrong = 0;
+            for (uint32_t j = 0; j < count; j++) {
+                wrong += jobs[j].runs != kick ? 1 : 0;
+                if (kick == 3) {
+                    jobs[j].runs = 0;
+                }
+            }
+            EXPECT_EQ(wrong, 0u) << count << " jobs, kick " << kick;
+        }
+    }
+}
+
 // Only one list runs at a time: a kick that comes before the wait lets the running list finish first, so
 // neither list loses or repeats a job.
 TEST_F(QueuedPoolTest, KickBeforeTheWaitFinishesTheRunningListFirst) {

@@ -315,11 +315,7 @@ char* PStringPool::TextRun::copyText(const char* text) {
     }
     const size_t bytes = std::strlen(text) + 1;
     if (bytes > RUN_MOST) {
-        char* copy = (char*)pool.allocate(bytes);
-        if (copy != nullptr) {
-            std::memcpy(copy, text, bytes);
-        }
-        return copy;
+        return pool.copyText(text);
     }
     uint32_t need = umax(((uint32_t)bytes + 1 + 3) & ~3u, MIN_BLOCK);
     if ((size_t)(end - next) < need) {

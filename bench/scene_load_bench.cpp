@@ -7,7 +7,8 @@
 // the machine is shared, so only figures taken together compare, and time spent waiting for a processor is
 // left out. Freeing the database is outside the time. After the rounds the loaded objects and blocks must
 // hold what the scene was written with, and the bound must have read the whole file. The last line is the
-// load's time as a ratio of the bound's.
+// load's time as a ratio of the bound's. "scene_load_bench faults" counts the page faults of a warm load and
+// of the bound (both take none), "scene_load_bench loads N" times N loads alone, for a profiler.
 
 #include <benchmark/benchmark.h>
 

@@ -313,6 +313,11 @@ char* PStringPool::TextRun::copyText(const char* text) {
     if (text == nullptr) {
         return nullptr;
     }
+    if (!pool.isEnabled()) {
+        next = nullptr;                         // a terminated pool freed the block being carved
+        end = nullptr;
+        return nullptr;
+    }
     const size_t bytes = std::strlen(text) + 1;
     if (bytes > RUN_MOST) {
         return pool.copyText(text);
@@ -340,7 +345,7 @@ char* PStringPool::TextRun::copyText(const char* text) {
 
 // The rest is a whole block (the carving leaves none smaller), freed as any block.
 void PStringPool::TextRun::finish() {
-    if (next != end) {
+    if (next != end && pool.isEnabled()) {
         next[0] = (uint8_t)((end - next) / 4);
         pool.free(next + 1);
     }

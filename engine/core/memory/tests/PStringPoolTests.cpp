@@ -361,9 +361,24 @@ TEST_F(PStringPoolTest, TextRunCarvesBlocksThatFreeTakesBack) {
     }
 }
 
+// Before the pool is enabled, and after it is terminated in the middle of a run (its chunks gone: the address
+// sanitizer would catch a write into the block the run was carving).
 TEST(PStringPoolLifecycle, TextRunOnADisabledPoolCopiesNothing) {
     PStringPool pool;
-    PStringPool::TextRun run(pool);
-    EXPECT_EQ(run.copyText("abc"), nullptr);
-    EXPECT_EQ(run.copyText(std::string(100, 'x').c_str()), nullptr);
+    {
+        PStringPool::TextRun run(pool);
+        EXPECT_EQ(run.copyText("abc"), nullptr);
+        EXPECT_EQ(run.copyText(std::string(100, 'x').c_str()), nullptr);
+    }
+    for (const bool copyAfter : {false, true}) {
+        pool.initialize(10240);
+        PStringPool::TextRun run(pool);
+        EXPECT_NE(run.copyText("abc"), nullptr);
+        pool.terminate();
+        if (copyAfter) {
+            EXPECT_EQ(run.copyText("def"), nullptr);
+        } else {
+            run.finish();
+        }
+    }
 }

@@ -7,14 +7,18 @@
 // the machine is shared, so only figures taken together compare, and time spent waiting for a processor is
 // left out. Freeing the database is outside the time. After the rounds the loaded objects and blocks must
 // hold what the scene was written with, and the bound must have read the whole file. The last line is the
-// load's time as a ratio of the bound's.
+// load's time as a ratio of the bound's. "scene_load_bench faults" counts the page faults of a warm load and
+// of the bound (both take none), "scene_load_bench loads N" times N loads alone, for a profiler.
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,9 +186,15 @@ bool holdsScene(PDatabase* database) {
     return true;
 }
 
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const Scene& file = scene();
     Bound bound(file.bytes);
     PDatabase* loaded = nullptr;
@@ -194,6 +204,38 @@ int main() {
             loaded = nullptr;
         }
     };
+    // "faults": the page faults that one load and one bound take, after a warming round of each; "loads N":
+    // N loads alone, for a profiler.
+    if (argc > 1 && std::strcmp(argv[1], "faults") == 0) {
+        for (int i = 0; i < 3; i++) {
+            const long before = minorFaults();
+            loaded = loadOnce(file);
+            const long loading = minorFaults();
+            dropLoaded();
+            const long dropping = minorFaults();
+            bound.run(file.path);
+            std::printf("load %ld faults, its freeing %ld, the bound %ld\n", loading - before, dropping - loading,
+                        minorFaults() - dropping);
+        }
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "loads") == 0) {
+        std::vector<double> times;
+        for (int i = std::atoi(argv[2]); i > 0; i--) {
+            timespec start{};
+            timespec end{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+            loaded = loadOnce(file);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+            times.push_back((double)(end.tv_sec - start.tv_sec) * 1e3 + (double)(end.tv_nsec - start.tv_nsec) * 1e-6);
+            dropLoaded();
+        }
+        std::sort(times.begin(), times.end());
+        if (!times.empty()) {
+            std::printf("loads: fastest %.3f ms, median %.3f ms\n", times.front(), times[times.size() / 2]);
+        }
+        return 0;
+    }
     Bench::Rounds rounds;
     rounds.add("scene load", [&] { loaded = loadOnce(file); }, dropLoaded);
     rounds.add("read+copy+swap, warm", [&] { bound.run(file.path); });

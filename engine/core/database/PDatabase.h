@@ -8,6 +8,7 @@
 #include "engine/core/database/PDatabaseListEntry.h"
 #include "engine/core/database/PObject.h"
 #include "engine/core/database/PObjectNameIndex.h"
+#include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/core/platform/PSpinLock.h"
 #include "engine/core/threads/PReadWriteLock.h"
@@ -113,6 +114,9 @@ public:
     PResult removeObject(PObject* object);
     PObject* findObject(const char* id) const;
     PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id
+    // An object's id copied into the string pool for the object to keep; null without memory. While the
+    // database reads a file, the ids come off a run of pool blocks (see PStringPool::TextRun).
+    char* copyObjectID(const char* id);
     bool isNameInUse(const char* id) const;
     // A clone that the handler's cloneUnfinished asked for is handed back unfinished (see PLinkHandler);
     // finishClone tells the handler about a clone and, under the default handler, runs its fix-up.
@@ -256,6 +260,7 @@ private:
     PResult readForeignXML(PStream* stream);
     PResult readOpaque(PStream* stream);
     PResult readElements(PParser* parser);
+    PResult readObjects(PParser* parser);
     void readDatabaseElement(PParser* parser);
     PResult writeElements(PParser* writer) const;
     PResult writeDatabaseElement(PParser* writer) const;
@@ -287,6 +292,7 @@ private:
     // for ordered walks; objects added since the last such walk wait in unorderedNames and join the tree
     // all at once when the next walk begins (under orderLock, as readers may walk side by side).
     PObjectNameIndex nameIndex;
+    PStringPool::TextRun* idTexts = nullptr; // while readElements runs, under the database's writer lock
     PRedBlackTree nameTree;
     PArray<PObject*> unorderedNames;
     PSpinLock orderLock;

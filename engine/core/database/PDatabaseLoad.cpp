@@ -179,9 +179,22 @@ static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t*
     return PE_NO_ERROR;
 }
 
+// The objects' ids come off runs of string pool blocks: the pool's lock is taken once a block, not once an id.
+PResult PDatabase::readElements(PParser* parser) {
+    PStringPool::TextRun ids(PStringPool::get());
+    idTexts = &ids;
+    const PResult result = readObjects(parser);
+    idTexts = nullptr;
+    return result;
+}
+
+char* PDatabase::copyObjectID(const char* id) {
+    return idTexts != nullptr ? idTexts->copyText(id) : PStringPool::get().copyText(id);
+}
+
 // The first element is the database element, read here and never loaded as an object. Every element after
 // it is an object, a TYPEINFO record, or a grouping element whose children the walk goes into.
-PResult PDatabase::readElements(PParser* parser) {
+PResult PDatabase::readObjects(PParser* parser) {
     if (parser->nextElement(false) && parser->getCurrentElement() == &staticType) {
         readDatabaseElement(parser);
     }

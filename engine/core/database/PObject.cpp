@@ -74,11 +74,11 @@ const char* PObject::getObjectBeingLoadedName() {
 }
 
 // A string-pool copy of the id; the placeholder is kept as it is. Null without memory.
-static const char* copyID(const char* id) {
+static const char* copyID(const char* id, PDatabase* database) {
     if (id == objectBeingLoaded) {
         return id;
     }
-    return PStringPool::get().copyText(id);
+    return database != nullptr ? database->copyObjectID(id) : PStringPool::get().copyText(id);
 }
 
 void PObject::replaceID(const char* copy) {
@@ -98,7 +98,7 @@ PResult PObject::initID(const char* newId) {
         database->findObject(newId, hashName(newId, NAME_HASH_SEED, 0)) != nullptr) {
         return PE_DUPLICATE_NAME;
     }
-    const char* copy = copyID(newId);
+    const char* copy = copyID(newId, database);
     if (copy == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
@@ -115,7 +115,7 @@ PResult PObject::setID(const char* newId) {
         return PE_DUPLICATE_NAME;
     }
     // Copied before the object leaves its lists, so that a failure leaves it where it was.
-    const char* copy = copyID(newId);
+    const char* copy = copyID(newId, database);
     if (copy == nullptr) {
         return PE_OUT_OF_MEMORY;
     }

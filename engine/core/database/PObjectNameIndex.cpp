@@ -10,13 +10,12 @@ namespace VRDX {
 static const uint32_t FIRST_CAPACITY = 64;
 
 PObjectNameIndex::~PObjectNameIndex() {
-    PMemory::free(objects);
+    PMemory::free(slots);
 }
 
 void PObjectNameIndex::clear() {
-    PMemory::free(objects);
-    keys = nullptr;
-    objects = nullptr;
+    PMemory::free(slots);
+    slots = nullptr;
     capacity = 0;
     shift = 32;
     count = 0;
@@ -29,11 +28,12 @@ PObject* PObjectNameIndex::find(const char* id, uint32_t hash) const {
     const uint32_t key = keyOf(hash);
     const uint32_t mask = capacity - 1;
     for (uint32_t i = home(key);; i = (i + 1) & mask) {
-        if (keys[i] == EMPTY) {
+        const Slot& slot = slots[i];
+        if (slot.key == EMPTY) {
             return nullptr;
         }
-        if (keys[i] == key && std::strcmp(objects[i]->getID(), id) == 0) {
-            return objects[i];
+        if (slot.key == key && std::strcmp(slot.object->getID(), id) == 0) {
+            return slot.object;
         }
     }
 }
@@ -46,14 +46,15 @@ PObject* PObjectNameIndex::insertIfAbsent(PObject* object) {
     const char* id = object->getID();
     const uint32_t mask = capacity - 1;
     for (uint32_t i = home(key);; i = (i + 1) & mask) {
-        if (keys[i] == EMPTY) {
-            keys[i] = key;
-            objects[i] = object;
+        Slot& slot = slots[i];
+        if (slot.key == EMPTY) {
+            slot.key = key;
+            slot.object = object;
             count++;
             return object;
         }
-        if (keys[i] == key && (objects[i] == object || std::strcmp(objects[i]->getID(), id) == 0)) {
-            return objects[i];
+        if (slot.key == key && (slot.object == object || std::strcmp(slot.object->getID(), id) == 0)) {
+            return slot.object;
         }
     }
 }
@@ -64,25 +65,23 @@ void PObjectNameIndex::remove(const PObject* object) {
     }
     const uint32_t mask = capacity - 1;
     uint32_t hole = home(keyOf(object->getNameHash()));
-    while (objects[hole] != object) {
-        if (keys[hole] == EMPTY) {
+    while (slots[hole].object != object) {
+        if (slots[hole].key == EMPTY) {
             return;
         }
         hole = (hole + 1) & mask;
     }
     // Each following entry of the run moves into the hole unless its home lies cyclically after the hole
     // and at or before the entry's own place (it would then no longer be found from its home).
-    for (uint32_t next = (hole + 1) & mask; keys[next] != EMPTY; next = (next + 1) & mask) {
-        const uint32_t want = home(keys[next]);
+    for (uint32_t next = (hole + 1) & mask; slots[next].key != EMPTY; next = (next + 1) & mask) {
+        const uint32_t want = home(slots[next].key);
         const bool stays = hole <= next ? (hole < want && want <= next) : (hole < want || want <= next);
         if (!stays) {
-            keys[hole] = keys[next];
-            objects[hole] = objects[next];
+            slots[hole] = slots[next];
             hole = next;
         }
     }
-    keys[hole] = EMPTY;
-    objects[hole] = nullptr;
+    slots[hole] = Slot{EMPTY, nullptr};
     count--;
 }
 
@@ -102,34 +101,31 @@ bool PObjectNameIndex::reserve(uint32_t wantedCount) {
     return wanted == capacity || rehash((uint32_t)wanted);
 }
 
-// One block: the objects first (pointer aligned), the keys after them.
+// Slots are 16 bytes on a 64-byte boundary, so none straddles two cache lines.
 bool PObjectNameIndex::rehash(uint32_t wanted) {
-    const size_t bytes = (size_t)wanted * (sizeof(PObject*) + sizeof(uint32_t));
-    uint8_t* block = (uint8_t*)PMemory::allocate(bytes);
-    if (block == nullptr) {
+    const size_t bytes = (size_t)wanted * sizeof(Slot);
+    Slot* table = (Slot*)PMemory::allocateAligned(bytes, 64);
+    if (table == nullptr) {
         return false;
     }
-    std::memset(block, 0, bytes);
-    PObject** oldObjects = objects;
-    uint32_t* oldKeys = keys;
+    std::memset((void*)table, 0, bytes);
+    Slot* oldSlots = slots;
     const uint32_t oldCapacity = capacity;
-    objects = (PObject**)block;
-    keys = (uint32_t*)(block + (size_t)wanted * sizeof(PObject*));
+    slots = table;
     capacity = wanted;
     shift = 32 - (uint32_t)__builtin_ctz(wanted);
     const uint32_t mask = capacity - 1;
     for (uint32_t j = 0; j < oldCapacity; j++) {
-        if (oldKeys[j] == EMPTY) {
+        if (oldSlots[j].key == EMPTY) {
             continue;
         }
-        uint32_t i = home(oldKeys[j]);
-        while (keys[i] != EMPTY) {
+        uint32_t i = home(oldSlots[j].key);
+        while (slots[i].key != EMPTY) {
             i = (i + 1) & mask;
         }
-        keys[i] = oldKeys[j];
-        objects[i] = oldObjects[j];
+        slots[i] = oldSlots[j];
     }
-    PMemory::free(oldObjects);
+    PMemory::free(oldSlots);
     return true;
 }
 

@@ -13,13 +13,14 @@ class PObject;
 
     A database's objects by id, for lookups that need no order: an
     open-addressed table with linear probing, at most half full, doubled
-    when it would pass that. It keeps two arrays side by side, the keys
-    (the object's name hash, hashName of its id kept in the object, with
-    0 standing for an empty slot and so a hash of 0 kept as 1) and the
-    objects: a probe reads only the compact keys, and the object and its
-    id only where the key matches. Keys are spread over the table by a
-    multiplicative mix. Removal shifts the following entries back, so no
-    marks of removed entries are left to probe past.
+    when it would pass that. Each slot holds a key (the object's name
+    hash, hashName of its id kept in the object, with 0 standing for an
+    empty slot and so a hash of 0 kept as 1) beside its object, so that a
+    lookup or an insert meets one cache line and one page of the table,
+    and reads the object and its id only where the key matches. Keys are
+    spread over the table by a multiplicative mix. Removal shifts the
+    following entries back, so no marks of removed entries are left to
+    probe past.
 
     The index holds no ids of its own: an object's id and name hash must
     not change while it is listed. The owner's lock covers it; find only
@@ -48,13 +49,11 @@ public:
     void clear();                                       // empties the table and gives its memory back
     // Room for count objects in all without growing; false without memory (the table stays as it was).
     bool reserve(uint32_t count);
-    // Starts bringing the slot where a lookup of the hash begins into the cache, its key and the object
-    // place an insert fills, so that work done until the lookup overlaps the memory's latency.
+    // Starts bringing the slot where a lookup of the hash begins into the cache, for the insert that may
+    // follow the lookup, so that work done until then overlaps the memory's latency.
     void prefetch(uint32_t hash) const {
         if (count != 0) {
-            const uint32_t slot = home(keyOf(hash));
-            __builtin_prefetch(&keys[slot]);
-            __builtin_prefetch(&objects[slot], 1);
+            __builtin_prefetch(&slots[home(keyOf(hash))], 1);
         }
     }
 
@@ -67,8 +66,12 @@ private:
     bool grow();                                        // false without memory
     bool rehash(uint32_t wanted);                       // to wanted slots, a larger power of two
 
-    PObject** objects = nullptr;                        // one block with the keys; null for an empty slot
-    uint32_t* keys = nullptr;
+    struct Slot {
+        uint32_t key;                                   // EMPTY for an empty slot
+        PObject* object;                                // null for an empty slot
+    };
+
+    Slot* slots = nullptr;
     uint32_t capacity = 0;                              // a power of two, or 0 before the first insert
     uint32_t shift = 32;                                // 32 - log2(capacity)
     uint32_t count = 0;

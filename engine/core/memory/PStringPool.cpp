@@ -306,6 +306,53 @@ char* PStringPool::copyText(const char* text) {
     return copy;
 }
 
+// Texts longer than this take a block of the pool each, so that a run's block serves many.
+static const uint32_t RUN_MOST = 64;
+
+char* PStringPool::TextRun::copyText(const char* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    if (!pool.isEnabled()) {
+        next = nullptr;                         // a terminated pool freed the block being carved
+        end = nullptr;
+        return nullptr;
+    }
+    const size_t bytes = std::strlen(text) + 1;
+    if (bytes > RUN_MOST) {
+        return pool.copyText(text);
+    }
+    uint32_t need = umax(((uint32_t)bytes + 1 + 3) & ~3u, MIN_BLOCK);
+    if ((size_t)(end - next) < need) {
+        finish();
+        uint8_t* block = (uint8_t*)pool.allocate(MAX_POOLED - 1); // one whole block of 1020 bytes
+        if (block == nullptr) {
+            return nullptr;
+        }
+        next = block - 1;
+        end = next + next[0] * 4u;
+    }
+    // A rest too small to be a block of its own goes with this text.
+    if ((uint32_t)(end - next) - need < MIN_BLOCK) {
+        need = (uint32_t)(end - next);
+    }
+    uint8_t* start = next;
+    start[0] = (uint8_t)(need / 4);
+    next += need;
+    std::memcpy(start + 1, text, bytes);
+    return (char*)start + 1;
+}
+
+// The rest is a whole block (the carving leaves none smaller), freed as any block.
+void PStringPool::TextRun::finish() {
+    if (next != end && pool.isEnabled()) {
+        next[0] = (uint8_t)((end - next) / 4);
+        pool.free(next + 1);
+    }
+    next = nullptr;
+    end = nullptr;
+}
+
 void PStringPool::free(void* block) {
     if (block == nullptr || !enabled) {
         return;

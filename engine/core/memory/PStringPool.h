@@ -27,10 +27,22 @@ namespace VRDX {
     Usage: PStringPool::get().copyText(text), or allocate(bytes) and fill
     the block; later free().
 
+    A TextRun copies many short texts on one thread with the lock taken
+    once per pooled block instead of once per text: it takes a whole
+    1020-byte block and carves the texts from it, each a block of its own
+    with its size byte, which free() takes back as any other; the part
+    not carved goes back when the run ends. A run is used by one thread
+    at a time; other threads use the pool meanwhile as usual.
+
+        PStringPool::TextRun run(PStringPool::get());
+        char* id = run.copyText(text);         // later PStringPool::get().free(id)
+
 ===============================================================================
 */
 class PStringPool {
 public:
+    class TextRun;
+
     static PStringPool& get();                  // the one engine-wide pool
 
     // Engine initialise: 10240. Rounded down to 4-byte units, and at least 1032 so that a fresh chunk
@@ -86,6 +98,22 @@ private:
     uint32_t hintChunk = NO_CHUNK;
     uint32_t hintNeed = 0;
     mutable PSpinLock lock;
+};
+
+class PStringPool::TextRun {
+public:
+    explicit TextRun(PStringPool& pool) : pool(pool) {}
+    ~TextRun() { finish(); }
+    TextRun(const TextRun&) = delete;
+    TextRun& operator=(const TextRun&) = delete;
+
+    char* copyText(const char* text);           // as PStringPool::copyText
+    void finish();                              // gives the part not carved back; the run may go on after
+
+private:
+    PStringPool& pool;
+    uint8_t* next = nullptr;                    // the size byte of the next text's block
+    uint8_t* end = nullptr;                     // the end of the block taken
 };
 
 } // namespace VRDX

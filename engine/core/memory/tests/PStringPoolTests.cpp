@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/memory/PStringPool.h"
@@ -291,4 +292,93 @@ TEST_F(PStringPoolTest, RandomUseKeepsThePoolConsistent) {
     EXPECT_TRUE(pool.isConsistent());
     pool.trim();
     EXPECT_EQ(pool.getChunkCount(), 0u);
+}
+
+// A run carves 1020-byte blocks: each text gets a block of its own that free() takes back, a rest too small
+// to be a block goes with the last text, long texts get pool blocks of their own, and the part not carved
+// goes back when the run finishes, so freeing every text leaves the chunks entirely free.
+TEST_F(PStringPoolTest, TextRunCarvesBlocksThatFreeTakesBack) {
+    static const struct {
+        const char* name;
+        std::vector<std::pair<uint32_t, size_t>> texts; // count, length
+        bool freeOneEarly;                              // a text freed while the run still carves
+    } cases[] = {
+        {"one short text", {{1, 5}}, false},
+        {"blocks filled exactly (85 of 12 bytes)", {{85, 10}, {1, 10}}, false},
+        {"a rest of 8 joins the last text", {{83, 10}, {1, 14}}, false},
+        {"a rest of 4 joins the last text", {{82, 10}, {1, 30}}, false},
+        {"a rest too small for the next text is freed", {{31, 30}, {1, 30}}, false},
+        {"several refills", {{200, 10}}, false},
+        {"long texts between short ones", {{3, 10}, {1, 100}, {2, 63}, {1, 64}, {3, 10}}, false},
+        {"empty texts", {{20, 0}}, false},
+        {"a text freed during the run", {{40, 10}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> texts;
+        for (const auto& [count, length] : c.texts) {
+            for (uint32_t i = 0; i < count; i++) {
+                texts.push_back(std::string(length, (char)('a' + texts.size() % 26)));
+            }
+        }
+        std::vector<char*> copies;
+        {
+            PStringPool::TextRun run(pool);
+            for (const std::string& text : texts) {
+                copies.push_back(run.copyText(text.c_str()));
+                ASSERT_NE(copies.back(), nullptr);
+                if (c.freeOneEarly && copies.size() == 5) {
+                    pool.free(copies[2]);
+                    copies[2] = nullptr;
+                }
+            }
+            EXPECT_EQ(run.copyText(nullptr), nullptr);
+            EXPECT_TRUE(pool.isConsistent());
+        }
+        EXPECT_TRUE(pool.isConsistent());
+        std::vector<std::pair<uintptr_t, uintptr_t>> spans; // [start, end) of each block with its size byte
+        for (size_t i = 0; i < copies.size(); i++) {
+            if (copies[i] == nullptr) {
+                continue;
+            }
+            EXPECT_STREQ(copies[i], texts[i].c_str());
+            const size_t bytes = sizeByte(copies[i]) * 4u;
+            EXPECT_GE(bytes, texts[i].size() + 2) << i;
+            spans.push_back({(uintptr_t)copies[i] - 1, (uintptr_t)copies[i] - 1 + bytes});
+        }
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); i++) {
+            EXPECT_LE(spans[i - 1].second, spans[i].first) << "blocks overlap";
+        }
+        // Freed from the last to the first, against the order of the address walk.
+        for (size_t i = copies.size(); i-- > 0;) {
+            pool.free(copies[i]);
+        }
+        EXPECT_TRUE(pool.isConsistent());
+        EXPECT_EQ(pool.getFreeBlockCount(), pool.getChunkCount());
+        pool.trim();
+        EXPECT_EQ(pool.getChunkCount(), 0u);
+    }
+}
+
+// Before the pool is enabled, and after it is terminated in the middle of a run (its chunks gone: the address
+// sanitizer would catch a write into the block the run was carving).
+TEST(PStringPoolLifecycle, TextRunOnADisabledPoolCopiesNothing) {
+    PStringPool pool;
+    {
+        PStringPool::TextRun run(pool);
+        EXPECT_EQ(run.copyText("abc"), nullptr);
+        EXPECT_EQ(run.copyText(std::string(100, 'x').c_str()), nullptr);
+    }
+    for (const bool copyAfter : {false, true}) {
+        pool.initialize(10240);
+        PStringPool::TextRun run(pool);
+        EXPECT_NE(run.copyText("abc"), nullptr);
+        pool.terminate();
+        if (copyAfter) {
+            EXPECT_EQ(run.copyText("def"), nullptr);
+        } else {
+            run.finish();
+        }
+    }
 }

@@ -19,6 +19,7 @@ using namespace VRDX;
 
 namespace {
 
+constexpr uint32_t CLEAR_COLOUR = 0x1;
 constexpr uint32_t CLEAR_DEPTH = 0x2;
 
 // The two shared text styles whose per-frame hook the frame runs.
@@ -383,6 +384,13 @@ void cGame::RenderViewport(int32_t view, int32_t x, int32_t y, int32_t width, in
     if (mStartupStep >= LAST_STARTUP_STEP && !mpScreens->IsPlayOrLevelLoadCurrent()) {
         (void)mGlobalResources.Render();
     }
+}
+
+// The frame clears a colour target itself whenever the global resources draw: BeginSceneRender clears the
+// target the scene goes to, the window itself or the chain's scene target, whose final image then covers every
+// pixel of the window. A colour clear of the window before it would only be overwritten.
+uint32_t cGame::GetWindowClearMask() const {
+    return mGlobalResources.GetRenderInterface() != nullptr ? CLEAR_DEPTH : CLEAR_COLOUR | CLEAR_DEPTH;
 }
 
 void cGame::Render() {

@@ -386,11 +386,13 @@ void cGame::RenderViewport(int32_t view, int32_t x, int32_t y, int32_t width, in
     }
 }
 
-// The frame clears a colour target itself whenever the global resources draw: BeginSceneRender clears the
-// target the scene goes to, the window itself or the chain's scene target, whose final image then covers every
-// pixel of the window. A colour clear of the window before it would only be overwritten.
+// The frame clears its targets itself whenever the global resources draw: BeginSceneRender clears colour and
+// depth of the target the scene goes to, the window itself or the chain's scene target. In the second case the
+// chain's final image covers every pixel of the window and what follows it (the screens) draws without a depth
+// test, so the window's colour and depth are never read before they are written: a clear of them before the
+// frame would only be overwritten.
 uint32_t cGame::GetWindowClearMask() const {
-    return mGlobalResources.GetRenderInterface() != nullptr ? CLEAR_DEPTH : CLEAR_COLOUR | CLEAR_DEPTH;
+    return mGlobalResources.GetRenderInterface() != nullptr ? 0 : CLEAR_COLOUR | CLEAR_DEPTH;
 }
 
 void cGame::Render() {

@@ -23,7 +23,8 @@
 // road reads a part of. Both run in interleaved rounds. To compare two builds of the program, VRDX_ROAD_PEER
 // names the other one (say, the program built from the branch the change started from): it plays the same road
 // over the same content in every round, its turn alternating with this build's, and a line gives this build's
-// time as a ratio of the peer's.
+// time as a ratio of the peer's. The peer starts in this build's content folder, which the program reads as its
+// content: a build whose content format differs is named through a script that changes to its own folder first.
 //
 // The second figure is the processor time of a drawn frame of level-1 play: the same road followed by drawn
 // frames (each one frame advanced and drawn at the window's size), played twice per round, once with

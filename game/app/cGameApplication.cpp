@@ -310,7 +310,7 @@ bool cGameApplication::CheckQuit() {
 
 bool cGameApplication::Render() {
     if (renderInterface != nullptr) {
-        (void)renderInterface->beginScene(3);   // the game's Render ends the scene
+        (void)renderInterface->beginScene(mGame.GetWindowClearMask());   // the game's Render ends the scene
         mGame.Render();
     }
     return true;

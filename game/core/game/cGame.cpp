@@ -19,6 +19,7 @@ using namespace VRDX;
 
 namespace {
 
+constexpr uint32_t CLEAR_COLOUR = 0x1;
 constexpr uint32_t CLEAR_DEPTH = 0x2;
 
 // The two shared text styles whose per-frame hook the frame runs.
@@ -383,6 +384,15 @@ void cGame::RenderViewport(int32_t view, int32_t x, int32_t y, int32_t width, in
     if (mStartupStep >= LAST_STARTUP_STEP && !mpScreens->IsPlayOrLevelLoadCurrent()) {
         (void)mGlobalResources.Render();
     }
+}
+
+// The frame clears its targets itself whenever the global resources draw: BeginSceneRender clears colour and
+// depth of the target the scene goes to, the window itself or the chain's scene target. In the second case the
+// chain's final image covers every pixel of the window and what follows it (the screens) draws without a depth
+// test, so the window's colour and depth are never read before they are written: a clear of them before the
+// frame would only be overwritten.
+uint32_t cGame::GetWindowClearMask() const {
+    return mGlobalResources.GetRenderInterface() != nullptr ? 0 : CLEAR_COLOUR | CLEAR_DEPTH;
 }
 
 void cGame::Render() {

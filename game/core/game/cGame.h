@@ -166,6 +166,8 @@ public:
     bool Init(cHeapManager::BlockSource heapSource = nullptr);
     bool StartupStep();
     void Update(float dt);
+    // What the window's clear at the start of a frame must take before Render (the render interface's clear mask).
+    uint32_t GetWindowClearMask() const;
     void Render();
     bool IsReadyForShutdown();
     void Shutdown();

@@ -152,6 +152,11 @@ void cUIImage::Render() {
         renderInterface == nullptr) {
         return;
     }
+    // The image program's alpha is the texel's times the vertex colour's, and the pass blends by it: with every
+    // corner at alpha 0 no pixel changes (the play screen's fade image once faded out), so nothing is drawn.
+    if (IsTransparent()) {
+        return;
+    }
     cUIDrawContext& context = cUIDrawContext::Get();
     cUIDrawKey key;
     if (context.batch.IsOpen() && cUIDrawKey::FromGroup(mpShaderGroup, &key)) {
@@ -171,6 +176,15 @@ void cUIImage::Render() {
     }
     (void)mpShaderInstance->setParameterFloat("flashAmmount", mFlashAmount);
     context.DrawAtOnce(mpRenderInstance, mpShaderInstance);
+}
+
+bool cUIImage::IsTransparent() const {
+    for (const cCorner& colour : mColours) {
+        if (!(colour.v[3] == 0.0f)) {
+            return false;                           // a visible corner, or one that is not a number
+        }
+    }
+    return true;
 }
 
 void cUIImage::GetClipCorners(float out[8]) const {

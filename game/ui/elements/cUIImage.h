@@ -107,6 +107,8 @@ public:
     bool IsCreated() const { return mCreated != 0; }
     bool IsPulsing() const { return mPulseActive != 0; }
     float GetFlashAmount() const { return mFlashAmount; }
+    // Every corner's alpha is 0: the image changes no pixel, and Render draws nothing.
+    bool IsTransparent() const;
     VRDX::PShaderGroup* GetShaderGroup() const { return mpShaderGroup; }
     VRDX::PShaderInstance* GetShaderInstance() const { return mpShaderInstance; }
     VRDX::PSegmentSet* GetSegmentSet() const { return mpSegmentSet; }

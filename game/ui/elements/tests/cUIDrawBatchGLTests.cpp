@@ -137,6 +137,24 @@ const cBatchCase CASES[] = {
          s.red.Render();
      },
      4},
+    {"an image at alpha 0 everywhere draws nothing and leaves the run around it whole",
+     [](cBatchScene& s) {
+         s.red.Render();
+         s.green.SetAlpha(0.0f);
+         s.green.SetFlashAmount(1.0f);
+         s.green.Render();
+         s.red2.Render();
+     },
+     1},
+    {"an image with one corner not transparent is drawn",
+     [](cBatchScene& s) {
+         s.red.Render();
+         s.green.SetAlpha(0.0f);
+         s.green.SetCornerColour(1.0f, 1.0f, 1.0f, 0.5f, 3);
+         s.green.Render();
+         s.red2.Render();
+     },
+     3},
     {"texts of another outline colour split the run",
      [](cBatchScene& s) {
          s.score.Render();

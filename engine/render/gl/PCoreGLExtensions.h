@@ -77,6 +77,7 @@ struct PCoreGLEntries {
     PFNGLBEGINQUERYPROC beginQuery;
     PFNGLENDQUERYPROC endQuery;
     PFNGLGETQUERYOBJECTUIVPROC getQueryObjectuiv;
+    PFNGLMAPBUFFERRANGEPROC mapBufferRange;
 };
 
 /*

@@ -78,6 +78,9 @@ struct PCoreGLEntries {
     PFNGLENDQUERYPROC endQuery;
     PFNGLGETQUERYOBJECTUIVPROC getQueryObjectuiv;
     PFNGLMAPBUFFERRANGEPROC mapBufferRange;
+    PFNGLFENCESYNCPROC fenceSync;
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync;
+    PFNGLDELETESYNCPROC deleteSync;
 };
 
 /*

@@ -92,9 +92,6 @@ const EntryRow entryRows[] = {
     VRDX_ENTRY("glEndQuery", endQuery, 15, "GL_ARB_occlusion_query"),
     VRDX_ENTRY("glGetQueryObjectuiv", getQueryObjectuiv, 15, "GL_ARB_occlusion_query"),
     VRDX_ENTRY("glMapBufferRange", mapBufferRange, 30, "GL_ARB_map_buffer_range"),
-    VRDX_ENTRY("glFenceSync", fenceSync, 32, "GL_ARB_sync"),
-    VRDX_ENTRY("glClientWaitSync", clientWaitSync, 32, "GL_ARB_sync"),
-    VRDX_ENTRY("glDeleteSync", deleteSync, 32, "GL_ARB_sync"),
 };
 
 #undef VRDX_ENTRY

@@ -78,9 +78,6 @@ struct PCoreGLEntries {
     PFNGLENDQUERYPROC endQuery;
     PFNGLGETQUERYOBJECTUIVPROC getQueryObjectuiv;
     PFNGLMAPBUFFERRANGEPROC mapBufferRange;
-    PFNGLFENCESYNCPROC fenceSync;
-    PFNGLCLIENTWAITSYNCPROC clientWaitSync;
-    PFNGLDELETESYNCPROC deleteSync;
 };
 
 /*

@@ -102,7 +102,11 @@ PCoreGLRenderInterface::~PCoreGLRenderInterface() {
     }
     if (context != nullptr && PGLContext::getCurrent() == context) {
         (void)allocateDynamicBuffers(0, 0, 0); // a release; without buffer objects there is none to free
-        releaseStreamBuffers();
+        if (streamBuffer != 0) {
+            bindArrayBuffer(0);
+            PCoreGLExtensions::entries.deleteBuffers(1, &streamBuffer);
+            streamBuffer = 0;
+        }
         if (framebufferObject != 0 && PCoreGLExtensions::areFramebufferObjectsUsable()) {
             PCoreGLExtensions::entries.bindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
             PCoreGLExtensions::entries.deleteFramebuffersEXT(1, &framebufferObject);
@@ -380,9 +384,7 @@ PRenderObjectCounts PCoreGLRenderInterface::getLiveObjects() const {
     for (const GLuint buffer : dynamicIndexBuffers) {
         counts.indexBuffers += buffer != 0 ? 1 : 0;
     }
-    for (const GLuint buffer : streamBuffers) {
-        counts.vertexBuffers += buffer != 0 ? 1 : 0;
-    }
+    counts.vertexBuffers += streamBuffer != 0 ? 1 : 0;
     counts.framebuffers = framebufferObject != 0 ? 1 : 0;
     counts.programs = cgGLGetLoadedProgramCount();
     return counts;

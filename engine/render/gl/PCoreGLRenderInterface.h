@@ -303,8 +303,6 @@ private:
     bool finishDraw(bool pointSprite);
     void prepareDraw(); // the held array switches made; the next draw's client arrays streamed anew
     const void* streamClientData(const uint8_t* data, uint32_t size, uint32_t offset, GLuint* buffer);
-    void takeNextStreamBuffer();
-    void releaseStreamBuffers();
     bool drawIndexSourceOnce(PRenderIndexSource* source);
     void resetPerInstanceParameters();
     void advancePerInstanceParameters();
@@ -342,16 +340,11 @@ private:
     GLuint dynamicIndexBuffers[2] = {0, 0};
     uint8_t* mappedVertices[2] = {nullptr, nullptr};
     // Vertex data in client memory (outputs of the frame's modifiers, particles) reaches the draws through
-    // a ring of buffer objects: each block copied once per draw at the current buffer's next free bytes with
-    // an unsynchronised write (bytes earlier draws read are never written while those draws may run), instead
-    // of the driver copying every client array at every draw into storage it allocates. A full buffer is
-    // fenced and the next one written from its start once its own fence has passed (without fences: fresh
-    // storage for the same buffer).
-    static constexpr uint32_t STREAM_BUFFER_SIZE = 4u << 20, STREAM_BUFFER_COUNT = 4;
-    static constexpr GLuint64 STREAM_FENCE_WAIT_NS = 1000000000u;
-    GLuint streamBuffers[STREAM_BUFFER_COUNT] = {};
-    GLsync streamFences[STREAM_BUFFER_COUNT] = {};
-    uint32_t streamCurrent = 0;
+    // one buffer object: each block copied once per draw at the buffer's next free bytes with an
+    // unsynchronised write (bytes earlier draws read are never written again; a full buffer takes fresh
+    // storage), instead of the driver copying every client array at every draw into storage it allocates.
+    static constexpr uint32_t STREAM_BUFFER_SIZE = 4u << 20;
+    GLuint streamBuffer = 0;
     uint32_t streamUsed = 0;
     const uint8_t* streamedData = nullptr; // the block copied for the draw being set up
     uint32_t streamedSize = 0;

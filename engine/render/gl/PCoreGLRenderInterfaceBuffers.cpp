@@ -386,22 +386,17 @@ const void* PCoreGLRenderInterface::streamClientData(const uint8_t* data, uint32
         return data + offset;
     }
     if (data == streamedData && size == streamedSize) {
-        *buffer = streamBuffers[streamCurrent];
+        *buffer = streamBuffer;
         return (const void*)(uintptr_t)(streamedAt + offset);
     }
-    if (streamBuffers[0] == 0) {
-        gl.genBuffers(STREAM_BUFFER_COUNT, streamBuffers);
-        for (const GLuint name : streamBuffers) {
-            bindArrayBuffer(name);
-            gl.bufferData(GL_ARRAY_BUFFER, (GLsizeiptr)STREAM_BUFFER_SIZE, nullptr, GL_STREAM_DRAW);
-        }
-        streamCurrent = 0;
-        streamUsed = 0;
+    if (streamBuffer == 0) {
+        gl.genBuffers(1, &streamBuffer);
+        streamUsed = STREAM_BUFFER_SIZE; // storage on the first write below
     }
-    bindArrayBuffer(streamBuffers[streamCurrent]);
+    bindArrayBuffer(streamBuffer);
     uint32_t at = (streamUsed + 15u) & ~15u;
     if (at > STREAM_BUFFER_SIZE - size) {
-        takeNextStreamBuffer();
+        gl.bufferData(GL_ARRAY_BUFFER, (GLsizeiptr)STREAM_BUFFER_SIZE, nullptr, GL_STREAM_DRAW);
         at = 0;
     }
     void* mapped =
@@ -409,7 +404,7 @@ const void* PCoreGLRenderInterface::streamClientData(const uint8_t* data, uint32
                           GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (mapped == nullptr) {
         drainGLErrors();
-        streamUsed = STREAM_BUFFER_SIZE; // the next buffer at the next try
+        streamUsed = STREAM_BUFFER_SIZE; // fresh storage at the next try
         return data + offset;
     }
     std::memcpy(mapped, data, size);
@@ -418,47 +413,8 @@ const void* PCoreGLRenderInterface::streamClientData(const uint8_t* data, uint32
     streamedData = data;
     streamedSize = size;
     streamedAt = at;
-    *buffer = streamBuffers[streamCurrent];
+    *buffer = streamBuffer;
     return (const void*)(uintptr_t)(at + offset);
-}
-
-void PCoreGLRenderInterface::takeNextStreamBuffer() {
-    const PCoreGLEntries& gl = PCoreGLExtensions::entries;
-    const bool fences = gl.fenceSync != nullptr && gl.clientWaitSync != nullptr && gl.deleteSync != nullptr;
-    if (fences) {
-        streamFences[streamCurrent] = gl.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        streamCurrent = (streamCurrent + 1) % STREAM_BUFFER_COUNT;
-    }
-    bindArrayBuffer(streamBuffers[streamCurrent]);
-    GLenum waited = fences ? GL_ALREADY_SIGNALED : GL_WAIT_FAILED;
-    if (GLsync fence = streamFences[streamCurrent]; fence != nullptr) {
-        waited = gl.clientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, STREAM_FENCE_WAIT_NS);
-        gl.deleteSync(fence);
-        streamFences[streamCurrent] = nullptr;
-    }
-    if (waited != GL_ALREADY_SIGNALED && waited != GL_CONDITION_SATISFIED) {
-        // Draws may still read it: fresh storage instead.
-        gl.bufferData(GL_ARRAY_BUFFER, (GLsizeiptr)STREAM_BUFFER_SIZE, nullptr, GL_STREAM_DRAW);
-    }
-    streamUsed = 0;
-}
-
-void PCoreGLRenderInterface::releaseStreamBuffers() {
-    const PCoreGLEntries& gl = PCoreGLExtensions::entries;
-    for (GLsync& fence : streamFences) {
-        if (fence != nullptr) {
-            gl.deleteSync(fence);
-            fence = nullptr;
-        }
-    }
-    if (streamBuffers[0] != 0) {
-        bindArrayBuffer(0);
-        gl.deleteBuffers(STREAM_BUFFER_COUNT, streamBuffers);
-        for (GLuint& name : streamBuffers) {
-            name = 0;
-        }
-    }
-    streamedData = nullptr;
 }
 
 bool PCoreGLRenderInterface::findDynamicIndexHalf(const void* pointer, GLuint* buffer, const void** offset) const {

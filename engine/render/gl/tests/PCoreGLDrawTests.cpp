@@ -175,33 +175,6 @@ TEST_F(DrawTest, ClientMemoryIsStreamedAsItIsWhenBound) {
         EXPECT_EQ(rightDrawn(), !c.leftExpected);
     }
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-
-    // Blocks of a megabyte fill a stream buffer in a few draws: the next buffer takes over, and the first
-    // comes round again, each draw still reading its own bytes.
-    PDataBlock* large = make<PDataBlock>("large");
-    ASSERT_EQ(
-        large->initialiseSingleStream(1u << 17, getDataTypeInfo(DATA_TYPE_FLOAT2), &PRenderDataType::vertex),
-        PE_NO_ERROR);
-    large->setAutomaticBind(false);
-    PRenderStream* largeStream = make<PRenderStream>("largePositions");
-    ASSERT_EQ(largeStream->setDataBlock(large, 0, PLinkHandler::getDefault()), PE_NO_ERROR);
-    std::vector<GLuint> buffers;
-    for (int draw = 0; draw < 20; draw++) {
-        SCOPED_TRACE(draw);
-        const bool leftExpected = draw % 2 == 0;
-        std::memcpy(large->getData(), leftExpected ? left : right, sizeof(left));
-        clearWindow();
-        ASSERT_TRUE(gl->bindArrayFromStream(GL_VERTEX_ARRAY, largeStream));
-        if (buffers.empty() || buffers.back() != gl->getArrayBuffer()) {
-            buffers.push_back(gl->getArrayBuffer());
-        }
-        EXPECT_TRUE(gl->drawArrays(PRIMITIVE_TRIANGLE_STRIP, 0, 4));
-        EXPECT_EQ(leftDrawn(), leftExpected);
-        EXPECT_EQ(rightDrawn(), !leftExpected);
-    }
-    ASSERT_GT(buffers.size(), 5u) << "the ring came round";
-    EXPECT_EQ(buffers[0], buffers[4]);
-    EXPECT_NE(buffers[0], buffers[1]);
 }
 
 TEST_F(DrawTest, DynamicHalvesKeepTheirIndicesApart) {

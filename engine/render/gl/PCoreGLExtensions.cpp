@@ -91,7 +91,6 @@ const EntryRow entryRows[] = {
     VRDX_ENTRY("glBeginQuery", beginQuery, 15, "GL_ARB_occlusion_query"),
     VRDX_ENTRY("glEndQuery", endQuery, 15, "GL_ARB_occlusion_query"),
     VRDX_ENTRY("glGetQueryObjectuiv", getQueryObjectuiv, 15, "GL_ARB_occlusion_query"),
-    VRDX_ENTRY("glMapBufferRange", mapBufferRange, 30, "GL_ARB_map_buffer_range"),
 };
 
 #undef VRDX_ENTRY

@@ -77,7 +77,6 @@ struct PCoreGLEntries {
     PFNGLBEGINQUERYPROC beginQuery;
     PFNGLENDQUERYPROC endQuery;
     PFNGLGETQUERYOBJECTUIVPROC getQueryObjectuiv;
-    PFNGLMAPBUFFERRANGEPROC mapBufferRange;
 };
 
 /*

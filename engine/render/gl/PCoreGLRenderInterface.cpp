@@ -102,11 +102,6 @@ PCoreGLRenderInterface::~PCoreGLRenderInterface() {
     }
     if (context != nullptr && PGLContext::getCurrent() == context) {
         (void)allocateDynamicBuffers(0, 0, 0); // a release; without buffer objects there is none to free
-        if (streamBuffer != 0) {
-            bindArrayBuffer(0);
-            PCoreGLExtensions::entries.deleteBuffers(1, &streamBuffer);
-            streamBuffer = 0;
-        }
         if (framebufferObject != 0 && PCoreGLExtensions::areFramebufferObjectsUsable()) {
             PCoreGLExtensions::entries.bindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
             PCoreGLExtensions::entries.deleteFramebuffersEXT(1, &framebufferObject);
@@ -168,7 +163,7 @@ bool PCoreGLRenderInterface::beginScene(uint32_t clearFlags) {
 
 bool PCoreGLRenderInterface::endScene() {
     PRenderInterface::endScene();
-    prepareDraw();
+    applyHeldArrays();
     return true;
 }
 
@@ -384,7 +379,6 @@ PRenderObjectCounts PCoreGLRenderInterface::getLiveObjects() const {
     for (const GLuint buffer : dynamicIndexBuffers) {
         counts.indexBuffers += buffer != 0 ? 1 : 0;
     }
-    counts.vertexBuffers += streamBuffer != 0 ? 1 : 0;
     counts.framebuffers = framebufferObject != 0 ? 1 : 0;
     counts.programs = cgGLGetLoadedProgramCount();
     return counts;

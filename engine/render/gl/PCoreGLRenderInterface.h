@@ -301,8 +301,6 @@ private:
     const void* resolveVertexPointer(PDataBlock* block, uint32_t offset, GLuint* buffer);
     bool findDynamicIndexHalf(const void* pointer, GLuint* buffer, const void** offset) const;
     bool finishDraw(bool pointSprite);
-    void prepareDraw(); // the held array switches made; the next draw's client arrays streamed anew
-    const void* streamClientData(const uint8_t* data, uint32_t size, uint32_t offset, GLuint* buffer);
     bool drawIndexSourceOnce(PRenderIndexSource* source);
     void resetPerInstanceParameters();
     void advancePerInstanceParameters();
@@ -339,16 +337,6 @@ private:
     GLuint dynamicVertexBuffers[2] = {0, 0};
     GLuint dynamicIndexBuffers[2] = {0, 0};
     uint8_t* mappedVertices[2] = {nullptr, nullptr};
-    // Vertex data in client memory (outputs of the frame's modifiers, particles) reaches the draws through
-    // one buffer object: each block copied once per draw at the buffer's next free bytes with an
-    // unsynchronised write (bytes earlier draws read are never written again; a full buffer takes fresh
-    // storage), instead of the driver copying every client array at every draw into storage it allocates.
-    static constexpr uint32_t STREAM_BUFFER_SIZE = 4u << 20;
-    GLuint streamBuffer = 0;
-    uint32_t streamUsed = 0;
-    const uint8_t* streamedData = nullptr; // the block copied for the draw being set up
-    uint32_t streamedSize = 0;
-    uint32_t streamedAt = 0;
     uint8_t* mappedIndices[2] = {nullptr, nullptr}; // as mapped: the pointers handed out are aligned to 16
     PBindingList textureBindings;
     PBindingList vertexBufferBindings;

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <new>
 
 #include "engine/core/base/PPrint.h"
@@ -371,50 +370,8 @@ const void* PCoreGLRenderInterface::resolveVertexPointer(PDataBlock* block, uint
         *buffer = static_cast<PCoreGLBufferBinding*>(binding)->buffer;
         return (const void*)(uintptr_t)offset;
     }
-    return streamClientData(data, block->getSize(), offset, buffer);
-}
-
-const void* PCoreGLRenderInterface::streamClientData(const uint8_t* data, uint32_t size, uint32_t offset,
-                                                     GLuint* buffer) {
     *buffer = 0;
-    if (data == nullptr) {
-        return nullptr;
-    }
-    const PCoreGLEntries& gl = PCoreGLExtensions::entries;
-    if (size == 0 || size > STREAM_BUFFER_SIZE || offset >= size || gl.mapBufferRange == nullptr ||
-        !PCoreGLExtensions::areBufferObjectsUsable()) {
-        return data + offset;
-    }
-    if (data == streamedData && size == streamedSize) {
-        *buffer = streamBuffer;
-        return (const void*)(uintptr_t)(streamedAt + offset);
-    }
-    if (streamBuffer == 0) {
-        gl.genBuffers(1, &streamBuffer);
-        streamUsed = STREAM_BUFFER_SIZE; // storage on the first write below
-    }
-    bindArrayBuffer(streamBuffer);
-    uint32_t at = (streamUsed + 15u) & ~15u;
-    if (at > STREAM_BUFFER_SIZE - size) {
-        gl.bufferData(GL_ARRAY_BUFFER, (GLsizeiptr)STREAM_BUFFER_SIZE, nullptr, GL_STREAM_DRAW);
-        at = 0;
-    }
-    void* mapped =
-        gl.mapBufferRange(GL_ARRAY_BUFFER, (GLintptr)at, (GLsizeiptr)size,
-                          GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-    if (mapped == nullptr) {
-        drainGLErrors();
-        streamUsed = STREAM_BUFFER_SIZE; // fresh storage at the next try
-        return data + offset;
-    }
-    std::memcpy(mapped, data, size);
-    gl.unmapBuffer(GL_ARRAY_BUFFER);
-    streamUsed = at + size;
-    streamedData = data;
-    streamedSize = size;
-    streamedAt = at;
-    *buffer = streamBuffer;
-    return (const void*)(uintptr_t)(at + offset);
+    return data != nullptr ? data + offset : nullptr;
 }
 
 bool PCoreGLRenderInterface::findDynamicIndexHalf(const void* pointer, GLuint* buffer, const void** offset) const {

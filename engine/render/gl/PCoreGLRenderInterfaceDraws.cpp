@@ -31,18 +31,13 @@ void PCoreGLRenderInterface::applyHeldArrays() {
     }
 }
 
-void PCoreGLRenderInterface::prepareDraw() {
-    applyHeldArrays();
-    streamedData = nullptr;
-}
-
 bool PCoreGLRenderInterface::drawArrays(uint32_t primitive, uint32_t first, uint32_t count) {
     GLenum mode = 0;
     bool pointSprite = false;
     if (!toGLPrimitive(primitive, &mode, &pointSprite)) {
         return false;
     }
-    prepareDraw();
+    applyHeldArrays();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -65,7 +60,7 @@ bool PCoreGLRenderInterface::drawElements(uint32_t primitive, uint32_t count, ui
         pointer = indices;
     }
     bindElementBuffer(buffer);
-    prepareDraw();
+    applyHeldArrays();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -87,7 +82,7 @@ bool PCoreGLRenderInterface::drawRangeElements(uint32_t primitive, uint32_t lowe
     if (findDynamicIndexHalf(indices, &buffer, &pointer)) {
         bindElementBuffer(buffer);
     }
-    prepareDraw();
+    applyHeldArrays();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -150,7 +145,7 @@ bool PCoreGLRenderInterface::drawIndexSourceOnce(PRenderIndexSource* source) {
     const GLenum type = base == DATA_TYPE_UINT    ? GL_UNSIGNED_INT
                         : base == DATA_TYPE_UCHAR ? (ownBuffer ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE)
                                                   : GL_UNSIGNED_SHORT;
-    prepareDraw();
+    applyHeldArrays();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);

@@ -143,40 +143,6 @@ TEST_F(DrawTest, ADrawAnswersForItselfNotForErrorsLeftBeforeIt) {
     EXPECT_FALSE(gl->drawArrays(PRIMITIVE_NONE + 1, 0, 4)) << "no such primitive";
 }
 
-// Vertex data in client memory reaches the draws through the interface's one stream buffer, copied when it
-// is bound for a draw: bytes rewritten and bound again are drawn as they are now, in both kinds of arrays,
-// and bytes two streams of one draw share are copied once.
-TEST_F(DrawTest, ClientMemoryIsStreamedAsItIsWhenBound) {
-    block->setAutomaticBind(false);
-    const float left[8] = {-1, -1, -0.5f, -1, -1, 1, -0.5f, 1};
-    const float right[8] = {0.5f, -1, 1, -1, 0.5f, 1, 1, 1};
-    GLuint streamBuffer = 0;
-    struct Case {
-        const float* positions;
-        bool leftExpected;
-    };
-    for (const Case& c : {Case{left, true}, Case{right, false}, Case{left, true}}) {
-        SCOPED_TRACE(c.leftExpected ? "left" : "right");
-        std::memcpy(block->getData(), c.positions, sizeof(left));
-        clearWindow();
-        ASSERT_TRUE(gl->bindArrayFromStream(GL_VERTEX_ARRAY, stream));
-        ASSERT_TRUE(gl->bindArrayFromStream(GL_TEXTURE_COORD_ARRAY, stream));
-        EXPECT_EQ(bufferOf(block), 0u) << "no buffer of the block's own";
-        EXPECT_NE(gl->getArrayBuffer(), 0u) << "the stream buffer";
-        streamBuffer = streamBuffer == 0 ? gl->getArrayBuffer() : streamBuffer;
-        EXPECT_EQ(gl->getArrayBuffer(), streamBuffer);
-        void* position = nullptr; // offsets into the buffer
-        void* coordinates = &position;
-        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &position);
-        glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &coordinates);
-        EXPECT_EQ(position, coordinates) << "one copy for both arrays";
-        EXPECT_TRUE(gl->drawArrays(PRIMITIVE_TRIANGLE_STRIP, 0, 4));
-        EXPECT_EQ(leftDrawn(), c.leftExpected);
-        EXPECT_EQ(rightDrawn(), !c.leftExpected);
-    }
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-}
-
 TEST_F(DrawTest, DynamicHalvesKeepTheirIndicesApart) {
     ASSERT_TRUE(gl->bindArrayFromStream(GL_VERTEX_ARRAY, stream));
     ASSERT_EQ(gl->allocateDynamicBuffers(0, 100, 10), PE_NO_ERROR);

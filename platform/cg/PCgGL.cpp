@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -116,6 +117,7 @@ struct PGLState {
     GLuint pipeline = 0;
     unsigned int programsAlive = 0;         // GL programs made in this context and not deleted
     bool stageEnabled[2] = {false, false}; // vertex, fragment
+    uint32_t disablesHeld = 0;             // arrays switched off but left on until applied (bit per slot)
     PCgGLEntries gl = {};
     PCgGLUnitEntries units = {};
 };
@@ -148,6 +150,7 @@ bool refreshState() {
     state.pipeline = 0;
     state.programsAlive = 0;
     state.stageEnabled[0] = state.stageEnabled[1] = false;
+    state.disablesHeld = 0;
     const bool separable = current->getVersionNumber() >= 41 ||
                            current->hasExtension("GL_ARB_separate_shader_objects");
     void** entries = reinterpret_cast<void**>(&state.gl);
@@ -587,44 +590,79 @@ void bindOnUnit(CGparameter parameter, bool enable) {
     state.gl.activeTexture((GLenum)active);
 }
 
-// The fixed-function array or generic attribute that feeds a vertex input; false for what feeds none.
+// The vertex arrays a varying can feed from, numbered for the held switches: the 16 generic attributes,
+// then the fixed-function arrays (position, normal, two colours, fog, eight coordinate sets).
+constexpr int ARRAY_SLOT_POSITION = 16, ARRAY_SLOT_NORMAL = 17, ARRAY_SLOT_COLOUR = 18,
+              ARRAY_SLOT_SECONDARY = 19, ARRAY_SLOT_FOG = 20, ARRAY_SLOT_COORDINATES = 21,
+              ARRAY_SLOT_COUNT = 29;
+static_assert(ARRAY_SLOT_COUNT <= 32, "one bit per slot in the held switches");
+
+int arraySlot(CGparameter parameter) {
+    const int attribute = attributeIndex(parameter);
+    if (attribute >= 0) {
+        return attribute;
+    }
+    const CGresource resource = cgGetParameterResource(parameter);
+    switch (resource) {
+    case CG_POSITION0:
+        return ARRAY_SLOT_POSITION;
+    case CG_NORMAL0:
+        return ARRAY_SLOT_NORMAL;
+    case CG_COLOR0:
+        return ARRAY_SLOT_COLOUR;
+    case CG_COLOR0 + 1:
+        return ARRAY_SLOT_SECONDARY;
+    case CG_FOGCOORD:
+        return ARRAY_SLOT_FOG;
+    default:
+        return resource >= CG_TEXCOORD0 && resource < CG_TEXCOORD0 + 8
+                   ? ARRAY_SLOT_COORDINATES + (resource - CG_TEXCOORD0)
+                   : -1;
+    }
+}
+
+void switchArrayInGL(int slot, bool enable) {
+    if (slot < ARRAY_SLOT_POSITION) {
+        (enable ? state.gl.enableVertexAttribArray : state.gl.disableVertexAttribArray)((GLuint)slot);
+        return;
+    }
+    if (slot >= ARRAY_SLOT_COORDINATES) {
+        const GLuint unit = (GLuint)(slot - ARRAY_SLOT_COORDINATES);
+        if (state.units.enableClientStateIndexed != nullptr) {
+            (enable ? state.units.enableClientStateIndexed
+                    : state.units.disableClientStateIndexed)(GL_TEXTURE_COORD_ARRAY, unit);
+            return;
+        }
+        state.gl.clientActiveTexture(GL_TEXTURE0 + unit);
+        (enable ? glEnableClientState : glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
+        state.gl.clientActiveTexture(GL_TEXTURE0);
+        return;
+    }
+    const GLenum arrays[] = {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY,
+                             GL_FOG_COORD_ARRAY};
+    (enable ? glEnableClientState : glDisableClientState)(arrays[slot - ARRAY_SLOT_POSITION]);
+}
+
+// The array that feeds a vertex input switched; false for a parameter that feeds none. An array switched
+// off is held on in GL until cgGLApplyClientStates, so that one switched off and on again between two draws
+// is never switched in GL (each switch makes the driver set its vertex layout up again at the next draw).
 bool switchArray(CGparameter parameter, bool enable) {
     if (!state.usable || !isCurrentContext() || parameter == nullptr ||
         cgGetParameterVariability(parameter) != CG_VARYING) {
         return false;
     }
-    const CGresource resource = cgGetParameterResource(parameter);
-    const int attribute = attributeIndex(parameter);
-    if (attribute >= 0) {
-        (enable ? state.gl.enableVertexAttribArray : state.gl.disableVertexAttribArray)((GLuint)attribute);
-        return true;
-    }
-    GLenum array = 0;
-    if (resource == CG_POSITION0) {
-        array = GL_VERTEX_ARRAY;
-    } else if (resource == CG_NORMAL0) {
-        array = GL_NORMAL_ARRAY;
-    } else if (resource == CG_COLOR0) {
-        array = GL_COLOR_ARRAY;
-    } else if (resource == CG_COLOR0 + 1) {
-        array = GL_SECONDARY_COLOR_ARRAY;
-    } else if (resource == CG_FOGCOORD) {
-        array = GL_FOG_COORD_ARRAY;
-    } else if (resource >= CG_TEXCOORD0 && resource < CG_TEXCOORD0 + 8) {
-        const GLuint unit = (GLuint)(resource - CG_TEXCOORD0);
-        if (state.units.enableClientStateIndexed != nullptr) {
-            (enable ? state.units.enableClientStateIndexed
-                    : state.units.disableClientStateIndexed)(GL_TEXTURE_COORD_ARRAY, unit);
-            return true;
-        }
-        state.gl.clientActiveTexture(GL_TEXTURE0 + unit);
-        (enable ? glEnableClientState : glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
-        state.gl.clientActiveTexture(GL_TEXTURE0);
-        return true;
-    } else {
+    const int slot = arraySlot(parameter);
+    if (slot < 0) {
         return false;
     }
-    (enable ? glEnableClientState : glDisableClientState)(array);
+    const uint32_t bit = 1u << slot;
+    if (!enable) {
+        state.disablesHeld |= bit;
+    } else if ((state.disablesHeld & bit) != 0) {
+        state.disablesHeld &= ~bit;
+    } else {
+        switchArrayInGL(slot, true);
+    }
     return true;
 }
 
@@ -687,6 +725,16 @@ void cgGLDisableClientState(CGparameter parameter) {
     if (!switchArray(parameter, false) && parameter != nullptr && cgGetParameterVariability(parameter) != CG_VARYING) {
         cgliteSetError(CG_INVALID_PARAMETER_ERROR);
     }
+}
+
+void cgGLApplyClientStates() {
+    if (state.disablesHeld == 0 || !state.usable || !isCurrentContext()) {
+        return;
+    }
+    for (uint32_t held = state.disablesHeld; held != 0; held &= held - 1) {
+        switchArrayInGL(std::countr_zero(held), false);
+    }
+    state.disablesHeld = 0;
 }
 
 GLuint cgGLGetPipeline() {

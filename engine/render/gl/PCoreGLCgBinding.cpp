@@ -31,13 +31,24 @@ bool isLightType(uint32_t type) {
            (type >= SHADER_PARAMETER_LIGHT_DIRECTION_WS && type <= SHADER_PARAMETER_LIGHT_POSITION_CS);
 }
 
-// The parameter types the per-draw set-up of a render instance sends.
-bool isRenderInstanceType(uint32_t type) {
-    return isLightType(type) || type == SHADER_PARAMETER_LIGHT_DIRECTION_OS ||
-           type == SHADER_PARAMETER_LIGHT_POSITION_OS ||
-           (type >= SHADER_PARAMETER_EYE_DIRECTION_OS && type <= SHADER_PARAMETER_EYE_POSITION_WS) ||
-           (type >= SHADER_PARAMETER_MODEL && type <= SHADER_PARAMETER_MODELVIEWPROJT) ||
-           type == SHADER_PARAMETER_BONE_COUNT || type == SHADER_PARAMETER_CUSTOM;
+// What the per-draw set-up of a render instance sends for a parameter type: the one list of those types (the
+// program's per-instance uniforms are picked by it once, and each draw dispatches on it).
+enum class PInstanceValue { NONE, LIGHT, EYE, MATRIX, BONE_COUNT, CUSTOM };
+
+PInstanceValue instanceValueOf(uint32_t type) {
+    if (isLightType(type) || type == SHADER_PARAMETER_LIGHT_DIRECTION_OS ||
+        type == SHADER_PARAMETER_LIGHT_POSITION_OS) {
+        return PInstanceValue::LIGHT;
+    }
+    if (type >= SHADER_PARAMETER_EYE_DIRECTION_OS && type <= SHADER_PARAMETER_EYE_POSITION_WS) {
+        return PInstanceValue::EYE;
+    }
+    if (type >= SHADER_PARAMETER_MODEL && type <= SHADER_PARAMETER_MODELVIEWPROJT) {
+        return PInstanceValue::MATRIX;
+    }
+    return type == SHADER_PARAMETER_BONE_COUNT ? PInstanceValue::BONE_COUNT
+           : type == SHADER_PARAMETER_CUSTOM   ? PInstanceValue::CUSTOM
+                                               : PInstanceValue::NONE;
 }
 
 const PShaderParameterValue* mappedValue(PShaderInstance* instance, const PArray<int32_t>& map, uint32_t index) {
@@ -120,8 +131,8 @@ PCoreGLCgBinding* PCoreGLCgBinding::create(PCoreGLRenderInterface* gl, PShaderPr
     for (uint32_t i = 0; i < binding->uniforms.size(); i++) {
         const PShaderParameterDefinition* definition = code->getParameterDefinition(i);
         if (binding->uniforms[i] != nullptr && definition != nullptr &&
-            definition->type < SHADER_PARAMETER_UNKNOWN && isRenderInstanceType(definition->type) &&
-            !binding->instanceUniforms.push(i)) {
+            definition->type < SHADER_PARAMETER_UNKNOWN &&
+            instanceValueOf(definition->type) != PInstanceValue::NONE && !binding->instanceUniforms.push(i)) {
             *result = PE_OUT_OF_MEMORY;
             return nullptr;
         }
@@ -307,9 +318,10 @@ bool PCoreGLCgBinding::setRenderInstanceParameters(PCoreGLShaderContext* context
             continue;
         }
         const uint32_t type = definition->type;
-        const bool objectSpace =
-            type == SHADER_PARAMETER_LIGHT_DIRECTION_OS || type == SHADER_PARAMETER_LIGHT_POSITION_OS;
-        if (isLightType(type) || objectSpace) {
+        switch (instanceValueOf(type)) {
+        case PInstanceValue::LIGHT: {
+            const bool objectSpace =
+                type == SHADER_PARAMETER_LIGHT_DIRECTION_OS || type == SHADER_PARAMETER_LIGHT_POSITION_OS;
             const PShaderParameterValue* value = mappedValue(material, map, i);
             const PLightNode* light = value != nullptr ? value->getLight() : nullptr;
             if (light != nullptr && !objectSpace) {
@@ -327,31 +339,39 @@ bool PCoreGLCgBinding::setRenderInstanceParameters(PCoreGLShaderContext* context
                 continue;
             }
             cgGLSetParameter4fv(handle, PShader::getLightObjectParameter(type, light, camera, node, out));
-        } else if (type >= SHADER_PARAMETER_EYE_DIRECTION_OS && type <= SHADER_PARAMETER_EYE_POSITION_WS) {
+            break;
+        }
+        case PInstanceValue::EYE:
             if (camera == nullptr) {
                 continue;
             }
             cgGLSetParameter4fv(handle, PShader::getEyeParameter(type, camera, node, out));
-        } else if (type >= SHADER_PARAMETER_MODEL && type <= SHADER_PARAMETER_MODELVIEWPROJT) {
+            break;
+        case PInstanceValue::MATRIX:
             if (camera == nullptr) {
                 continue;
             }
             cgGLSetMatrixParameterfc(handle, PShader::getMatrixParameter(type, camera, node, out));
-        } else if (type == SHADER_PARAMETER_BONE_COUNT) {
+            break;
+        case PInstanceValue::BONE_COUNT: {
             const PSkinNode* skin = castTo<PSkinNode>(node);
             if (skin == nullptr) {
                 continue;
             }
             const PSkinBones bones{skin};
             cgGLSetParameter1f(handle, PShader::getBoneCountParameter(type, &bones));
-        } else if (type == SHADER_PARAMETER_CUSTOM) {
+            break;
+        }
+        case PInstanceValue::CUSTOM: {
             const PShaderParameterValue* value = mappedValue(material, map, i);
             if (value != nullptr && value->custom != nullptr &&
                 value->custom->kind == PShaderParameterCustomSource::PER_RENDER_INSTANCE) {
                 (void)value->custom->setRenderInstanceParameter(renderInterface, this, instance, i,
                                                                 context->passIndex);
             }
-        } else {
+            break;
+        }
+        case PInstanceValue::NONE:
             continue;
         }
         if (!drainErrors()) {
@@ -420,6 +440,7 @@ void PCoreGLCgBinding::installVaryingCalls() {
     calls.isNormalResource = [](void* parameter) {
         return cgGetParameterResource((CGparameter)parameter) == CG_NORMAL0;
     };
+    calls.applyClientStates = [] { cgGLApplyClientStates(); };
 }
 
 } // namespace VRDX

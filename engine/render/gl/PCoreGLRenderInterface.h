@@ -38,6 +38,7 @@ struct PCoreGLVaryingCalls {
     void (*disableClientState)(void* parameter);
     void (*setValue4)(void* parameter, const float* values);
     bool (*isNormalResource)(void* parameter); // a parameter bound to the normal takes 3 components
+    void (*applyClientStates)();               // the arrays' switches held back, made before a draw
 };
 
 /*
@@ -238,6 +239,10 @@ public:
     // of the client unit the caller selected) from a render stream, enabled; false when the stream has no
     // data type or the array kind is another.
     bool bindArrayFromStream(GLenum array, const PRenderStream* stream);
+    // The vertex arrays switched off through the varying calls since the last draw are left on in GL until
+    // a draw (one switched on again before it never goes off); this switches them off now: before arrays
+    // are switched in GL directly.
+    void applyHeldArrays();
     // A Cg varying parameter from a render stream, through a record of the stream-parameter pool; false
     // (with a diagnostic, nothing bound) when all records are in use.
     bool bindStreamParameter(void* parameter, const PRenderStream* stream);

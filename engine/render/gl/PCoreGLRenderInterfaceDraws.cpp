@@ -25,12 +25,19 @@ bool PCoreGLRenderInterface::finishDraw(bool pointSprite) {
     return glGetError() == GL_NO_ERROR;
 }
 
+void PCoreGLRenderInterface::applyHeldArrays() {
+    if (varyingCalls.applyClientStates != nullptr) {
+        varyingCalls.applyClientStates();
+    }
+}
+
 bool PCoreGLRenderInterface::drawArrays(uint32_t primitive, uint32_t first, uint32_t count) {
     GLenum mode = 0;
     bool pointSprite = false;
     if (!toGLPrimitive(primitive, &mode, &pointSprite)) {
         return false;
     }
+    applyHeldArrays();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -53,6 +60,7 @@ bool PCoreGLRenderInterface::drawElements(uint32_t primitive, uint32_t count, ui
         pointer = indices;
     }
     bindElementBuffer(buffer);
+    applyHeldArrays();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -74,6 +82,7 @@ bool PCoreGLRenderInterface::drawRangeElements(uint32_t primitive, uint32_t lowe
     if (findDynamicIndexHalf(indices, &buffer, &pointer)) {
         bindElementBuffer(buffer);
     }
+    applyHeldArrays();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -136,6 +145,7 @@ bool PCoreGLRenderInterface::drawIndexSourceOnce(PRenderIndexSource* source) {
     const GLenum type = base == DATA_TYPE_UINT    ? GL_UNSIGNED_INT
                         : base == DATA_TYPE_UCHAR ? (ownBuffer ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE)
                                                   : GL_UNSIGNED_SHORT;
+    applyHeldArrays();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);

@@ -177,6 +177,7 @@ TEST_F(CgGLTest, TwoProgramsDrawATexturedTintedQuadAndFixedFunctionReturnsAfterw
     EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), 0);
     cgGLDisableClientState(position);
     cgGLDisableClientState(uv);
+    cgGLApplyClientStates();
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
 
     // Fixed function again: a plain coloured quad.
@@ -219,6 +220,70 @@ TEST_F(CgGLTest, GenericAttributesArraysAndPerDrawValues) {
     EXPECT_EQ(pixel(16, 4)[1], 0);
     cgGLDisableClientState(paint);
     cgGLDisableClientState(position);
+    cgGLUnbindProgram(CG_PROFILE_ARBVP1);
+    cgGLDisableProfile(CG_PROFILE_ARBVP1);
+}
+
+// An array switched off stays on in GL until the switches are applied (as before a draw), and one switched on
+// again before that never goes off; applied, a draw takes the input's per-draw value instead of the array.
+TEST_F(CgGLTest, ArraysSwitchedOffGoOffInGLWhenApplied) {
+    CGprogram vertex = load(ATTRIBUTE_VERTEX, CG_PROFILE_ARBVP1);
+    CGparameter position = cgGetNamedParameter(vertex, "position");
+    CGparameter paint = cgGetNamedParameter(vertex, "paint");
+    CGparameter offset = cgGetNamedParameter(vertex, "offset");
+    const GLuint paintArray = (GLuint)(cgGetParameterResource(paint) - CG_ATTR0);
+    const auto getVertexAttribiv = (PFNGLGETVERTEXATTRIBIVPROC)window->getProcAddress("glGetVertexAttribiv");
+    ASSERT_NE(getVertexAttribiv, nullptr);
+    const auto paintOn = [paintArray, getVertexAttribiv] {
+        GLint on = 0;
+        getVertexAttribiv(paintArray, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        return on != 0;
+    };
+    const float window[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const uint8_t green[4][4] = {{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}};
+    cgGLSetParameterPointer(position, 2, GL_FLOAT, 0, window);
+    cgGLSetParameterPointer(paint, 4, GL_UNSIGNED_BYTE, 0, green);
+    cgGLEnableClientState(position);
+    cgGLEnableClientState(paint);
+    cgGLEnableProfile(CG_PROFILE_ARBVP1);
+    cgGLBindProgram(vertex);
+    const float still[4] = {0, 0, 0, 0};
+    cgGLSetParameter4fv(offset, still);
+
+    struct Case {
+        const char* what;
+        bool paintOnAgain, positionOnAgain;
+    };
+    for (const Case& c : {Case{"both off", false, false}, Case{"paint on again", true, false},
+                          Case{"position on again", false, true}, Case{"both on again", true, true}}) {
+        cgGLDisableClientState(paint);
+        cgGLDisableClientState(position);
+        EXPECT_TRUE(paintOn() && glIsEnabled(GL_VERTEX_ARRAY)) << c.what << ": held on until applied";
+        if (c.paintOnAgain) {
+            cgGLEnableClientState(paint);
+        }
+        if (c.positionOnAgain) {
+            cgGLEnableClientState(position);
+        }
+        cgGLApplyClientStates();
+        EXPECT_EQ(paintOn(), c.paintOnAgain) << c.what;
+        EXPECT_EQ((bool)glIsEnabled(GL_VERTEX_ARRAY), c.positionOnAgain) << c.what;
+        cgGLEnableClientState(paint);
+        cgGLEnableClientState(position);
+        EXPECT_TRUE(paintOn() && glIsEnabled(GL_VERTEX_ARRAY)) << c.what << ": on again";
+    }
+
+    // The paint's array off, the draw takes its per-draw value: red.
+    const float red[4] = {1, 0, 0, 1};
+    cgGLDisableClientState(paint);
+    cgGLSetParameter4fv(paint, red);
+    cgGLApplyClientStates();
+    glDrawArrays(GL_QUADS, 0, 4);
+    EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+    EXPECT_EQ(pixel(16, 16)[0], 255);
+    EXPECT_EQ(pixel(16, 16)[1], 0);
+    cgGLDisableClientState(position);
+    cgGLApplyClientStates();
     cgGLUnbindProgram(CG_PROFILE_ARBVP1);
     cgGLDisableProfile(CG_PROFILE_ARBVP1);
 }
@@ -290,6 +355,7 @@ TEST_F(CgGLTest, SamplersAndCoordinateSetsReachTheirOwnUnits) {
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), (GLint)textures[0]);
     cgGLDisableClientState(uv2);
+    cgGLApplyClientStates();
     glClientActiveTexture(GL_TEXTURE1);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << "the second set's array is off";
     glClientActiveTexture(GL_TEXTURE0);

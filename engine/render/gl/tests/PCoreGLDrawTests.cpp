@@ -253,6 +253,7 @@ TEST_F(DrawTest, StreamParametersComeFromAPoolOfSixteenAndStepPerRepetition) {
         [](void* p) { varyingLog->calls.push_back(join("disable ", (uintptr_t)p)); },
         [](void*, const float* values) { varyingLog->values.push_back(values[0]); },
         [](void* p) { return (uintptr_t)p == 2; },
+        [] { varyingLog->calls.push_back("apply"); },
     };
 
     static PRenderDataType perInstance("TestPerInstance", 1);
@@ -274,8 +275,11 @@ TEST_F(DrawTest, StreamParametersComeFromAPoolOfSixteenAndStepPerRepetition) {
     EXPECT_TRUE(gl->drawArraysRepeated(PRIMITIVE_TRIANGLE_STRIP, 0, 4, 0));
     EXPECT_FALSE(leftDrawn()) << "no repetition, no draw";
     log.values.clear();
+    log.calls.clear();
     EXPECT_TRUE(gl->drawArraysRepeated(PRIMITIVE_TRIANGLE_STRIP, 0, 4, 3));
     EXPECT_EQ(log.values, (std::vector<float>{0, 4, 8})) << "one element per repetition";
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"disable 1", "apply", "apply", "apply"}))
+        << "the per-instance array's switch made before each draw";
     EXPECT_TRUE(leftDrawn());
     log.values.clear();
     PRenderIndexSource* right = makeIndices<uint16_t>("right", DATA_TYPE_USHORT, {4, 5, 6, 5, 7, 6}, PRIMITIVE_TRIANGLES);

@@ -106,7 +106,6 @@ struct Fixture {
         resourcesBinding.cameras = &world.GetCameras();
         resourcesBinding.settings = &settings;
         resourcesBinding.postEffects = &roles.postEffects;
-        resourcesBinding.decals = &roles.decals;
         resources.Bind(resourcesBinding);
         resources.Init(database, ioThread.GetLock());
         resources.SetRenderInterface(&renderInterface);

@@ -232,6 +232,31 @@ void PHuffmanTable::pairLiterals(const uint8_t* lengths, uint32_t count) {
     }
 }
 
+void PHuffmanTable::pairMatches(const PHuffmanTable& distances) {
+    const uint32_t flags = ENTRY_LITERAL | ENTRY_SUBTABLE | ENTRY_END | ENTRY_BAD;
+    for (uint32_t slot = 0; slot < (1u << mainBits); slot++) {
+        const uint32_t length = entries[slot];
+        if (length == 0 || (length & flags) != 0 || dropBits(length) >= mainBits) {
+            continue;
+        }
+        const uint32_t rest = slot >> dropBits(length);
+        const uint32_t distance = distances.entries[rest & distances.mainMask];
+        const uint32_t both = dropBits(length) + dropBits(distance);
+        if (distance == 0 || (distance & flags) != 0 || both > mainBits) {
+            continue;
+        }
+        const uint32_t lengthValue =
+            value(length) + ((slot & ((1u << dropBits(length)) - 1)) >> codeLength(length));
+        const uint32_t distanceValue =
+            value(distance) + ((rest & ((1u << dropBits(distance)) - 1)) >> codeLength(distance));
+        if (distanceValue > 0xFF) {
+            continue;
+        }
+        entries[slot] = distanceValue << (ENTRY_VALUE_SHIFT + 8) | (lengthValue - 3) << ENTRY_VALUE_SHIFT |
+                        ENTRY_MATCH | both << ENTRY_LENGTH_SHIFT | both;
+    }
+}
+
 int32_t PHuffmanTable::lookup(uint32_t code, uint32_t length) const {
     // Codes below the first code wrap to large values and fail the test like codes past the last one.
     uint32_t index = code - firstCode[length];

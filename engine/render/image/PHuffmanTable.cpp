@@ -232,6 +232,46 @@ void PHuffmanTable::pairLiterals(const uint8_t* lengths, uint32_t count) {
     }
 }
 
+void PHuffmanTable::pairMatches(const PHuffmanTable& distances) {
+    // Only the slots of length codes short enough to leave room for the shortest distance code are looked at:
+    // in each code length's list the lengths come last, so a list is read from its end.
+    uint32_t shortest = 1;
+    while (shortest <= LONGEST_CODE && distances.spelled(shortest) == 0) {
+        shortest++;
+    }
+    const uint32_t flags = ENTRY_LITERAL | ENTRY_SUBTABLE | ENTRY_END | ENTRY_BAD;
+    const uint32_t mainSize = 1u << mainBits;
+    for (uint32_t length = 1; length + shortest <= mainBits; length++) {
+        for (uint32_t index = spelled(length); index-- > 0 && symbols[listStart[length] + index] >= FIRST_LENGTH;) {
+            const uint32_t first = reverseBits(firstCode[length] + index, length);
+            const uint32_t lengthEntry = entries[first];
+            if ((lengthEntry & flags) != 0 || dropBits(lengthEntry) + shortest > mainBits) {
+                continue;
+            }
+            const uint32_t drop = dropBits(lengthEntry);
+            for (uint32_t slot = first; slot < mainSize; slot += 1u << length) {
+                if (entries[slot] != lengthEntry) {
+                    continue;                   // taken by another code of an over-subscribed one
+                }
+                const uint32_t rest = slot >> drop;
+                const uint32_t distance = distances.entries[rest & distances.mainMask];
+                const uint32_t both = drop + dropBits(distance);
+                if (distance == 0 || (distance & flags) != 0 || both > mainBits) {
+                    continue;
+                }
+                const uint32_t lengthValue = value(lengthEntry) + ((slot & ((1u << drop) - 1)) >> length);
+                const uint32_t distanceValue =
+                    value(distance) + ((rest & ((1u << dropBits(distance)) - 1)) >> codeLength(distance));
+                if (distanceValue > 0xFF) {
+                    continue;
+                }
+                entries[slot] = distanceValue << (ENTRY_VALUE_SHIFT + 8) | (lengthValue - 3) << ENTRY_VALUE_SHIFT |
+                                ENTRY_MATCH | both << ENTRY_LENGTH_SHIFT | both;
+            }
+        }
+    }
+}
+
 int32_t PHuffmanTable::lookup(uint32_t code, uint32_t length) const {
     // Codes below the first code wrap to large values and fail the test like codes past the last one.
     uint32_t index = code - firstCode[length];

@@ -37,6 +37,12 @@ namespace VRDX {
         bits 16-31  the literal, the length or distance base, the symbol
                     (plain codes) or the sub-table's start
 
+    With ENTRY_END and ENTRY_BAD both set (ENTRY_MATCH, made only by
+    pairMatches) an entry is a whole short match: a length code, a
+    distance code and their extra bits all within the main table's bits,
+    bits 0-7 and 8-11 both their count, bits 16-23 the length less 3 and
+    bits 24-31 the distance (below 256).
+
     A pair read as a single literal (its own code length dropped, the low
     byte of its value taken) is the first literal alone, so only a decoder
     that takes two bytes at once needs to know of pairs, and pairs are made
@@ -73,6 +79,7 @@ public:
     static constexpr uint32_t ENTRY_END = 1u << 14;
     static constexpr uint32_t ENTRY_BAD = 1u << 15;
     static constexpr uint32_t ENTRY_PAIR = ENTRY_BAD; // with ENTRY_LITERAL, never bad
+    static constexpr uint32_t ENTRY_MATCH = ENTRY_END | ENTRY_BAD; // both: a whole match
     static constexpr uint32_t ENTRY_VALUE_SHIFT = 16;
     static constexpr uint32_t LITERAL_LENGTH_BITS = 11;
     static constexpr uint32_t DISTANCE_BITS = 8;
@@ -82,10 +89,17 @@ public:
     static uint32_t value(uint32_t entry) { return entry >> ENTRY_VALUE_SHIFT; }
     // The extra bits' count of a length or distance entry.
     static uint32_t extraBits(uint32_t entry) { return dropBits(entry) - codeLength(entry); }
+    static bool isMatch(uint32_t entry) { return (entry & ENTRY_MATCH) == ENTRY_MATCH; }
+    static uint32_t matchLength(uint32_t entry) { return ((entry >> ENTRY_VALUE_SHIFT) & 0xFF) + 3; }
+    static uint32_t matchDistance(uint32_t entry) { return entry >> (ENTRY_VALUE_SHIFT + 8); }
 
     // lengths[i] is symbol i's code length, 0 for an unused symbol; count is at most MAX_SYMBOLS and no
     // length above LONGEST_CODE. Literal/length tables take at most 288 symbols, distance tables 32.
     void build(const uint8_t* lengths, uint32_t count, Kind kind = SYMBOLS);
+    // For a literal/length table built before: the main table's length entries whose code, extra bits and
+    // the distance code and extra bits after them (looked up in distances) all fit in the main table's bits,
+    // for a distance below 256, become whole matches (ENTRY_MATCH).
+    void pairMatches(const PHuffmanTable& distances);
     // The symbol whose code of the given length (1..MAX_CODE_BITS) is code, or NO_MATCH.
     int32_t lookup(uint32_t code, uint32_t length) const;
 

@@ -658,6 +658,7 @@ bool PInflateState::readDynamicTables() {
     fixedTables = 0;
     literalTable.build(lengths, literalCount, PH::LITERAL_LENGTHS);
     distanceTable.build(lengths + literalCount, distanceCount, PH::DISTANCES);
+    literalTable.pairMatches(distanceTable);
     return true;
 }
 
@@ -822,7 +823,21 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         // Anything but a length of the main table, in one test on the way to the match: every entry of a
         // code drops at least one bit, so taking 1 from it leaves its flags as they are, and only the entry
         // of no code (0) turns into one with every flag set.
+        uint64_t lengthBits;
+        uint32_t lengthCount;
+        uint32_t length;
+        uint32_t distance;
         if (((entry - 1) & (PH::ENTRY_SUBTABLE | PH::ENTRY_END | PH::ENTRY_BAD)) != 0) {
+            if (PH::isMatch(entry)) {
+                // A whole short match in the one entry: no distance look-up waits for it.
+                fill();
+                lengthBits = bits;
+                lengthCount = count;
+                drop(entry);
+                length = PH::matchLength(entry);
+                distance = PH::matchDistance(entry);
+                goto match;
+            }
             if (entry & PH::ENTRY_SUBTABLE) {
                 entry = literals.subEntry(entry, bits);
                 if (entry & PH::ENTRY_LITERAL) {
@@ -848,22 +863,25 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         // test: whether the literals before it left enough is hard to foresee, and a test that fails as
         // often as two literals come before a match costs more than the fill.
         fill();
-        const uint64_t lengthBits = bits;
-        const uint32_t lengthCount = count;
+        lengthBits = bits;
+        lengthCount = count;
         drop(entry);
-        uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
-        const uint32_t length = PH::value(entry) + (uint32_t)((lengthBits & ((1ull << (uint8_t)entry) - 1)) >>
-                                                              codeShift(entry));
-        if (distanceEntry & PH::ENTRY_SUBTABLE) {
-            distanceEntry = distances.subEntry(distanceEntry, bits);
+        {
+            uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
+            length = PH::value(entry) + (uint32_t)((lengthBits & ((1ull << (uint8_t)entry) - 1)) >>
+                                                   codeShift(entry));
+            if (distanceEntry & PH::ENTRY_SUBTABLE) {
+                distanceEntry = distances.subEntry(distanceEntry, bits);
+            }
+            // An entry of no code (0) or of distance symbol 30 or 31 (ENTRY_BAD, no base, no extra bits)
+            // gives distance 0, which the reach test below takes as damage.
+            const uint64_t distanceBits = bits;
+            drop(distanceEntry);
+            distance = PH::value(distanceEntry) +
+                       (uint32_t)((distanceBits & ((1ull << (uint8_t)distanceEntry) - 1)) >>
+                                  codeShift(distanceEntry));
         }
-        // An entry of no code (0) or of distance symbol 30 or 31 (ENTRY_BAD, no base, no extra bits) gives
-        // distance 0, which the reach test below takes as damage.
-        const uint64_t distanceBits = bits;
-        drop(distanceEntry);
-        const uint32_t distance = PH::value(distanceEntry) +
-                                  (uint32_t)((distanceBits & ((1ull << (uint8_t)distanceEntry) - 1)) >>
-                                             codeShift(distanceEntry));
+    match:
         // One test for every match that stays in the buffer: distance 1 up to the bytes since floor.
         if (distance - 1 >= (uint32_t)(out - floor)) {
             const uint32_t inBuffer = (uint32_t)(out - base);
@@ -937,24 +955,28 @@ bool PInflateState::decodeStep() {
         *outputAt(writePosition++) = (uint8_t)PH::value(entry);
         return true;
     }
-    if (entry & PH::ENTRY_END) {
-        phase = BLOCK_NONE;
-        return true;
-    }
-    if (entry & PH::ENTRY_BAD) {
-        return fail(PE_CORRUPT_DATA);
-    }
-    const uint32_t length = PH::value(entry) + getBits(PH::extraBits(entry));
-    uint32_t distanceEntry = 0;
-    if (!decodeEntry(distanceTable, &distanceEntry)) {
-        return false;
-    }
-    if (distanceEntry & PH::ENTRY_BAD) {
-        return fail(PE_CORRUPT_DATA);
-    }
-    const uint32_t distance = PH::value(distanceEntry) + getBits(PH::extraBits(distanceEntry));
-    if (error != PE_NO_ERROR) {
-        return false;
+    uint32_t length = PH::matchLength(entry);
+    uint32_t distance = PH::matchDistance(entry);
+    if (!PH::isMatch(entry)) {
+        if (entry & PH::ENTRY_END) {
+            phase = BLOCK_NONE;
+            return true;
+        }
+        if (entry & PH::ENTRY_BAD) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        length = PH::value(entry) + getBits(PH::extraBits(entry));
+        uint32_t distanceEntry = 0;
+        if (!decodeEntry(distanceTable, &distanceEntry)) {
+            return false;
+        }
+        if (distanceEntry & PH::ENTRY_BAD) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        distance = PH::value(distanceEntry) + getBits(PH::extraBits(distanceEntry));
+        if (error != PE_NO_ERROR) {
+            return false;
+        }
     }
     if (distance > reachable(writePosition)) {
         return fail(PE_CORRUPT_DATA);           // before the first byte kept (or the member's first)

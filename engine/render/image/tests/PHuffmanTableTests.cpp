@@ -82,4 +82,64 @@ TEST(PHuffmanTableTest, LookUpAgreesWithTheBitByBitWalk) {
     }
 }
 
+// A length whose code, extra bits and the distance code and extra bits after it fit in the main table's
+// bits is one entry; every other entry stays as built. Read either way, any bits give the same length,
+// distance and bits taken. Short codes on both sides make many whole matches, longer ones few or none.
+TEST(PHuffmanTableTest, WholeMatchesReadAsLengthThenDistance) {
+    typedef PHuffmanTable PH;
+    std::mt19937_64 random(47);
+    auto plain = std::make_unique<PH>();
+    auto paired = std::make_unique<PH>();
+    auto distances = std::make_unique<PH>();
+    uint32_t wholeMatches = 0;
+    for (int round = 0; round < 60; round++) {
+        // Complete codes of 2^k symbols of k bits each, picked at random: the end of block, literals and
+        // lengths of every kind of extra bits; distances near and far.
+        const uint32_t literalBits = 2 + (uint32_t)(round % 6);
+        const uint32_t distanceBits = 1 + (uint32_t)(round % 4);
+        std::vector<uint8_t> lengths(288 + 32, 0);
+        lengths[256] = (uint8_t)literalBits;
+        for (uint32_t picked = 1; picked < (1u << literalBits);) {
+            uint8_t& length = lengths[random() % 2 == 0 ? random() % 256 : 257 + random() % 29];
+            picked += length == 0;
+            length = (uint8_t)literalBits;
+        }
+        for (uint32_t picked = 0; picked < (1u << distanceBits);) {
+            uint8_t& length = lengths[288 + random() % 30];
+            picked += length == 0;
+            length = (uint8_t)distanceBits;
+        }
+        plain->build(lengths.data(), 288, PH::LITERAL_LENGTHS);
+        *paired = *plain;
+        distances->build(lengths.data() + 288, 32, PH::DISTANCES);
+        paired->pairMatches(*distances);
+        for (int sample = 0; sample < 3000; sample++) {
+            const uint64_t bits = random();
+            const uint32_t entry = paired->entryOf(bits);
+            const uint32_t expected = plain->entryOf(bits);
+            if (!PH::isMatch(entry)) {
+                ASSERT_EQ(entry, expected) << "round " << round;
+                continue;
+            }
+            wholeMatches++;
+            ASSERT_TRUE(expected != 0 && (expected & 0xF000) == 0) << "round " << round;
+            const uint32_t length = PH::value(expected) +
+                                    (uint32_t)((bits & ((1u << PH::dropBits(expected)) - 1)) >> PH::codeLength(expected));
+            const uint64_t rest = bits >> PH::dropBits(expected);
+            const uint32_t distanceEntry = distances->entryOf(rest);
+            ASSERT_TRUE(distanceEntry != 0 && (distanceEntry & PH::ENTRY_BAD) == 0);
+            const uint32_t distance =
+                PH::value(distanceEntry) +
+                (uint32_t)((rest & ((1u << PH::dropBits(distanceEntry)) - 1)) >> PH::codeLength(distanceEntry));
+            ASSERT_EQ(PH::matchLength(entry), length) << "round " << round;
+            ASSERT_EQ(PH::matchDistance(entry), distance) << "round " << round;
+            const uint32_t taken = PH::dropBits(expected) + PH::dropBits(distanceEntry);
+            ASSERT_LE(taken, PH::LITERAL_LENGTH_BITS);
+            ASSERT_EQ(PH::dropBits(entry), taken);
+            ASSERT_EQ(PH::codeLength(entry), taken);
+        }
+    }
+    EXPECT_GT(wholeMatches, 10000u);
+}
+
 } // namespace

@@ -32,6 +32,7 @@ std::vector<Content> contents() {
         {"words", words(200000, 2)},
         {"runs", runs(150000, 3)},
         {"far repeats", farRepeats(150000, 4)},
+        {"index triples", indexTriples(30000, 8)},
     };
 }
 
@@ -80,6 +81,7 @@ TEST(PInflateStateTest, PieceSizesDoNotChangeTheOutput) {
         {"words", words(60000, 5), 9},
         {"far repeats", farRepeats(80000, 6), 9},
         {"random stored", randomBytes(70000, 7), 0},
+        {"index triples", indexTriples(20000, 9), 9},
     };
     const size_t pieces[] = {1, 2, 7, 8192};
     const size_t readSizes[] = {1, 13, 65536};

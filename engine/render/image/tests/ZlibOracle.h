@@ -111,4 +111,21 @@ inline std::string farRepeats(size_t size, uint32_t seed) {
     return text;
 }
 
+// 16-bit index triples of neighbouring triangles, each often repeated: short matches a few bytes back,
+// the short codes of which a dynamic block gives the most.
+inline std::string indexTriples(size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    uint16_t vertex = 0;
+    while (text.size() < size) {
+        const uint16_t triple[3] = {vertex, (uint16_t)(vertex + 1), (uint16_t)(vertex + 2 + random() % 3)};
+        for (uint32_t copies = 1 + random() % 3; copies > 0; copies--) {
+            text.append((const char*)triple, sizeof(triple));
+        }
+        vertex = (uint16_t)(vertex + random() % 2);
+    }
+    text.resize(size);
+    return text;
+}
+
 } // namespace VRDX::Testing

@@ -71,6 +71,12 @@ static FreeBlock* blockAt(uint8_t* data, uint32_t offset) {
     return (FreeBlock*)(data + offset);
 }
 
+// The pooled block that holds a request of the given bytes: its size byte and the bytes, in 4-byte units, and
+// at least a free block's size so that it can be listed again when freed.
+static uint32_t blockNeed(size_t bytes) {
+    return umax(((uint32_t)bytes + 1 + 3) & ~3u, MIN_BLOCK);
+}
+
 // A block serves a request when it is big enough and, being handed out whole, its size still fits the size
 // byte; a bigger block must leave a remainder of a whole free block when split.
 static bool fits(uint32_t size, uint32_t need) {
@@ -130,7 +136,7 @@ void* PStringPool::allocate(size_t bytes) {
         block[0] = 0;
         return block + 1;
     }
-    uint32_t need = umax(((uint32_t)bytes + 1 + 3) & ~3u, MIN_BLOCK);
+    uint32_t need = blockNeed(bytes);
 
     PSpinLockScope scope(lock);
     if (hintChunk != NO_CHUNK && need >= hintNeed && chunks[hintChunk]->largest >= need) {
@@ -322,7 +328,7 @@ char* PStringPool::TextRun::copyText(const char* text) {
     if (bytes > RUN_MOST) {
         return pool.copyText(text);
     }
-    uint32_t need = umax(((uint32_t)bytes + 1 + 3) & ~3u, MIN_BLOCK);
+    uint32_t need = blockNeed(bytes);
     if ((size_t)(end - next) < need) {
         finish();
         uint8_t* block = (uint8_t*)pool.allocate(MAX_POOLED - 1); // one whole block of 1020 bytes

@@ -231,9 +231,26 @@ void pugixmlValues(const Scene& file, std::vector<uint8_t>& values, std::string*
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const Scene& file = scene();
     std::vector<uint8_t> values(FLOATS_PER_BLOCK * sizeof(float));
+    // "xml_load_bench load|walk [times]": only that contender, for a profiler; "xml_load_bench text": the
+    // scene's text on the standard output.
+    if (argc >= 2) {
+        const std::string only = argv[1];
+        const int times = argc >= 3 ? std::atoi(argv[2]) : 200;
+        for (int i = 0; i < times; i++) {
+            if (only == "load") {
+                engineLoad(file);
+            } else if (only == "walk") {
+                engineReaderWalk(file, values);
+            }
+        }
+        if (only == "text") {
+            std::fwrite(file.text.data(), 1, file.text.size(), stdout);
+        }
+        return 0;
+    }
     Bench::Rounds rounds;
     rounds.add("engine load + delete", [&] { engineLoad(file); });
     rounds.add("engine reader walk", [&] { engineReaderWalk(file, values); });

@@ -38,19 +38,10 @@ size_t formatHex(char* out, uint32_t value) {
     return (size_t)(end - out);
 }
 
-static const double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 static bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The plain decimal form with at most 19 digits (leading zeros counted) and a normal float result: its
-// digits as an integer m and its power of ten e. When m < 2^53 and |e| <= 22 both are exact doubles, so
-// the one multiplication or division rounds the value correctly to a double. Rounding that double to a
-// float then gives the correctly rounded float unless the double lies exactly halfway between two floats
-// (float halfway points are doubles, so a value on one side of such a point never rounds to a double on
-// the other); those, and any other text, are left to the full conversion.
 // Eight ASCII digits at once: whether all eight bytes are digits, and their value (first byte most
 // significant).
 static bool areEightDigits(uint64_t bytes) {
@@ -91,10 +82,83 @@ static bool readDigits(const char*& at, const char* last, uint64_t* digits, int3
     return true;
 }
 
+// The plain decimal form with at most 19 digits (leading zeros counted) and a normal float result: its
+// digits as an integer m and its power of ten e. When m < 2^53 and |e| <= 22, m and 10^e are exact doubles
+// and 10^-e is the double nearest it, so one multiplication gives the value as a double within two units
+// of its last place (two roundings of at most half a unit relative to the value each; a division would be
+// exact to half a unit, and costs several times a multiplication). Rounding that double to a float gives
+// the correctly rounded float unless a float halfway point (itself a double, whose 29 bits below a float's
+// last place are 1 followed by zeros) lies between the value and the double, or on either: the double's
+// 29 bits are then within two units of that pattern. Those, and any other text, are left to the full
+// conversion.
+static const double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+static const double INVERSE_POWERS_OF_TEN[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                               1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                               1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+
+// m times ten to the exponent, as a float, the sign given: false when it is not surely the correctly
+// rounded float.
+static bool roundDecimal(uint64_t digits, int32_t exponent, bool negative, float* value) {
+    if (digits == 0) {
+        *value = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    if (digits >= (uint64_t)1 << 53 || exponent < -22 || exponent > 22) {
+        return false;
+    }
+    const double wide =
+        (double)digits * (exponent >= 0 ? POWERS_OF_TEN[exponent] : INVERSE_POWERS_OF_TEN[-exponent]);
+    if (wide < (double)FLT_MIN || wide > (double)FLT_MAX) {
+        return false;
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &wide, sizeof(bits));
+    const uint64_t dropped = bits & (((uint64_t)1 << 29) - 1); // the bits a float has no room for
+    constexpr uint64_t HALFWAY = (uint64_t)1 << 28;
+    constexpr uint64_t MARGIN = 4; // two units of error, and as many again to spare
+    if (dropped + MARGIN - HALFWAY <= 2 * MARGIN) {
+        return false;
+    }
+    *value = negative ? -(float)wide : (float)wide;
+    return true;
+}
+
+// The form formatFloat writes, d.ddddddddde(+|-)dd after the sign, with no digit after it, read at fixed
+// places: the same digits and power of ten as the general reading below finds in it. False, with nothing
+// read, for any other text.
+static bool parseWrittenFloat(const char* at, const char* last, bool negative, float* value, const char** end) {
+    constexpr ptrdiff_t LENGTH = 15; // and the byte after the number
+    if (last - at <= LENGTH) {
+        return false;
+    }
+    uint64_t middle;
+    std::memcpy(&middle, at + 2, sizeof(middle));
+    const unsigned lead = (unsigned)(uint8_t)at[0] - '0';
+    const unsigned tail = (unsigned)(uint8_t)at[10] - '0';
+    const unsigned tens = (unsigned)(uint8_t)at[13] - '0';
+    const unsigned ones = (unsigned)(uint8_t)at[14] - '0';
+    const bool shaped = (lead | tail | tens | ones) <= 9 && at[1] == '.' && (at[11] | 0x20) == 'e' &&
+                        (at[12] == '+' || at[12] == '-') && !isDigit(at[LENGTH]) && areEightDigits(middle);
+    if (!shaped) {
+        return false;
+    }
+    const uint64_t digits = (uint64_t)lead * 1000000000u + (uint64_t)eightDigitsValue(middle) * 10u + tail;
+    const int32_t written = (int32_t)(tens * 10 + ones);
+    if (!roundDecimal(digits, (at[12] == '-' ? -written : written) - 9, negative, value)) {
+        return false;
+    }
+    *end = at + LENGTH;
+    return true;
+}
+
 bool parsePlainFloat(const char* start, const char* last, float* value, const char** end) {
     const char* at = start;
     const bool negative = at < last && *at == '-';
     at += negative ? 1 : 0;
+    if (parseWrittenFloat(at, last, negative, value, end)) {
+        return true;
+    }
     uint64_t digits = 0;
     int32_t count = 0;
     const char* integral = at;
@@ -130,26 +194,9 @@ bool parsePlainFloat(const char* start, const char* last, float* value, const ch
             at = mark;
         }
     }
-    if (digits == 0) {
-        *value = negative ? -0.0f : 0.0f;
-        *end = at;
-        return true;
-    }
-    if (digits >= (uint64_t)1 << 53 || exponent < -22 || exponent > 22) {
+    if (!roundDecimal(digits, exponent, negative, value)) {
         return false;
     }
-    double wide = (double)digits;
-    wide = exponent >= 0 ? wide * POWERS_OF_TEN[exponent] : wide / POWERS_OF_TEN[-exponent];
-    if (wide < (double)FLT_MIN || wide > (double)FLT_MAX) {
-        return false;
-    }
-    uint64_t bits;
-    std::memcpy(&bits, &wide, sizeof(bits));
-    const uint64_t dropped = bits & (((uint64_t)1 << 29) - 1); // the bits a float has no room for
-    if (dropped == (uint64_t)1 << 28) {
-        return false;
-    }
-    *value = negative ? -(float)wide : (float)wide;
     *end = at;
     return true;
 }

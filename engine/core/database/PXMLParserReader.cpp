@@ -44,7 +44,7 @@ bool PXMLParser::storeValue(int32_t index) {
         return true; // registered after this codec was made: it has no slot here
     }
     if (code == ATTRIBUTE_INT) {
-        const uint32_t value = parseInteger(token);
+        const uint32_t value = parseInteger(tokenText);
         std::memcpy(slot, &value, sizeof(value));
     } else if (code == ATTRIBUTE_TEXT) {
         const size_t length = tokenLength < TEXT_SLOT_SIZE - 1 ? tokenLength : TEXT_SLOT_SIZE - 1;
@@ -54,10 +54,10 @@ bool PXMLParser::storeValue(int32_t index) {
         slot[length] = '\0';
     } else {
         const uint32_t count = code == ATTRIBUTE_FLOAT ? 1 : (uint32_t)(code - ATTRIBUTE_FLOAT2 + 2);
-        const char* at = token;
+        const char* at = tokenText;
         for (uint32_t i = 0; i < count; i++) {
             const char* end = at;
-            const float value = parseFloat(at, token + tokenLength, &end);
+            const float value = parseFloat(at, tokenText + tokenLength, &end);
             std::memcpy(slot + i * sizeof(float), &value, sizeof(value));
             at = end;
         }
@@ -130,17 +130,13 @@ PResult PXMLParser::readValues(const PDataTypeInfo* dataType, void* destination,
     char plain[PLAIN_TOKEN_MAX + 1];
     const uint64_t values = (uint64_t)count * dataType->componentCount;
     for (uint64_t i = 0; i < values; i++, out += dataType->componentSize) {
-        if (form == XML_VALUE_FLOAT) {
-            float value;
-            if (takePlainFloat(&value)) {
-                std::memcpy(out, &value, sizeof(value));
-                continue;
-            }
-        } else if (form == XML_VALUE_INTEGER) {
-            uint32_t value;
-            if (takePlainInteger(&value)) {
-                std::memcpy(out, &value, sizeof(value));
-                continue;
+        if (form == XML_VALUE_FLOAT || form == XML_VALUE_INTEGER) {
+            const uint64_t taken = form == XML_VALUE_FLOAT ? takePlainFloats(out, values - i)
+                                                           : takePlainIntegers(out, values - i);
+            i += taken;
+            out += taken * dataType->componentSize;
+            if (i == values) {
+                break;
             }
         }
         const char* text = plain;

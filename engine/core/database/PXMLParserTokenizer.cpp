@@ -205,57 +205,69 @@ bool PXMLParser::readToken(bool inPlace) {
     return true;
 }
 
-const uint8_t* PXMLParser::findPlainStart(size_t* available) {
-    if (charTextOpen || lookaheadStart < lookaheadEnd) {
-        return nullptr;
-    }
-    const uint8_t* bytes = stream->getBuffered(available);
-    size_t start = 0;
-    while (start < *available && isBlank(bytes[start])) {
-        start++;
-    }
-    *available -= start;
-    return bytes + start;
-}
-
-bool PXMLParser::takePlainFloat(float* value) {
-    size_t available = 0;
-    const uint8_t* start = findPlainStart(&available);
-    if (start == nullptr) {
-        return false;
-    }
-    const char* text = (const char*)start;
-    const char* end = text;
-    if (!parsePlainFloat(text, text + available, value, &end) || end == text + available || !isBlank(*end)) {
-        return false;
-    }
-    stream->skipBuffered((size_t)(end + 1 - (const char*)stream->getBuffered(&available)));
-    return true;
-}
-
-// As parseInteger reads a token of an optional sign and digits: kept modulo 2^32.
-bool PXMLParser::takePlainInteger(uint32_t* value) {
-    size_t available = 0;
-    const uint8_t* start = findPlainStart(&available);
-    if (start == nullptr) {
-        return false;
-    }
-    size_t at = 0;
-    const bool negative = at < available && start[at] == '-';
-    if (at < available && (start[at] == '-' || start[at] == '+')) {
+// A plain decimal integer at at, before last, as parseInteger reads a token of an optional sign and
+// digits (kept modulo 2^32), ended by white space: the byte after that white space, or null.
+static const char* takeInteger(const char* at, const char* last, uint32_t* value) {
+    const bool negative = at < last && *at == '-';
+    if (at < last && (*at == '-' || *at == '+')) {
         at++;
     }
-    const size_t digits = at;
+    const char* digits = at;
     uint32_t number = 0;
-    for (; at < available && start[at] >= '0' && start[at] <= '9'; at++) {
-        number = number * 10 + (uint32_t)(start[at] - '0');
+    for (; at < last && *at >= '0' && *at <= '9'; at++) {
+        number = number * 10 + (uint32_t)(*at - '0');
     }
-    if (at == digits || at == available || !isBlank(start[at])) {
-        return false;
+    if (at == digits || at == last || !isBlank(*at)) {
+        return nullptr;
     }
     *value = negative ? 0u - number : number;
-    stream->skipBuffered((size_t)(start + at + 1 - stream->getBuffered(&available)));
-    return true;
+    return at + 1;
+}
+
+// A plain float as parsePlainFloat reads it, ended by white space: the byte after that white space, or null.
+static const char* takeFloat(const char* at, const char* last, float* value) {
+    const char* end = at;
+    if (!parsePlainFloat(at, last, value, &end) || end == last || !isBlank(*end)) {
+        return nullptr;
+    }
+    return end + 1;
+}
+
+// Up to count values one after another into out, each taken by take after the white space before it, while
+// the stream's buffer holds them whole: the number taken, everything up to the last one's end consumed.
+template <typename Value, typename Take>
+uint64_t PXMLParser::takePlainValues(uint8_t* out, uint64_t count, Take take) {
+    if (charTextOpen || lookaheadStart < lookaheadEnd) {
+        return 0;
+    }
+    size_t available = 0;
+    const char* first = (const char*)stream->getBuffered(&available);
+    const char* last = first + available;
+    const char* at = first;
+    uint64_t taken = 0;
+    for (; taken < count; taken++) {
+        const char* start = at;
+        while (start < last && isBlank(*start)) {
+            start++;
+        }
+        Value value;
+        const char* next = take(start, last, &value);
+        if (next == nullptr) {
+            break;
+        }
+        std::memcpy(out + taken * sizeof(Value), &value, sizeof(Value));
+        at = next;
+    }
+    stream->skipBuffered((size_t)(at - first));
+    return taken;
+}
+
+uint64_t PXMLParser::takePlainFloats(uint8_t* out, uint64_t count) {
+    return takePlainValues<float>(out, count, takeFloat);
+}
+
+uint64_t PXMLParser::takePlainIntegers(uint8_t* out, uint64_t count) {
+    return takePlainValues<uint32_t>(out, count, takeInteger);
 }
 
 size_t PXMLParser::takePlainToken(char* text) {
@@ -384,10 +396,9 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
     bool endTag = false;
     uint32_t skipDepth = 0; // unknown elements entered and not yet left
     int32_t index = 0;
-    // Names and the values that are texts or not stored may be read where they lie: numbers are parsed from
-    // a zero-terminated copy.
-    bool valueInPlace = true;
-    while (readToken(phase != PHASE_VALUE || valueInPlace)) {
+    // Names and values are read where they lie when they can be: a byte that ends every number follows
+    // them there (the closing quote, the white space, or the "=" or ">" they end with).
+    while (readToken(true)) {
         const bool closes = !tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '>';
         if (phase == PHASE_TAG) {
             if (!isTag()) {
@@ -447,9 +458,6 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
                     return false;
                 }
             }
-            // An index without a registered code has its value passed over in place too.
-            const int32_t code = index > 0 ? codeOf(index) : 0;
-            valueInPlace = code == 0 || code == ATTRIBUTE_TEXT;
             phase = PHASE_VALUE;
         } else {
             if (index > 0 && !storeValue(index)) {

@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -209,7 +210,7 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
 
 // Decimal texts of every shape read as the library's correctly rounded conversion has them, to the bit and
 // to the byte where the number ends: many digits or few, points anywhere, exponents near and past the
-// range, zeros, and values that lie exactly halfway between two floats.
+// range, zeros, values that lie exactly halfway between two floats or nearly, and the writer's own form.
 TEST_F(XMLWriterTest, DecimalTextsReadAsTheCorrectlyRoundedConversion) {
     std::vector<std::string> texts = {"16777217",   "16777219",     "-16777217", "33554434",  "33554438",
                                       "0",          "-0",           "0.0e5",     "1.",        ".5",
@@ -233,6 +234,47 @@ TEST_F(XMLWriterTest, DecimalTextsReadAsTheCorrectlyRoundedConversion) {
             text += std::to_string(random() % 50);
         }
         texts.push_back(text + (random() % 2 == 0 ? " " : ">"));
+    }
+    // The writer's own form of any float bits (subnormals, the ends of the range and every exponent), and
+    // of integers that lie exactly halfway between two floats or next to such a point; then in the writer's
+    // form cut short, with a third exponent digit, and followed by a point or an exponent mark.
+    char written[64];
+    for (int i = 0; i < 20000; i++) {
+        uint32_t bits = (uint32_t)random();
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        if (std::isfinite(value)) {
+            texts.push_back(std::string(written, formatFloat(written, value)) + " ");
+        }
+    }
+    for (int power = 24; power <= 33; power++) {
+        for (int64_t odd = 1; odd <= 9; odd += 2) {
+            const int64_t halfway = ((int64_t)1 << power) + odd * ((int64_t)1 << (power - 24));
+            for (int64_t near = halfway - 1; near <= halfway + 1; near++) {
+                std::snprintf(written, sizeof(written), "%.9e", (double)near);
+                texts.push_back(std::string(written) + (near % 2 == 0 ? "\n" : "\""));
+            }
+        }
+    }
+    for (const char* text : {"1.000000000e+0 ", "1.000000000e+012 ", "1.00000000e+01 ", "1.000000000e+01.",
+                             "1.000000000e+01e", "-9.999999999e-01 ", "1.0000000000e+01 ", "4.2e+01 "}) {
+        texts.push_back(text);
+    }
+    // Decimals of 16 digits at and around the halfway points of random floats: where one rounding more than
+    // the exact conversion has would give the other float.
+    for (int i = 0; i < 8000; i++) {
+        const float below = std::ldexp(1.0f + (float)(random() % (1u << 23)) / (float)(1u << 23),
+                                       (int)(random() % 120) - 60);
+        const double halfway = ((double)below + (double)std::nextafter(below, INFINITY)) / 2;
+        std::snprintf(written, sizeof(written), "%.15e", halfway);
+        int64_t digits = 0;
+        for (const char* at = written; *at != 'e'; at++) {
+            digits = *at == '.' ? digits : digits * 10 + (*at - '0');
+        }
+        const int exponent = std::atoi(std::strchr(written, 'e') + 1) - 15;
+        for (int64_t step = -2; step <= 2; step++) {
+            texts.push_back(std::to_string(digits + step) + "e" + std::to_string(exponent) + " ");
+        }
     }
     for (const std::string& text : texts) {
         const char* last = text.data() + text.size();

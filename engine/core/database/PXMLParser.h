@@ -114,13 +114,10 @@ private:
     // into text (PLAIN_TOKEN_MAX + 1 bytes) and consumed as readToken would: its length. 0, consuming
     // nothing, for any other token.
     size_t takePlainToken(char* text);
-    // Plain decimal floats or integers, as many as the stream's buffer holds whole and white space ends, up
+    // Plain decimal floats (floats) or integers, as many as the stream's buffer holds whole and white space ends, up
     // to count, parsed in place into out one after another (4 bytes each) and consumed as readToken would:
     // the number taken. It stops, consuming nothing more, at the first value of any other form.
-    uint64_t takePlainFloats(uint8_t* out, uint64_t count);
-    uint64_t takePlainIntegers(uint8_t* out, uint64_t count);
-    template <typename Value, typename Take>
-    uint64_t takePlainValues(uint8_t* out, uint64_t count, Take take);
+    uint64_t takePlainValues(uint8_t* out, uint64_t count, bool floats);
     static constexpr size_t PLAIN_TOKEN_MAX = 63;
     bool growToken();
     bool skipPastQuote();

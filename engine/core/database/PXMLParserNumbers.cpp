@@ -138,7 +138,7 @@ static bool parseWrittenFloat(const char* at, const char* last, bool negative, f
     const unsigned tail = (unsigned)(uint8_t)at[10] - '0';
     const unsigned tens = (unsigned)(uint8_t)at[13] - '0';
     const unsigned ones = (unsigned)(uint8_t)at[14] - '0';
-    const bool shaped = (lead | tail | tens | ones) <= 9 && at[1] == '.' && (at[11] | 0x20) == 'e' &&
+    const bool shaped = lead <= 9 && tail <= 9 && tens <= 9 && ones <= 9 && at[1] == '.' && (at[11] | 0x20) == 'e' &&
                         (at[12] == '+' || at[12] == '-') && !isDigit(at[LENGTH]) && areEightDigits(middle);
     if (!shaped) {
         return false;
@@ -199,6 +199,61 @@ bool parsePlainFloat(const char* start, const char* last, float* value, const ch
     }
     *end = at;
     return true;
+}
+
+static bool isBlank(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end) {
+    const char* at = text;
+    uint64_t taken = 0;
+    for (; taken < count; taken++) {
+        const char* start = at;
+        while (start < last && isBlank(*start)) {
+            start++;
+        }
+        const bool negative = start < last && *start == '-';
+        float value;
+        const char* stop = start;
+        if (!parseWrittenFloat(start + (negative ? 1 : 0), last, negative, &value, &stop) &&
+            !parsePlainFloat(start, last, &value, &stop)) {
+            break;
+        }
+        if (stop == last || !isBlank(*stop)) {
+            break;
+        }
+        std::memcpy(out + taken * sizeof(value), &value, sizeof(value));
+        at = stop + 1;
+    }
+    *end = at;
+    return taken;
+}
+
+uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end) {
+    const char* at = text;
+    uint64_t taken = 0;
+    for (; taken < count; taken++) {
+        const char* start = at;
+        while (start < last && isBlank(*start)) {
+            start++;
+        }
+        const bool negative = start < last && *start == '-';
+        start += start < last && (*start == '-' || *start == '+') ? 1 : 0;
+        const char* digits = start;
+        uint32_t value = 0;
+        for (; start < last && isDigit(*start); start++) {
+            value = value * 10 + (uint32_t)(*start - '0');
+        }
+        if (start == digits || start == last || !isBlank(*start)) {
+            break;
+        }
+        value = negative ? 0u - value : value;
+        std::memcpy(out + taken * sizeof(value), &value, sizeof(value));
+        at = start + 1;
+    }
+    *end = at;
+    return taken;
 }
 
 float parseFloat(const char* text, const char* last, const char** end) {

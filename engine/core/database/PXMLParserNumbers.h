@@ -35,6 +35,13 @@ float parseFloat(const char* text, const char* last, const char** end);
 // Only [-]digits[.digits][(e|E)[+-]digits] with at most 19 digits and a normal float value, read from text
 // up to last (no terminator needed): the value as parseFloat has it. False for any other text.
 bool parsePlainFloat(const char* text, const char* last, float* value, const char** end);
+// Runs of values, each after optional white space and followed by one byte of white space (' ', tab, line
+// feed or carriage return), from text up to last: floats as parsePlainFloat reads them, integers as an
+// optional sign and digits (as parseInteger has them). At most count values, stored one after another at
+// out, 4 bytes each: the number read, end the byte after the last one's white space (text when none). A
+// value of any other form, or one that last cuts, ends the run.
+uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end);
+uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end);
 uint32_t parseInteger(const char* text);
 uint32_t parseHex(const char* text);
 

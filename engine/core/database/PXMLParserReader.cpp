@@ -131,8 +131,7 @@ PResult PXMLParser::readValues(const PDataTypeInfo* dataType, void* destination,
     const uint64_t values = (uint64_t)count * dataType->componentCount;
     for (uint64_t i = 0; i < values; i++, out += dataType->componentSize) {
         if (form == XML_VALUE_FLOAT || form == XML_VALUE_INTEGER) {
-            const uint64_t taken = form == XML_VALUE_FLOAT ? takePlainFloats(out, values - i)
-                                                           : takePlainIntegers(out, values - i);
+            const uint64_t taken = takePlainValues(out, values - i, form == XML_VALUE_FLOAT);
             i += taken;
             out += taken * dataType->componentSize;
             if (i == values) {

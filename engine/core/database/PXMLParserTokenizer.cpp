@@ -1,5 +1,9 @@
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/database/PXMLParser.h"
 #include "engine/core/database/PXMLParserNumbers.h"
 #include "engine/core/platform/PMemory.h"
@@ -93,6 +97,36 @@ constexpr size_t IN_PLACE_MAX = PXMLParser::TOKEN_BUFFER_START - 2;
 
 constexpr ByteClasses BYTE_CLASSES;
 
+// The offset of the first byte of bytes[0, size) in one of the classes ends (ENDS_UNQUOTED or
+// ENDS_QUOTED_IN_PLACE), size when there is none. Sixteen bytes a step where that many are left.
+size_t findTokenEnd(const uint8_t* bytes, size_t size, uint8_t ends) {
+    size_t at = 0;
+#if defined(__SSE2__)
+    const bool quoted = ends == ENDS_QUOTED_IN_PLACE;
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i second = _mm_set1_epi8(quoted ? '&' : '=');
+    for (; size - at >= 16; at += 16) {
+        const __m128i chunk = _mm_loadu_si128((const __m128i*)(bytes + at));
+        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, second));
+        if (!quoted) {
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('>')));
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')));
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')));
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
+        }
+        const unsigned mask = (unsigned)_mm_movemask_epi8(hits);
+        if (mask != 0) {
+            return at + (size_t)__builtin_ctz(mask);
+        }
+    }
+#endif
+    while (at < size && (BYTE_CLASSES.of[bytes[at]] & ends) == 0) {
+        at++;
+    }
+    return at;
+}
+
 } // namespace
 
 // The token as readToken makes it, when the buffer holds it whole with the byte that ends it, and it has
@@ -114,11 +148,7 @@ bool PXMLParser::readTokenInPlace() {
     const bool quoted = bytes[start] == '"';
     const size_t first = start + (quoted ? 1 : 0);
     const size_t limit = first + IN_PLACE_MAX < available ? first + IN_PLACE_MAX : available;
-    const uint8_t ends = quoted ? ENDS_QUOTED_IN_PLACE : ENDS_UNQUOTED;
-    size_t end = first;
-    while (end < limit && (BYTE_CLASSES.of[bytes[end]] & ends) == 0) {
-        end++;
-    }
+    const size_t end = first + findTokenEnd(bytes + first, limit - first, quoted ? ENDS_QUOTED_IN_PLACE : ENDS_UNQUOTED);
     if (end == limit || (quoted ? bytes[end] != '"' : bytes[end] == '"')) {
         return false;
     }
@@ -205,69 +235,17 @@ bool PXMLParser::readToken(bool inPlace) {
     return true;
 }
 
-// A plain decimal integer at at, before last, as parseInteger reads a token of an optional sign and
-// digits (kept modulo 2^32), ended by white space: the byte after that white space, or null.
-static const char* takeInteger(const char* at, const char* last, uint32_t* value) {
-    const bool negative = at < last && *at == '-';
-    if (at < last && (*at == '-' || *at == '+')) {
-        at++;
-    }
-    const char* digits = at;
-    uint32_t number = 0;
-    for (; at < last && *at >= '0' && *at <= '9'; at++) {
-        number = number * 10 + (uint32_t)(*at - '0');
-    }
-    if (at == digits || at == last || !isBlank(*at)) {
-        return nullptr;
-    }
-    *value = negative ? 0u - number : number;
-    return at + 1;
-}
-
-// A plain float as parsePlainFloat reads it, ended by white space: the byte after that white space, or null.
-static const char* takeFloat(const char* at, const char* last, float* value) {
-    const char* end = at;
-    if (!parsePlainFloat(at, last, value, &end) || end == last || !isBlank(*end)) {
-        return nullptr;
-    }
-    return end + 1;
-}
-
-// Up to count values one after another into out, each taken by take after the white space before it, while
-// the stream's buffer holds them whole: the number taken, everything up to the last one's end consumed.
-template <typename Value, typename Take>
-uint64_t PXMLParser::takePlainValues(uint8_t* out, uint64_t count, Take take) {
+uint64_t PXMLParser::takePlainValues(uint8_t* out, uint64_t count, bool floats) {
     if (charTextOpen || lookaheadStart < lookaheadEnd) {
         return 0;
     }
     size_t available = 0;
     const char* first = (const char*)stream->getBuffered(&available);
-    const char* last = first + available;
-    const char* at = first;
-    uint64_t taken = 0;
-    for (; taken < count; taken++) {
-        const char* start = at;
-        while (start < last && isBlank(*start)) {
-            start++;
-        }
-        Value value;
-        const char* next = take(start, last, &value);
-        if (next == nullptr) {
-            break;
-        }
-        std::memcpy(out + taken * sizeof(Value), &value, sizeof(Value));
-        at = next;
-    }
-    stream->skipBuffered((size_t)(at - first));
+    const char* end = first;
+    const uint64_t taken = floats ? parsePlainFloats(first, first + available, out, count, &end)
+                                  : parsePlainIntegers(first, first + available, out, count, &end);
+    stream->skipBuffered((size_t)(end - first));
     return taken;
-}
-
-uint64_t PXMLParser::takePlainFloats(uint8_t* out, uint64_t count) {
-    return takePlainValues<float>(out, count, takeFloat);
-}
-
-uint64_t PXMLParser::takePlainIntegers(uint8_t* out, uint64_t count) {
-    return takePlainValues<uint32_t>(out, count, takeInteger);
 }
 
 size_t PXMLParser::takePlainToken(char* text) {

@@ -105,6 +105,8 @@ private:
     // is copied into token, zero-terminated, and tokenText is token.
     bool readToken(bool inPlace = false);
     bool readTokenInPlace(); // the in-place road of readToken: false, consuming nothing, when it does not apply
+    // name="value" in place: the name, and the value as the token; false, consuming nothing, for any other form.
+    bool takeAttributeInPlace(const char** name, uint32_t* nameLength);
     // The element type and the attribute index of a name where it lies (length bytes), remembered by name;
     // the registry is asked, through a zero-terminated copy in token, only for names not met before.
     PElementType* lookUpElement(const char* name, uint32_t length);

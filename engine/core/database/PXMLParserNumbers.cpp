@@ -38,18 +38,25 @@ size_t formatHex(char* out, uint32_t value) {
     return (size_t)(end - out);
 }
 
+// The few steps every data value takes are built into the loops that read runs of them.
+#if defined(__GNUC__)
+#define VRDX_VALUE_STEP inline __attribute__((always_inline))
+#else
+#define VRDX_VALUE_STEP inline
+#endif
+
 static bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 // Eight ASCII digits at once: whether all eight bytes are digits, and their value (first byte most
 // significant).
-static bool areEightDigits(uint64_t bytes) {
+static VRDX_VALUE_STEP bool areEightDigits(uint64_t bytes) {
     return ((bytes & 0xF0F0F0F0F0F0F0F0ull) | (((bytes + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
            0x3333333333333333ull;
 }
 
-static uint32_t eightDigitsValue(uint64_t bytes) {
+static VRDX_VALUE_STEP uint32_t eightDigitsValue(uint64_t bytes) {
     bytes -= 0x3030303030303030ull;                                   // little-endian: first digit lowest
     bytes = (bytes * 10) + (bytes >> 8);                              // pairs
     bytes = (((bytes & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
@@ -99,7 +106,7 @@ static const double INVERSE_POWERS_OF_TEN[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,
 
 // m times ten to the exponent, as a float, the sign given: false when it is not surely the correctly
 // rounded float.
-static bool roundDecimal(uint64_t digits, int32_t exponent, bool negative, float* value) {
+static VRDX_VALUE_STEP bool roundDecimal(uint64_t digits, int32_t exponent, bool negative, float* value) {
     if (digits == 0) {
         *value = negative ? -0.0f : 0.0f;
         return true;
@@ -127,7 +134,7 @@ static bool roundDecimal(uint64_t digits, int32_t exponent, bool negative, float
 // The form formatFloat writes, d.ddddddddde(+|-)dd after the sign, with no digit after it, read at fixed
 // places: the same digits and power of ten as the general reading below finds in it. False, with nothing
 // read, for any other text.
-static bool parseWrittenFloat(const char* at, const char* last, bool negative, float* value, const char** end) {
+static VRDX_VALUE_STEP bool parseWrittenFloat(const char* at, const char* last, bool negative, float* value, const char** end) {
     constexpr ptrdiff_t LENGTH = 15; // and the byte after the number
     if (last - at <= LENGTH) {
         return false;

@@ -159,6 +159,38 @@ bool PXMLParser::readTokenInPlace() {
     return true;
 }
 
+// A name token ended by "=" and the quoted value right after it, as readToken would read them in place
+// one after the other: the name where it lies (without the "="), the value as the token.
+bool PXMLParser::takeAttributeInPlace(const char** name, uint32_t* nameLength) {
+    if (charTextOpen || lookaheadStart < lookaheadEnd) {
+        return false;
+    }
+    size_t available = 0;
+    const uint8_t* bytes = stream->getBuffered(&available);
+    size_t start = 0;
+    while (start < available && isBlank(bytes[start])) {
+        start++;
+    }
+    const size_t nameLimit = start + IN_PLACE_MAX < available ? start + IN_PLACE_MAX : available;
+    const size_t equals = start + findTokenEnd(bytes + start, nameLimit - start, ENDS_UNQUOTED);
+    if (equals == start || equals + 1 >= nameLimit || bytes[equals] != '=' || bytes[equals + 1] != '"') {
+        return false;
+    }
+    const size_t first = equals + 2;
+    const size_t valueLimit = first + IN_PLACE_MAX < available ? first + IN_PLACE_MAX : available;
+    const size_t end = first + findTokenEnd(bytes + first, valueLimit - first, ENDS_QUOTED_IN_PLACE);
+    if (end == valueLimit || bytes[end] != '"') {
+        return false;
+    }
+    *name = (const char*)bytes + start;
+    *nameLength = (uint32_t)(equals - start);
+    tokenText = (const char*)bytes + first;
+    tokenLength = (uint32_t)(end - first);
+    tokenQuoted = true;
+    stream->skipBuffered(end + 1);
+    return true;
+}
+
 // Runs of plain bytes are taken straight from the stream's buffer, whole; the bytes that end a run, the
 // bytes put back and the bytes across a refill go one at a time.
 bool PXMLParser::readToken(bool inPlace) {
@@ -376,7 +408,26 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
     int32_t index = 0;
     // Names and values are read where they lie when they can be: a byte that ends every number follows
     // them there (the closing quote, the white space, or the "=" or ">" they end with).
-    while (readToken(true)) {
+    for (;;) {
+        // The common attribute, name="value", taken as its two tokens at once.
+        const char* attribute = nullptr;
+        uint32_t attributeLength = 0;
+        if (phase == PHASE_NAME && takeAttributeInPlace(&attribute, &attributeLength)) {
+            index = 0;
+            if (skipDepth == 0 && !endTag && type != nullptr) {
+                index = lookUpAttribute(type, attribute, attributeLength);
+                if (readResult != PE_NO_ERROR) {
+                    return false;
+                }
+            }
+            if (index > 0 && !storeValue(index)) {
+                return false;
+            }
+            continue;
+        }
+        if (!readToken(true)) {
+            break;
+        }
         const bool closes = !tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '>';
         if (phase == PHASE_TAG) {
             if (!isTag()) {

@@ -94,6 +94,34 @@ TEST_F(XMLReaderTest, AttributeValues) {
     EXPECT_EQ(std::strlen(id), 4095u) << "cut to the slot";
 }
 
+// Numbers are read where they lie in the stream's buffer: each stops at the byte that ends its token, and
+// a value with a reference is read from its decoded copy.
+TEST_F(XMLReaderTest, AttributeSpellingsTheWriterDoesNotUse) {
+    const struct {
+        const char* text;
+        int32_t value;
+        const char* id;
+    } cases[] = {
+        {"<TESTOBJECT value=12 id=\"a\" >", 12, "a"},
+        {"<TESTOBJECT id=\"a\" value=12>", 12, "a"},
+        {"<TESTOBJECT value=\"13\"id=\"b\" >", 13, "b"},
+        {"<TESTOBJECT value=\"4&#x35;\" id=\"&#x63;\" >", 45, "c"},
+        {"<TESTOBJECT\tvalue=\"-6\"\n\n id=\"\" />", -6, ""},
+        {"<TESTOBJECT value=\"7 8\" id=\"d\"   >", 7, "d"},
+    };
+    for (const auto& c : cases) {
+        MemoryStream stream(std::string(c.text) + "\n</TESTOBJECT>\n");
+        PXMLParser reader(&stream, nullptr);
+        ASSERT_TRUE(reader.nextElement(false)) << c.text;
+        int32_t value = 0;
+        const char* id = nullptr;
+        EXPECT_TRUE(reader.getAttribute(PTestObject::attributeValue, &value)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        ASSERT_TRUE(reader.readStringAttribute(PObject::attributeId, &id)) << c.text;
+        EXPECT_STREQ(id, c.id) << c.text;
+    }
+}
+
 TEST_F(XMLReaderTest, DataValues) {
     const struct {
         const char* what;

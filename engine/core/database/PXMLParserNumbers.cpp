@@ -115,7 +115,7 @@ static VRDX_VALUE_STEP bool roundDecimal(uint64_t digits, int32_t exponent, bool
         return false;
     }
     const double wide =
-        (double)digits * (exponent >= 0 ? POWERS_OF_TEN[exponent] : INVERSE_POWERS_OF_TEN[-exponent]);
+        (double)(int64_t)digits * (exponent >= 0 ? POWERS_OF_TEN[exponent] : INVERSE_POWERS_OF_TEN[-exponent]);
     if (wide < (double)FLT_MIN || wide > (double)FLT_MAX) {
         return false;
     }

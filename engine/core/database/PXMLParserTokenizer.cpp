@@ -324,11 +324,31 @@ bool PXMLParser::terminateName(const char* name, uint32_t length) {
     return true;
 }
 
+// A remembered name against one read (at most NAME_CACHE_BYTES): eight bytes a step, inline, where most
+// names are a dozen bytes and a library call costs more than the comparison.
+static bool sameName(const char* kept, const char* name, uint32_t length) {
+    for (; length >= 8; kept += 8, name += 8, length -= 8) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, kept, sizeof(a));
+        std::memcpy(&b, name, sizeof(b));
+        if (a != b) {
+            return false;
+        }
+    }
+    for (; length != 0; kept++, name++, length--) {
+        if (*kept != *name) {
+            return false;
+        }
+    }
+    return true;
+}
+
 PElementType* PXMLParser::lookUpElement(const char* name, uint32_t length) {
     NameCacheEntry* entry = nullptr;
     if (length != 0 && length <= NAME_CACHE_BYTES) {
         entry = &nameCache[nameSlot(nullptr, name, length)];
-        if (entry->length == length && entry->scope == nullptr && std::memcmp(entry->name, name, length) == 0) {
+        if (entry->length == length && entry->scope == nullptr && sameName(entry->name, name, length)) {
             return entry->type;
         }
     }
@@ -347,7 +367,7 @@ int32_t PXMLParser::lookUpAttribute(PElementType* type, const char* name, uint32
     NameCacheEntry* entry = nullptr;
     if (length != 0 && length <= NAME_CACHE_BYTES) {
         entry = &nameCache[nameSlot(type, name, length)];
-        if (entry->length == length && entry->scope == type && std::memcmp(entry->name, name, length) == 0) {
+        if (entry->length == length && entry->scope == type && sameName(entry->name, name, length)) {
             return entry->index;
         }
     }

@@ -104,6 +104,7 @@ private:
     // that needs no decoding may be left there, tokenText pointing at it (not zero-terminated); otherwise it
     // is copied into token, zero-terminated, and tokenText is token.
     bool readToken(bool inPlace = false);
+    bool inPlaceStart(const uint8_t** bytes, size_t* available, size_t* start);
     bool readTokenInPlace(); // the in-place road of readToken: false, consuming nothing, when it does not apply
     // name="value" in place: the name, and the value as the token; false, consuming nothing, for any other form.
     bool takeAttributeInPlace(const char** name, uint32_t* nameLength);

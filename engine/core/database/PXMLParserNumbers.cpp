@@ -212,7 +212,11 @@ static bool isBlank(char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
-uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end) {
+// Up to count values, each after its white space taken by take (the text from the value's first byte on:
+// the byte after the value, null when it has none there), each followed by one byte of white space.
+template <typename Value, typename Take>
+static uint64_t parseRun(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end,
+                         Take take) {
     const char* at = text;
     uint64_t taken = 0;
     for (; taken < count; taken++) {
@@ -220,14 +224,9 @@ uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint
         while (start < last && isBlank(*start)) {
             start++;
         }
-        const bool negative = start < last && *start == '-';
-        float value;
-        const char* stop = start;
-        if (!parseWrittenFloat(start + (negative ? 1 : 0), last, negative, &value, &stop) &&
-            !parsePlainFloat(start, last, &value, &stop)) {
-            break;
-        }
-        if (stop == last || !isBlank(*stop)) {
+        Value value;
+        const char* stop = take(start, &value);
+        if (stop == nullptr || stop == last || !isBlank(*stop)) {
             break;
         }
         std::memcpy(out + taken * sizeof(value), &value, sizeof(value));
@@ -237,30 +236,30 @@ uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint
     return taken;
 }
 
-uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end) {
-    const char* at = text;
-    uint64_t taken = 0;
-    for (; taken < count; taken++) {
-        const char* start = at;
-        while (start < last && isBlank(*start)) {
-            start++;
+uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end) {
+    return parseRun<float>(text, last, out, count, end, [last](const char* start, float* value) -> const char* {
+        const bool negative = start < last && *start == '-';
+        const char* stop = nullptr;
+        if (parseWrittenFloat(start + (negative ? 1 : 0), last, negative, value, &stop) ||
+            parsePlainFloat(start, last, value, &stop)) {
+            return stop;
         }
+        return nullptr;
+    });
+}
+
+uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end) {
+    return parseRun<uint32_t>(text, last, out, count, end, [last](const char* start, uint32_t* value) {
         const bool negative = start < last && *start == '-';
         start += start < last && (*start == '-' || *start == '+') ? 1 : 0;
         const char* digits = start;
-        uint32_t value = 0;
+        uint32_t number = 0;
         for (; start < last && isDigit(*start); start++) {
-            value = value * 10 + (uint32_t)(*start - '0');
+            number = number * 10 + (uint32_t)(*start - '0');
         }
-        if (start == digits || start == last || !isBlank(*start)) {
-            break;
-        }
-        value = negative ? 0u - value : value;
-        std::memcpy(out + taken * sizeof(value), &value, sizeof(value));
-        at = start + 1;
-    }
-    *end = at;
-    return taken;
+        *value = negative ? 0u - number : number;
+        return start == digits ? nullptr : start;
+    });
 }
 
 float parseFloat(const char* text, const char* last, const char** end) {

@@ -132,17 +132,25 @@ size_t findTokenEnd(const uint8_t* bytes, size_t size, uint8_t ends) {
 // The token as readToken makes it, when the buffer holds it whole with the byte that ends it, and it has
 // no reference to decode: a quoted run, or a plain run ended by white space (not stored), "=" or ">"
 // (stored). Leading white space is passed over. A plain run that a quote continues is left to readToken.
-bool PXMLParser::readTokenInPlace() {
+// The stream's buffered bytes and where the white space at their start ends; false when the next bytes
+// are not to be read there (char data open or bytes put back) or the buffer holds nothing past the blanks.
+bool PXMLParser::inPlaceStart(const uint8_t** bytes, size_t* available, size_t* start) {
     if (charTextOpen || lookaheadStart < lookaheadEnd) {
         return false;
     }
-    size_t available = 0;
-    const uint8_t* bytes = stream->getBuffered(&available);
-    size_t start = 0;
-    while (start < available && isBlank(bytes[start])) {
-        start++;
+    *bytes = stream->getBuffered(available);
+    *start = 0;
+    while (*start < *available && isBlank((*bytes)[*start])) {
+        (*start)++;
     }
-    if (start == available) {
+    return *start < *available;
+}
+
+bool PXMLParser::readTokenInPlace() {
+    const uint8_t* bytes = nullptr;
+    size_t available = 0;
+    size_t start = 0;
+    if (!inPlaceStart(&bytes, &available, &start)) {
         return false;
     }
     const bool quoted = bytes[start] == '"';
@@ -162,14 +170,11 @@ bool PXMLParser::readTokenInPlace() {
 // A name token ended by "=" and the quoted value right after it, as readToken would read them in place
 // one after the other: the name where it lies (without the "="), the value as the token.
 bool PXMLParser::takeAttributeInPlace(const char** name, uint32_t* nameLength) {
-    if (charTextOpen || lookaheadStart < lookaheadEnd) {
-        return false;
-    }
+    const uint8_t* bytes = nullptr;
     size_t available = 0;
-    const uint8_t* bytes = stream->getBuffered(&available);
     size_t start = 0;
-    while (start < available && isBlank(bytes[start])) {
-        start++;
+    if (!inPlaceStart(&bytes, &available, &start)) {
+        return false;
     }
     const size_t nameLimit = start + IN_PLACE_MAX < available ? start + IN_PLACE_MAX : available;
     const size_t equals = start + findTokenEnd(bytes + start, nameLimit - start, ENDS_UNQUOTED);
@@ -281,14 +286,11 @@ uint64_t PXMLParser::takePlainValues(uint8_t* out, uint64_t count, bool floats) 
 }
 
 size_t PXMLParser::takePlainToken(char* text) {
-    if (charTextOpen || lookaheadStart < lookaheadEnd) {
-        return 0;
-    }
+    const uint8_t* bytes = nullptr;
     size_t available = 0;
-    const uint8_t* bytes = stream->getBuffered(&available);
     size_t start = 0;
-    while (start < available && isBlank(bytes[start])) {
-        start++;
+    if (!inPlaceStart(&bytes, &available, &start)) {
+        return 0;
     }
     size_t end = start;
     while (end < available && end - start <= PLAIN_TOKEN_MAX && (BYTE_CLASSES.of[bytes[end]] & ENDS_UNQUOTED) == 0) {

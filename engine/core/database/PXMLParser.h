@@ -106,7 +106,8 @@ private:
     bool readToken(bool inPlace = false);
     bool inPlaceStart(const uint8_t** bytes, size_t* available, size_t* start);
     bool readTokenInPlace(); // the in-place road of readToken: false, consuming nothing, when it does not apply
-    // name="value" in place: the name, and the value as the token; false, consuming nothing, for any other form.
+    // name="value" in place: the name, and the value as the token; false, consuming nothing, for any other
+    // form.
     bool takeAttributeInPlace(const char** name, uint32_t* nameLength);
     // The element type and the attribute index of a name where it lies (length bytes), remembered by name;
     // the registry is asked, through a zero-terminated copy in token, only for names not met before.
@@ -117,9 +118,9 @@ private:
     // into text (PLAIN_TOKEN_MAX + 1 bytes) and consumed as readToken would: its length. 0, consuming
     // nothing, for any other token.
     size_t takePlainToken(char* text);
-    // Plain decimal floats (floats) or integers, as many as the stream's buffer holds whole and white space ends, up
-    // to count, parsed in place into out one after another (4 bytes each) and consumed as readToken would:
-    // the number taken. It stops, consuming nothing more, at the first value of any other form.
+    // Plain decimal floats (floats) or integers, as many as the stream's buffer holds whole and white space
+    // ends, up to count, parsed in place into out one after another (4 bytes each) and consumed as readToken
+    // would: the number taken. It stops, consuming nothing more, at the first value of any other form.
     uint64_t takePlainValues(uint8_t* out, uint64_t count, bool floats);
     static constexpr size_t PLAIN_TOKEN_MAX = 63;
     bool growToken();

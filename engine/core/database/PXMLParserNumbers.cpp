@@ -114,8 +114,8 @@ static VRDX_VALUE_STEP bool roundDecimal(uint64_t digits, int32_t exponent, bool
     if (digits >= (uint64_t)1 << 53 || exponent < -22 || exponent > 22) {
         return false;
     }
-    const double wide =
-        (double)(int64_t)digits * (exponent >= 0 ? POWERS_OF_TEN[exponent] : INVERSE_POWERS_OF_TEN[-exponent]);
+    const double wide = (double)(int64_t)digits *
+                        (exponent >= 0 ? POWERS_OF_TEN[exponent] : INVERSE_POWERS_OF_TEN[-exponent]);
     if (wide < (double)FLT_MIN || wide > (double)FLT_MAX) {
         return false;
     }
@@ -134,7 +134,8 @@ static VRDX_VALUE_STEP bool roundDecimal(uint64_t digits, int32_t exponent, bool
 // The form formatFloat writes, d.ddddddddde(+|-)dd after the sign, with no digit after it, read at fixed
 // places: the same digits and power of ten as the general reading below finds in it. False, with nothing
 // read, for any other text.
-static VRDX_VALUE_STEP bool parseWrittenFloat(const char* at, const char* last, bool negative, float* value, const char** end) {
+static VRDX_VALUE_STEP bool parseWrittenFloat(const char* at, const char* last, bool negative, float* value,
+                                              const char** end) {
     constexpr ptrdiff_t LENGTH = 15; // and the byte after the number
     if (last - at <= LENGTH) {
         return false;
@@ -145,8 +146,9 @@ static VRDX_VALUE_STEP bool parseWrittenFloat(const char* at, const char* last, 
     const unsigned tail = (unsigned)(uint8_t)at[10] - '0';
     const unsigned tens = (unsigned)(uint8_t)at[13] - '0';
     const unsigned ones = (unsigned)(uint8_t)at[14] - '0';
-    const bool shaped = lead <= 9 && tail <= 9 && tens <= 9 && ones <= 9 && at[1] == '.' && (at[11] | 0x20) == 'e' &&
-                        (at[12] == '+' || at[12] == '-') && !isDigit(at[LENGTH]) && areEightDigits(middle);
+    const bool shaped = lead <= 9 && tail <= 9 && tens <= 9 && ones <= 9 && at[1] == '.' &&
+                        (at[11] | 0x20) == 'e' && (at[12] == '+' || at[12] == '-') && !isDigit(at[LENGTH]) &&
+                        areEightDigits(middle);
     if (!shaped) {
         return false;
     }
@@ -236,19 +238,22 @@ static uint64_t parseRun(const char* text, const char* last, uint8_t* out, uint6
     return taken;
 }
 
-uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end) {
-    return parseRun<float>(text, last, out, count, end, [last](const char* start, float* value) -> const char* {
-        const bool negative = start < last && *start == '-';
-        const char* stop = nullptr;
-        if (parseWrittenFloat(start + (negative ? 1 : 0), last, negative, value, &stop) ||
-            parsePlainFloat(start, last, value, &stop)) {
-            return stop;
-        }
-        return nullptr;
-    });
+uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count,
+                          const char** end) {
+    return parseRun<float>(
+        text, last, out, count, end, [last](const char* start, float* value) -> const char* {
+            const bool negative = start < last && *start == '-';
+            const char* stop = nullptr;
+            if (parseWrittenFloat(start + (negative ? 1 : 0), last, negative, value, &stop) ||
+                parsePlainFloat(start, last, value, &stop)) {
+                return stop;
+            }
+            return nullptr;
+        });
 }
 
-uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end) {
+uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
+                            const char** end) {
     return parseRun<uint32_t>(text, last, out, count, end, [last](const char* start, uint32_t* value) {
         const bool negative = start < last && *start == '-';
         start += start < last && (*start == '-' || *start == '+') ? 1 : 0;

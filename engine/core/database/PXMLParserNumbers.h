@@ -41,7 +41,8 @@ bool parsePlainFloat(const char* text, const char* last, float* value, const cha
 // out, 4 bytes each: the number read, end the byte after the last one's white space (text when none). A
 // value of any other form, or one that last cuts, ends the run.
 uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end);
-uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end);
+uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
+                            const char** end);
 uint32_t parseInteger(const char* text);
 uint32_t parseHex(const char* text);
 

@@ -129,9 +129,6 @@ size_t findTokenEnd(const uint8_t* bytes, size_t size, uint8_t ends) {
 
 } // namespace
 
-// The token as readToken makes it, when the buffer holds it whole with the byte that ends it, and it has
-// no reference to decode: a quoted run, or a plain run ended by white space (not stored), "=" or ">"
-// (stored). Leading white space is passed over. A plain run that a quote continues is left to readToken.
 // The stream's buffered bytes and where the white space at their start ends; false when the next bytes
 // are not to be read there (char data open or bytes put back) or the buffer holds nothing past the blanks.
 bool PXMLParser::inPlaceStart(const uint8_t** bytes, size_t* available, size_t* start) {
@@ -146,6 +143,9 @@ bool PXMLParser::inPlaceStart(const uint8_t** bytes, size_t* available, size_t* 
     return *start < *available;
 }
 
+// The token as readToken makes it, when the buffer holds it whole with the byte that ends it, and it has
+// no reference to decode: a quoted run, or a plain run ended by white space (not stored), "=" or ">"
+// (stored). Leading white space is passed over. A plain run that a quote continues is left to readToken.
 bool PXMLParser::readTokenInPlace() {
     const uint8_t* bytes = nullptr;
     size_t available = 0;
@@ -156,7 +156,8 @@ bool PXMLParser::readTokenInPlace() {
     const bool quoted = bytes[start] == '"';
     const size_t first = start + (quoted ? 1 : 0);
     const size_t limit = first + IN_PLACE_MAX < available ? first + IN_PLACE_MAX : available;
-    const size_t end = first + findTokenEnd(bytes + first, limit - first, quoted ? ENDS_QUOTED_IN_PLACE : ENDS_UNQUOTED);
+    const size_t end =
+        first + findTokenEnd(bytes + first, limit - first, quoted ? ENDS_QUOTED_IN_PLACE : ENDS_UNQUOTED);
     if (end == limit || (quoted ? bytes[end] != '"' : bytes[end] == '"')) {
         return false;
     }

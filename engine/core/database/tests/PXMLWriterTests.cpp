@@ -263,8 +263,8 @@ TEST_F(XMLWriterTest, DecimalTextsReadAsTheCorrectlyRoundedConversion) {
     // Decimals of 16 digits at and around the halfway points of random floats: where one rounding more than
     // the exact conversion has would give the other float.
     for (int i = 0; i < 8000; i++) {
-        const float below = std::ldexp(1.0f + (float)(random() % (1u << 23)) / (float)(1u << 23),
-                                       (int)(random() % 120) - 60);
+        const float below =
+            std::ldexp(1.0f + (float)(random() % (1u << 23)) / (float)(1u << 23), (int)(random() % 120) - 60);
         const double halfway = ((double)below + (double)std::nextafter(below, INFINITY)) / 2;
         std::snprintf(written, sizeof(written), "%.15e", halfway);
         int64_t digits = 0;

@@ -451,6 +451,9 @@ PResult PLinkRequests::resolvePending(uint32_t* resolvedCount) {
             PSpinLockScope resolving(lists[RESOLVING].lock);
             PLinkRequestBase* tail = nullptr;
             for (PLinkRequestBase* r = lists[PENDING].head; r != nullptr && count < RUN_BATCH; r = r->next) {
+                if (r->owner != nullptr) {
+                    r->owner->prefetchDatabase(); // the runs read it next, while this walk goes on
+                }
                 batch[count++] = r;
                 tail = r;
             }

@@ -33,6 +33,19 @@ void PLinkRequestBase::operator delete(void* element) noexcept {
     requestPool()->free(element);
 }
 
+void PLinkRequestBase::deleteAll(PLinkRequestBase* const* requests, size_t count) {
+    void* elements[64];
+    for (size_t start = 0; start < count; start += 64) {
+        const size_t part = count - start < 64 ? count - start : 64;
+        for (size_t i = 0; i < part; i++) {
+            PLinkRequestBase* request = requests[start + i];
+            request->~PLinkRequestBase();
+            elements[i] = request; // the base sits at the start of every request's element
+        }
+        requestPool()->freeAll(elements, part);
+    }
+}
+
 PResult PLinkRequestBase::initializePool() {
     PDatabaseState* state = PDatabaseState::get();
     if (state == nullptr) {

@@ -38,6 +38,8 @@ public:
     virtual void retarget(const PLinkProxyBase& proxy) = 0; // fill the member the proxy names instead
 
     static void operator delete(void* element) noexcept;
+    // Deletes every one of them, their elements going back to the pool under one hold of its lock.
+    static void deleteAll(PLinkRequestBase* const* requests, size_t count);
     static void* operator new(size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}
 

@@ -164,9 +164,7 @@ void PLinkTracking::keepOrDropAll(PLinkRequestBase* const* requests, size_t coun
             }
         }
     }
-    for (size_t i = 0; i < count; i++) {
-        POwner<PLinkRequestBase> dropped(requests[i]);
-    }
+    PLinkRequestBase::deleteAll(requests, count);
     if (count != 0) {
         clearComplete();
     }

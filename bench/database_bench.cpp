@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -29,6 +31,7 @@
 //   both must resolve every link, the peer's each to the object of its name. Building the databases and the maps and tearing them down
 //   are outside the timed part on both sides.
 // Both run in interleaved rounds; the last lines are the engine's times as ratios of the peers'.
+// "database_bench links N" resolves the links N times alone (each on freshly made databases), for a profiler.
 
 using namespace VRDX;
 using namespace VRDX::Testing;
@@ -165,9 +168,20 @@ struct PeerLinks {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     DatabaseRuntime runtime;
     VRDX::Bench::mustSucceed(runtime.result);
+    if (argc > 2 && std::strcmp(argv[1], "links") == 0) {
+        for (int i = std::atoi(argv[2]); i > 0; i--) {
+            clearRegistry();
+            makeLinkedDatabases();
+            uint32_t resolved = 0;
+            VRDX::Bench::mustSucceed(PLinkResolver::resolvePendingRequests(&resolved) == PE_NO_ERROR);
+            VRDX::Bench::mustSucceed(resolved == (uint32_t)LINKS);
+        }
+        clearRegistry();
+        return 0;
+    }
     {
         FindSet set;
         VRDX::Bench::Rounds rounds;

@@ -1,5 +1,7 @@
 #include "engine/core/database/PLinkRequest.h"
 
+#include <cstring>
+
 #include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/memory/PLockedFreelist.h"
 #include "engine/core/memory/PStringPool.h"
@@ -13,12 +15,35 @@ static PLockedFreelist* requestPool() {
     return state != nullptr ? state->linkRequestPool.get() : nullptr;
 }
 
+PLinkRequestBase::PLinkRequestBase(PObject* owner, const char* text, char* pooledCopy)
+    : owner(owner), linkText(pooledCopy) {
+    if (text != nullptr && pooledCopy == nullptr) {
+        std::memcpy(shortText, text, std::strlen(text) + 1); // allocate found it short
+        linkText = shortText;
+    }
+}
+
 PLinkRequestBase::~PLinkRequestBase() {
-    PStringPool::get().free(linkText);
+    if (isTextPooled()) {
+        PStringPool::get().free(linkText);
+    }
 }
 
 void PLinkRequestBase::operator delete(void* element) noexcept {
     requestPool()->free(element);
+}
+
+void PLinkRequestBase::deleteAll(PLinkRequestBase* const* requests, size_t count) {
+    void* elements[64];
+    for (size_t start = 0; start < count; start += 64) {
+        const size_t part = count - start < 64 ? count - start : 64;
+        for (size_t i = 0; i < part; i++) {
+            PLinkRequestBase* request = requests[start + i];
+            request->~PLinkRequestBase();
+            elements[i] = request; // the base sits at the start of every request's element
+        }
+        requestPool()->freeAll(elements, part);
+    }
 }
 
 PResult PLinkRequestBase::initializePool() {
@@ -56,7 +81,7 @@ bool PLinkRequestBase::allocate(const char* text, void** element, char** textCop
     if (*element == nullptr) {
         return false;
     }
-    if (text != nullptr) {
+    if (text != nullptr && std::strlen(text) >= SHORT_TEXT) {
         *textCopy = PStringPool::get().copyText(text);
         if (*textCopy == nullptr) {
             pool->free(*element);

@@ -20,7 +20,10 @@ class PLockedFreelist;
     resolved link kept as a record. The link resolver keeps every request on
     exactly one of its lists. Requests of every target type share one
     layout and come from the engine-wide locked pool "PLinkRequests" (grows
-    by 100); deleting one returns it there. Made only through
+    by 100); deleting one returns it there. A text shorter than
+    SHORT_TEXT bytes (most links of a scene file) is kept in the request
+    itself, a longer one in the string pool, so that making and dropping
+    the common request takes no lock but the pool's. Made only through
     PLinkProxy<T>::createLinkRequest.
 
 ===============================================================================
@@ -28,12 +31,15 @@ class PLockedFreelist;
 class PLinkRequestBase : public PSimpleListElement<PLinkRequestBase> {
 public:
     static constexpr uint32_t POOL_GROW_COUNT = 100;
+    static constexpr size_t SHORT_TEXT = 24; // bytes kept in the request, the terminating zero included
 
     virtual ~PLinkRequestBase(); // frees the text; delete returns the element to the pool
     virtual const PLinkProxyBase& getProxy() const = 0;
     virtual void retarget(const PLinkProxyBase& proxy) = 0; // fill the member the proxy names instead
 
     static void operator delete(void* element) noexcept;
+    // Deletes every one of them, their elements going back to the pool under one hold of its lock.
+    static void deleteAll(PLinkRequestBase* const* requests, size_t count);
     static void* operator new(size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}
 
@@ -43,21 +49,29 @@ public:
     static void trimPool();
     static PLockedFreelist* getPool();
 
-    // For PLinkProxy<T>: an element and a pooled copy of the text; false (and nothing held) without memory.
+    // For PLinkProxy<T>: an element and, for a text too long for the request itself, a pooled copy of it;
+    // false (and nothing held) without memory.
     static bool allocate(const char* linkText, void** element, char** textCopy);
+
+    // Whether the text sits in the string pool (a long one), not in the request.
+    bool isTextPooled() const { return linkText != nullptr && linkText != shortText; }
 
     PObject* owner = nullptr;
     PObject* target = nullptr;
-    char* linkText = nullptr; // string-pool copy, null when none was given
+    char* linkText = nullptr; // the request's own copy (shortText or the string pool), null when none was given
 
 protected:
-    PLinkRequestBase(PObject* owner, char* linkText) : owner(owner), linkText(linkText) {}
+    // pooledCopy: allocate's copy of a long text; a short text is copied here.
+    PLinkRequestBase(PObject* owner, const char* text, char* pooledCopy);
+
+private:
+    char shortText[SHORT_TEXT];
 };
 
 template <typename T> class PLinkRequest : public PLinkRequestBase {
 public:
-    PLinkRequest(PObject* owner, char* linkText, T** member)
-        : PLinkRequestBase(owner, linkText), proxy(member) {}
+    PLinkRequest(PObject* owner, const char* text, char* pooledCopy, T** member)
+        : PLinkRequestBase(owner, text, pooledCopy), proxy(member) {}
 
     const PLinkProxyBase& getProxy() const override { return proxy; }
     void retarget(const PLinkProxyBase& other) override {
@@ -78,7 +92,7 @@ PLinkRequestBase* PLinkProxy<T>::createLinkRequest(PObject* owner, const char* l
     if (!PLinkRequestBase::allocate(linkText, &element, &copy)) {
         return nullptr;
     }
-    return new (element) PLinkRequest<T>(owner, copy, member);
+    return new (element) PLinkRequest<T>(owner, linkText, copy, member);
 }
 
 } // namespace VRDX

@@ -108,6 +108,8 @@ public:
     PObject* getNextUserData(const PObject* object) const;
 
     PDatabase* getDatabase() const { return database; }
+    // Starts bringing the database field into the cache, for a walk that reads the databases of many objects.
+    void prefetchDatabase() const { __builtin_prefetch(&database); }
     bool isExternal() const { return parentObject != nullptr; }
     PObject* getParentObject() const { return parentObject; }
     void setParentLink(PObject* parent) { parentObject = parent; } // no checks: the owners check

@@ -12,6 +12,13 @@ void PLockedFreelist::free(void* element) {
     PFreelist::free(element);
 }
 
+void PLockedFreelist::freeAll(void* const* elements, size_t count) {
+    PSpinLockScope scope(lock);
+    for (size_t i = 0; i < count; i++) {
+        PFreelist::free(elements[i]);
+    }
+}
+
 void PLockedFreelist::trim() {
     PSpinLockScope scope(lock);
     PFreelist::trim();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/platform/PSpinLock.h"
 
@@ -23,6 +25,7 @@ public:
 
     void* allocate();
     void free(void* element);
+    void freeAll(void* const* elements, size_t count); // under one hold of the lock
     void trim();
 
 private:

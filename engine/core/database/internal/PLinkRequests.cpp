@@ -451,6 +451,9 @@ PResult PLinkRequests::resolvePending(uint32_t* resolvedCount) {
             PSpinLockScope resolving(lists[RESOLVING].lock);
             PLinkRequestBase* tail = nullptr;
             for (PLinkRequestBase* r = lists[PENDING].head; r != nullptr && count < RUN_BATCH; r = r->next) {
+                if (r->owner != nullptr) {
+                    r->owner->prefetchDatabase(); // the runs read it next, while this walk goes on
+                }
                 batch[count++] = r;
                 tail = r;
             }
@@ -543,9 +546,10 @@ size_t PLinkRequests::resolveRun(PLinkRequestBase* const* requests, size_t count
         owners[0] = first->owner;
         for (run = 1; owners[0] != nullptr && text != nullptr && text[0] != '\0' && run < count; run++) {
             const PLinkRequestBase* next = requests[run];
+            // The same file part: the same bytes as the first's (which hold no '#' and no zero), ended there.
             if (next->owner == nullptr || next->owner->getDatabase() != owners[0]->getDatabase() ||
                 next->linkText == nullptr || std::strncmp(next->linkText, text, fileLength) != 0 ||
-                filePartLength(next->linkText) != fileLength) {
+                (next->linkText[fileLength] != '#' && next->linkText[fileLength] != '\0')) {
                 break;
             }
             owners[run] = next->owner;

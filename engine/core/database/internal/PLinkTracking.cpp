@@ -150,16 +150,21 @@ void PLinkTracking::keepOrDropAll(PLinkRequestBase* const* requests, size_t coun
         }
         return;
     }
-    {
-        PStringArray texts((uint32_t)count);
+    // The long texts go back to the string pool under one lock; the short ones leave with their requests.
+    size_t pooled = 0;
+    for (size_t i = 0; i < count; i++) {
+        pooled += requests[i]->isTextPooled() ? 1 : 0;
+    }
+    if (pooled != 0) {
+        PStringArray texts((uint32_t)pooled);
         for (size_t i = 0; i < count; i++) {
-            texts.add(requests[i]->linkText);
-            requests[i]->linkText = nullptr;
+            if (requests[i]->isTextPooled()) {
+                texts.add(requests[i]->linkText);
+                requests[i]->linkText = nullptr;
+            }
         }
     }
-    for (size_t i = 0; i < count; i++) {
-        POwner<PLinkRequestBase> dropped(requests[i]);
-    }
+    PLinkRequestBase::deleteAll(requests, count);
     if (count != 0) {
         clearComplete();
     }

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "engine/core/database/PLinkRequest.h"
 #include "engine/core/database/tests/DatabaseTest.h"
 #include "engine/core/memory/PLockedFreelist.h"
@@ -49,6 +51,47 @@ TEST_F(LinkProxyTest, RequestsCopyTheirTextAndFollowARetarget) {
     EXPECT_FALSE(empty->getProxy().equals(PLinkProxy<PTestObject>(&member)));
     delete none;
     delete empty;
+}
+
+TEST_F(LinkProxyTest, ShortTextsSitInTheRequestLongOnesInThePoolAndBothAreCopies) {
+    const std::string shortest(PLinkRequestBase::SHORT_TEXT - 1, 's');
+    const std::string longest(PLinkRequestBase::SHORT_TEXT, 'l');
+    const std::string longer(300, 'x');
+    struct Case {
+        const std::string& text;
+        bool pooled;
+    };
+    const Case cases[] = {{shortest, false}, {longest, true}, {longer, true}};
+    PTestObject* members[3] = {};
+    PLinkRequestBase* requests[3];
+    for (size_t i = 0; i < 3; i++) {
+        std::string text = cases[i].text;
+        requests[i] = PLinkProxy<PTestObject>(&members[i]).createLinkRequest(nullptr, text.c_str());
+        ASSERT_NE(requests[i], nullptr);
+        text.assign(text.size(), '!');
+        EXPECT_EQ(requests[i]->linkText, cases[i].text) << i;
+        EXPECT_EQ(requests[i]->isTextPooled(), cases[i].pooled) << i;
+    }
+    delete requests[0];
+    delete requests[1];
+    PLinkRequestBase::deleteAll(&requests[2], 1);
+}
+
+TEST_F(LinkProxyTest, DeleteAllGivesEveryRequestBack) {
+    PLockedFreelist* pool = PLinkRequestBase::getPool();
+    ASSERT_NE(pool, nullptr);
+    pool->trim();
+    const std::string longText(2 * PLinkRequestBase::SHORT_TEXT, 'l');
+    PTestObject* members[150] = {};
+    PLinkRequestBase* requests[150];
+    for (int i = 0; i < 150; i++) { // more than a part of deleteAll, short and long texts mixed
+        const char* text = i % 3 == 0 ? longText.c_str() : "#x";
+        requests[i] = PLinkProxy<PTestObject>(&members[i]).createLinkRequest(nullptr, text);
+        ASSERT_NE(requests[i], nullptr);
+    }
+    PLinkRequestBase::deleteAll(requests, 150);
+    pool->trim();
+    EXPECT_EQ(pool->getChunkCount(), 0u) << "a request left out keeps its chunk";
 }
 
 TEST_F(LinkProxyTest, TheHundredAndFirstRequestGrowsThePoolByAHundred) {

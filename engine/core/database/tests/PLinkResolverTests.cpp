@@ -391,6 +391,8 @@ TEST_F(LinkResolverTest, ABatchResolvesEachRequestAsASingleStepWould) {
         {"#late", nullptr, false},          // checked below: an object of a's made after the request
         {"notloaded.vrdx#x", nullptr, true},
         {"b.vrdx", object, false},
+        {"a/folder/deep/enough/b.vrdx#b1", b1, false}, // texts too long to sit in their requests
+        {"a/folder/deep/enough/b.vrdx#missing", nullptr, true},
     };
     const size_t CASES = sizeof(cases) / sizeof(cases[0]);
     const int MANY = 300; // more than one batch, into b after the cases
@@ -413,7 +415,7 @@ TEST_F(LinkResolverTest, ABatchResolvesEachRequestAsASingleStepWould) {
 
     uint32_t resolved = 0;
     EXPECT_EQ(PLinkResolver::resolvePendingRequests(&resolved), PE_INVALID_VALUE) << "the oldest failure is last";
-    EXPECT_EQ(resolved, (uint32_t)(CASES - 2 + MANY));
+    EXPECT_EQ(resolved, (uint32_t)(CASES - 3 + MANY));
     for (size_t i = 0; i < CASES; i++) {
         EXPECT_EQ(owners[i]->link, cases[i].text[0] == '#' ? late : cases[i].expected) << cases[i].text;
         if (cases[i].fails) {
@@ -426,12 +428,12 @@ TEST_F(LinkResolverTest, ABatchResolvesEachRequestAsASingleStepWould) {
         EXPECT_EQ(owners[CASES + (size_t)i]->link, i % 2 == 0 ? b2 : c1) << i;
     }
     EXPECT_EQ(released->link, nullptr);
-    EXPECT_EQ(pendingOf(a), 2u) << "the failed requests keep their count";
-    EXPECT_EQ(getFailedLinkRequestCount(), 2u);
+    EXPECT_EQ(pendingOf(a), 3u) << "the failed requests keep their count";
+    EXPECT_EQ(getFailedLinkRequestCount(), 3u);
     EXPECT_EQ(getPendingLinkRequestCount(), 0u);
     EXPECT_EQ(getResolvingLinkRequestCount(), 0u);
     EXPECT_EQ(semaphoreCount(), 0);
-    EXPECT_EQ(b->getReferenceCount(), (uint32_t)(5 + MANY / 2));
+    EXPECT_EQ(b->getReferenceCount(), (uint32_t)(6 + MANY / 2));
     EXPECT_EQ(c->getReferenceCount(), (uint32_t)(1 + MANY / 2));
     EXPECT_EQ(a->countDependencies(), 2u);
     EXPECT_EQ(b->getLock().getReaders(), 0u) << "the batch's read locks are gone";

@@ -6,6 +6,7 @@
 // against zlib's crc32 over the same bytes. Everything runs in interleaved rounds: the CRC-32s, then the three
 // decoders side by side on each sample (beside a plain memcpy of the decoded bytes, the bound), then the file
 // readers; each group prints its medians as ratios, the file readers' last.
+// With arguments it runs one decoder alone on one sample instead, for a profiler (profileOne).
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>

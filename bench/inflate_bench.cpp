@@ -6,6 +6,7 @@
 // against zlib's crc32 over the same bytes. Everything runs in interleaved rounds: the CRC-32s, then the three
 // decoders side by side on each sample (beside a plain memcpy of the decoded bytes, the bound), then the file
 // readers; each group prints its medians as ratios, the file readers' last.
+// With arguments it runs one decoder alone on one sample instead, for a profiler (profileOne).
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -190,6 +192,60 @@ bool sameBytes(const Sample& sample, FileRead how, const std::string& out, const
     return whole.get() != nullptr && std::memcmp(whole.get(), sample.plain.data(), sample.plain.size()) == 0;
 }
 
+enum Decoder { ENGINE, ZLIB, LIBDEFLATE, DECODER_COUNT };
+const char* const DECODER_NAMES[DECODER_COUNT] = {"engine", "zlib", "libdeflate"};
+
+// The three decoders on one sample, each decoding the whole of it into out and answering whether it decoded
+// as it should. Checked: gzip data, each decoder checking the CRC-32 of what it decodes. Unchecked, the
+// decoding alone: zlib and libdeflate on the raw deflate data, the engine on the same data behind a zlib
+// header, whose Adler-32 it leaves unread. Every decoder reads the same buffer.
+struct Decoders {
+    Decoders(const Sample& sample, bool checked)
+        : engineInput(checked ? sample.packed : sample.zlibPacked), checked(checked),
+          peerInput((const uint8_t*)engineInput.data() + (checked ? 0 : ZLIB_HEADER_SIZE)),
+          peerSize(engineInput.size() - (checked ? 0 : ZLIB_HEADER_SIZE)) {}
+    ~Decoders() { libdeflate_free_decompressor(decompressor); }
+    Decoders(const Decoders&) = delete;
+    Decoders& operator=(const Decoders&) = delete;
+
+    bool decode(Decoder which, std::string& out) {
+        if (which == ENGINE) {
+            const uint8_t* packed = (const uint8_t*)engineInput.data();
+            decoder->setInput(packed, packed + engineInput.size());
+            (void)decoder->begin(nullptr, [](PInflateState*) {});
+            size_t delivered = 0;
+            return decoder->read(out.data(), out.size(), &delivered) && delivered == out.size() &&
+                   decoder->isFinished();
+        }
+        if (which == ZLIB) {
+            z_stream stream = {};
+            inflateInit2(&stream, checked ? 15 + 16 : -15);
+            stream.next_in = (Bytef*)peerInput;
+            stream.avail_in = (uInt)peerSize;
+            stream.next_out = (Bytef*)out.data();
+            stream.avail_out = (uInt)out.size();
+            const bool ended = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == out.size();
+            inflateEnd(&stream);
+            return ended;
+        }
+        size_t done = 0;
+        size_t used = 0;
+        const libdeflate_result result =
+            checked
+                ? libdeflate_gzip_decompress(decompressor, peerInput, peerSize, out.data(), out.size(), &done)
+                : libdeflate_deflate_decompress_ex(decompressor, peerInput, peerSize, out.data(), out.size(),
+                                                   &used, &done);
+        return result == LIBDEFLATE_SUCCESS && done == out.size();
+    }
+
+    const std::string& engineInput;
+    const bool checked;
+    const uint8_t* const peerInput;             // the peers: the raw deflate data behind the zlib header
+    const size_t peerSize;
+    std::unique_ptr<PInflateState> decoder = std::make_unique<PInflateState>();
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+};
+
 // Interleaved rounds per sample: more for the incompressible bytes, whose rounds take a millisecond or so and
 // so feel other programs' use of the memory most. Whole cycles of the decoders' balanced order (four
 // contenders).
@@ -205,46 +261,15 @@ void compareDecoders(bool checked) {
                 checked ? "gzip in memory, CRC-32 checked" : "deflate in memory, unchecked");
     for (int which = 0; which < SAMPLE_COUNT; which++) {
         const Sample& sample = samples().items[which];
-        const std::string& engineInput = checked ? sample.packed : sample.zlibPacked;
-        // Every decoder reads the same buffer: the peers the raw deflate data behind the zlib header.
-        const uint8_t* peerInput = (const uint8_t*)engineInput.data() + (checked ? 0 : ZLIB_HEADER_SIZE);
-        const size_t peerSize = engineInput.size() - (checked ? 0 : ZLIB_HEADER_SIZE);
+        Decoders run(sample, checked);
+        const std::string& engineInput = run.engineInput;
         std::string out(sample.plain.size(), '\0');
         bool same = true;
-        auto decoder = std::make_unique<PInflateState>();
-        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
         Bench::Rounds rounds;
         const std::string name = SAMPLE_NAMES[which];
-        const std::function<void()> decoders[] = {
-            [&] {
-                const uint8_t* packed = (const uint8_t*)engineInput.data();
-                decoder->setInput(packed, packed + engineInput.size());
-                (void)decoder->begin(nullptr, [](PInflateState*) {});
-                size_t delivered = 0;
-                same = same && decoder->read(out.data(), out.size(), &delivered) &&
-                       delivered == out.size() && decoder->isFinished();
-            },
-            [&] {
-                z_stream stream = {};
-                inflateInit2(&stream, checked ? 15 + 16 : -15);
-                stream.next_in = (Bytef*)peerInput;
-                stream.avail_in = (uInt)peerSize;
-                stream.next_out = (Bytef*)out.data();
-                stream.avail_out = (uInt)out.size();
-                same = same && inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == out.size();
-                inflateEnd(&stream);
-            },
-            [&] {
-                size_t done = 0;
-                size_t used = 0;
-                const libdeflate_result result =
-                    checked ? libdeflate_gzip_decompress(decompressor, peerInput, peerSize, out.data(),
-                                                         out.size(), &done)
-                            : libdeflate_deflate_decompress_ex(decompressor, peerInput, peerSize, out.data(),
-                                                               out.size(), &used, &done);
-                same = same && result == LIBDEFLATE_SUCCESS && done == out.size();
-            }};
-        const char* const decoderNames[] = {" engine", " zlib", " libdeflate"};
+        const std::function<void()> decoders[] = {[&] { same = run.decode(ENGINE, out) && same; },
+                                                  [&] { same = run.decode(ZLIB, out) && same; },
+                                                  [&] { same = run.decode(LIBDEFLATE, out) && same; }};
         // Each round starts with the contender's input read through once, as a loader that has just read
         // the file would have it, and the output buffer too: no decoder gains from another having used its
         // buffers last, nor loses by following the memcpy, whose large copy bypasses the caches and so
@@ -253,8 +278,8 @@ void compareDecoders(bool checked) {
             Bench::touch(engineInput.data(), engineInput.size());
             Bench::touch(out.data(), out.size());
         };
-        for (int i = 0; i < 3; i++) {
-            rounds.add(name + decoderNames[i], decoders[i], warmPacked);
+        for (int i = 0; i < DECODER_COUNT; i++) {
+            rounds.add(name + " " + DECODER_NAMES[i], decoders[i], warmPacked);
         }
         rounds.add(
             name + " memcpy", [&] { std::memcpy(out.data(), sample.plain.data(), out.size()); },
@@ -269,7 +294,6 @@ void compareDecoders(bool checked) {
             decode();
             same = same && out == sample.plain;
         }
-        libdeflate_free_decompressor(decompressor);
         if (!same) {
             std::printf("  %s: a decoder's bytes differ from the original\n", name.c_str());
             continue;
@@ -316,9 +340,40 @@ void compareFiles() {
     }
 }
 
+// One decoder alone on one sample, for a profiler: inflate_bench <scene|mesh|incompressible> <gzip|raw>
+// <engine|zlib|libdeflate> <times>.
+int profileOne(char** arguments) {
+    int sample = 0;
+    int decoder = 0;
+    while (sample < SAMPLE_COUNT && std::strcmp(arguments[0], SAMPLE_NAMES[sample]) != 0) {
+        sample++;
+    }
+    while (decoder < DECODER_COUNT && std::strcmp(arguments[2], DECODER_NAMES[decoder]) != 0) {
+        decoder++;
+    }
+    const int times = std::atoi(arguments[3]);
+    if (sample == SAMPLE_COUNT || decoder == DECODER_COUNT || times <= 0) {
+        std::printf("usage: inflate_bench [<sample> <gzip|raw> <engine|zlib|libdeflate> <times>]\n");
+        return 1;
+    }
+    const Sample& item = samples().items[sample];
+    Decoders run(item, std::strcmp(arguments[1], "gzip") == 0);
+    std::string out(item.plain.size(), '\0');
+    bool same = true;
+    for (int i = 0; i < times; i++) {
+        same = run.decode((Decoder)decoder, out) && same;
+    }
+    std::printf("%s %s %s: %d times, %s\n", arguments[0], arguments[1], arguments[2], times,
+                same && out == item.plain ? "same bytes" : "the bytes differ");
+    return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 5) {
+        return profileOne(argv + 1);
+    }
     samples();
     compareCrc();
     compareDecoders(true);

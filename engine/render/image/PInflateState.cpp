@@ -829,8 +829,10 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         uint32_t distance;
         if (((entry - 1) & (PH::ENTRY_SUBTABLE | PH::ENTRY_END | PH::ENTRY_BAD)) != 0) {
             if (PH::isMatch(entry)) {
-                // A whole short match in the one entry: no distance look-up waits for it.
-                fill();
+                // A whole short match in the one entry: no distance look-up waits for it, and no fill
+                // either, as it takes no more bits than a literal: at most two literal entries came before
+                // it in this round, so it leaves the next round's entry the bits a third literal would.
+                static_assert(56 - 3 * LITERAL_BITS >= LITERAL_BITS);
                 lengthBits = bits;
                 lengthCount = count;
                 drop(entry);
@@ -902,7 +904,8 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         }
         // The next round's entry and fill before the copy, which they do not wait for. After a fill all 64
         // bits of the buffer are input, so the match's bits leave at least 64 - MATCH_BITS_AT_MOST of them
-        // for the entry, which then need not wait for the fill.
+        // for the entry (a whole match, taken without a fill, leaves at least as many as a literal would),
+        // which then need not wait for the fill.
         static_assert(64 - MATCH_BITS_AT_MOST >= LITERAL_BITS);
         entry = literals.mainEntry<LITERAL_BITS>(bits);
         fill();

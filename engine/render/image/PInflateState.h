@@ -73,7 +73,8 @@ typedef void (*PInflateRefill)(PInflateState* state);
     codes decode through the tables' packed entries with one bit buffer
     fill for up to three literal entries (each one literal, or a pair whose
     codes fit the main table together), or up to two and a match (with a
-    second fill before the match); the last bytes of each piece go the
+    second fill before the match, unless the match is a whole short one
+    in one entry); the last bytes of each piece go the
     careful way. Where the processor has the BMI2
     shift instructions the fast loop is built with them too (chosen at run
     time, as the CRC-32's folding is); setBaselineShifts pins the plain

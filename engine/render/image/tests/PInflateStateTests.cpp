@@ -176,6 +176,46 @@ std::vector<HandMade> handMadeStreams() {
         cases.push_back({"dynamic codes up to 15 bits", out.finish(), text});
     }
     {
+        // Whole short matches (length and distance codes and their extra bits in the 11 bits of one look-up)
+        // each after two literals of the longest codes that look-up takes: the most bits a round can use
+        // before such a match, which it then decodes without taking in more input.
+        std::vector<uint8_t> lengths(266, 0);
+        for (int i = 0; i < 8; i++) {
+            lengths['a' + i] = 11;
+        }
+        lengths[256] = 2;
+        lengths[265] = 4;                       // lengths 11 and 12: 1 extra bit
+        const std::vector<uint8_t> distanceLengths = {1, 0, 0, 0, 0, 0, 4}; // symbol 6: 9 to 12, 2 extra bits
+        const std::vector<uint32_t> codes = DeflateWriter::canonicalCodes(lengths);
+        const std::vector<uint32_t> distanceCodes = DeflateWriter::canonicalCodes(distanceLengths);
+        DeflateWriter out;
+        out.dynamicHeader(true, lengths, distanceLengths);
+        std::string expected;
+        auto literal = [&](uint32_t i) {
+            const char c = (char)('a' + i % 8);
+            out.code(codes[(uint8_t)c], 11);
+            expected += c;
+        };
+        for (uint32_t i = 0; i < 12; i++) {
+            literal(i * 5);
+        }
+        for (uint32_t i = 0; i < 3000; i++) {
+            literal(i);
+            literal(i / 8);
+            const uint32_t length = 11 + i % 2;
+            const uint32_t distance = 9 + i % 4;
+            out.code(codes[265], 4);
+            out.bits(length - 11, 1);
+            out.code(distanceCodes[6], 4);
+            out.bits(distance - 9, 2);
+            for (uint32_t j = 0; j < length; j++) {
+                expected += expected[expected.size() - distance];
+            }
+        }
+        out.code(codes[256], 2);
+        cases.push_back({"whole short matches after two 11-bit literals", out.finish(), expected});
+    }
+    {
         // Stored blocks of every size, the largest far beyond what one decoding step holds.
         std::string a = randomBytes(499, 9), b = randomBytes(500, 10), c = randomBytes(65535, 11);
         DeflateWriter out;

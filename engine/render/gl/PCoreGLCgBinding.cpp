@@ -440,7 +440,7 @@ void PCoreGLCgBinding::installVaryingCalls() {
     calls.isNormalResource = [](void* parameter) {
         return cgGetParameterResource((CGparameter)parameter) == CG_NORMAL0;
     };
-    calls.applyClientStates = [] { cgGLApplyClientStates(); };
+    calls.applyHeldStates = [] { cgGLApplyHeldStates(); };
 }
 
 } // namespace VRDX

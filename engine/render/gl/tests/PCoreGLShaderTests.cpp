@@ -278,9 +278,12 @@ TEST_F(ShaderDrawTest, AProgramGroupDrawsATexturedTintedQuadAndSendsOnlyChangedV
     EXPECT_EQ(inside[2], 0);
     EXPECT_EQ(pixel(48, 32)[0], 0);
     GLint program = -1;
+    GLint pipeline = -1;
+    glGetIntegerv(GL_PROGRAM_PIPELINE_BINDING, &pipeline);
+    EXPECT_NE(pipeline, 0) << "the pass's programs stay in GL until the next draw or the scene's end";
+    gl->applyHeldStates();
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
-    GLint pipeline = -1;
     glGetIntegerv(GL_PROGRAM_PIPELINE_BINDING, &pipeline);
     EXPECT_EQ(pipeline, 0) << "fixed function again after the pass";
 

@@ -252,6 +252,9 @@ public:
 
     // The texture's binding of this interface when it has a GL texture (nothing made or updated).
     PCoreGLTextureRTTData* findTextureBinding(PTexture* texture);
+    // Counts the textures made or brought up to date: each binds its texture on the active unit and leaves
+    // none bound there, so that a unit set before it may have lost its texture.
+    uint32_t getTextureUploadCount() const { return textureUploads; }
 
     // The Cg context of this interface's programs; null when none can be made.
     CGcontext getCgContext();
@@ -340,6 +343,7 @@ private:
     uint8_t* mappedVertices[2] = {nullptr, nullptr};
     uint8_t* mappedIndices[2] = {nullptr, nullptr}; // as mapped: the pointers handed out are aligned to 16
     PBindingList textureBindings;
+    uint32_t textureUploads = 0;
     PBindingList vertexBufferBindings;
     PBindingList indexBufferBindings;
     PStreamParameter streamParameters[STREAM_PARAMETER_COUNT];

@@ -446,6 +446,7 @@ private:
         if (!recordingScene) {
             return;
         }
+        applyHeldStates(); // the programs the draw meets, as it makes them before drawing
         SceneDraw draw;
         draw.instance = instance;
         GLint program = 0, pipeline = 0;

@@ -118,11 +118,21 @@ struct PGLState {
     unsigned int programsAlive = 0;         // GL programs made in this context and not deleted
     bool stageEnabled[2] = {false, false}; // vertex, fragment
     uint32_t disablesHeld = 0;             // arrays switched off but left on until applied (bit per slot)
+    // The pipeline's binding and its stages' programs as the calls above have set them (wanted) and as GL
+    // holds them (sent): they reach GL only when applied, so that a pass that leaves its programs and the
+    // next that takes the same ones again change nothing in GL. A sent program of UNKNOWN_PROGRAM is
+    // sent again whatever is wanted.
+    bool pipelineWanted = false;
+    bool pipelineSent = false;
+    GLuint stageWanted[2] = {0, 0};
+    GLuint stageSent[2] = {0, 0};
     PCgGLEntries gl = {};
     PCgGLUnitEntries units = {};
 };
 
 PGLState state;
+
+constexpr GLuint UNKNOWN_PROGRAM = ~GLuint(0);
 
 bool isCurrentContext() {
     const VRDX::PGLContext* current = VRDX::PGLContext::getCurrent();
@@ -151,6 +161,8 @@ bool refreshState() {
     state.programsAlive = 0;
     state.stageEnabled[0] = state.stageEnabled[1] = false;
     state.disablesHeld = 0;
+    state.pipelineWanted = state.pipelineSent = false;
+    state.stageWanted[0] = state.stageWanted[1] = state.stageSent[0] = state.stageSent[1] = 0;
     const bool separable = current->getVersionNumber() >= 41 ||
                            current->hasExtension("GL_ARB_separate_shader_objects");
     void** entries = reinterpret_cast<void**>(&state.gl);
@@ -180,6 +192,15 @@ void releaseProgram(void* binding) {
     if (isCurrent(program)) {
         state.gl.deleteProgram(program->name);
         state.programsAlive--;
+        // The pipeline may still hold the deleted program, and GL may hand its name to the next one made.
+        for (int stage = 0; stage < 2; stage++) {
+            if (state.stageSent[stage] == program->name) {
+                state.stageSent[stage] = UNKNOWN_PROGRAM;
+            }
+            if (state.stageWanted[stage] == program->name) {
+                state.stageWanted[stage] = 0;
+            }
+        }
     }
     delete program;
 }
@@ -444,7 +465,7 @@ void cgGLEnableProfile(CGprofile profile) {
     if (state.pipeline == 0) {
         state.gl.genProgramPipelines(1, &state.pipeline);
     }
-    state.gl.bindProgramPipeline(state.pipeline);
+    state.pipelineWanted = true;
     state.stageEnabled[stage] = true;
 }
 
@@ -457,10 +478,10 @@ void cgGLDisableProfile(CGprofile profile) {
     if (!refreshState() || state.pipeline == 0) {
         return;
     }
-    state.gl.useProgramStages(state.pipeline, stageBit(stage), 0);
+    state.stageWanted[stage] = 0;
     state.stageEnabled[stage] = false;
     if (!state.stageEnabled[0] && !state.stageEnabled[1]) {
-        state.gl.bindProgramPipeline(0); // the fixed-function pipeline again
+        state.pipelineWanted = false; // the fixed-function pipeline again
     }
 }
 
@@ -473,7 +494,7 @@ void cgGLBindProgram(CGprogram program) {
         cgliteSetError(CG_PROGRAM_NOT_LOADED_ERROR);
         return;
     }
-    state.gl.useProgramStages(state.pipeline, stageBit(loaded->vertex ? 0 : 1), loaded->name);
+    state.stageWanted[loaded->vertex ? 0 : 1] = loaded->name;
 }
 
 void cgGLUnbindProgram(CGprofile profile) {
@@ -483,7 +504,7 @@ void cgGLUnbindProgram(CGprofile profile) {
         return;
     }
     if (state.usable && state.pipeline != 0 && isCurrentContext()) {
-        state.gl.useProgramStages(state.pipeline, stageBit(stage), 0);
+        state.stageWanted[stage] = 0;
     }
 }
 
@@ -644,7 +665,7 @@ void switchArrayInGL(int slot, bool enable) {
 }
 
 // The array that feeds a vertex input switched; false for a parameter that feeds none. An array switched
-// off is held on in GL until cgGLApplyClientStates, so that one switched off and on again between two draws
+// off is held on in GL until cgGLApplyHeldStates, so that one switched off and on again between two draws
 // is never switched in GL (each switch makes the driver set its vertex layout up again at the next draw).
 bool switchArray(CGparameter parameter, bool enable) {
     if (!state.usable || !isCurrentContext() || parameter == nullptr ||
@@ -727,14 +748,25 @@ void cgGLDisableClientState(CGparameter parameter) {
     }
 }
 
-void cgGLApplyClientStates() {
-    if (state.disablesHeld == 0 || !state.usable || !isCurrentContext()) {
+void cgGLApplyHeldStates() {
+    if (!state.usable || !isCurrentContext()) {
         return;
     }
     for (uint32_t held = state.disablesHeld; held != 0; held &= held - 1) {
         switchArrayInGL(std::countr_zero(held), false);
     }
     state.disablesHeld = 0;
+    if (state.pipelineWanted != state.pipelineSent) {
+        state.gl.bindProgramPipeline(state.pipelineWanted ? state.pipeline : 0);
+        state.pipelineSent = state.pipelineWanted;
+    }
+    // Unbound, the pipeline's stages are nobody's: they are brought up to date when it is bound again.
+    for (int stage = 0; stage < 2 && state.pipelineSent; stage++) {
+        if (state.stageWanted[stage] != state.stageSent[stage]) {
+            state.gl.useProgramStages(state.pipeline, stageBit(stage), state.stageWanted[stage]);
+            state.stageSent[stage] = state.stageWanted[stage];
+        }
+    }
 }
 
 GLuint cgGLGetPipeline() {

@@ -107,9 +107,11 @@ void cgGLDisableTextureParameter(CGparameter parameter);
 void cgGLSetParameterPointer(CGparameter parameter, GLint size, GLenum type, GLsizei stride, const GLvoid* pointer);
 void cgGLEnableClientState(CGparameter parameter);
 void cgGLDisableClientState(CGparameter parameter);
-// An array disabled above stays on in GL until this call (or its enabling again, which then costs nothing):
-// call it before every draw and before arrays are switched in GL directly.
-void cgGLApplyClientStates();
+// An array disabled above stays on in GL until this call (or its enabling again, which then costs nothing),
+// and the profiles' and programs' binding, unbinding, enabling and disabling reach GL's program pipeline only
+// here (a pass that leaves its programs and the next that binds the same ones change nothing in GL): call it
+// before every draw and before arrays or programs are switched in GL directly or read back from GL.
+void cgGLApplyHeldStates();
 
 // The GL names the layer made in the current context: its pipeline (0 before the first use) and a
 // loaded program's (0 when not loaded here). For tests and diagnostics.

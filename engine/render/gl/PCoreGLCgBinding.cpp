@@ -207,7 +207,9 @@ bool PCoreGLCgBinding::setShaderInstanceParameters(PCoreGLShaderContext* context
                                                    PShaderInstance* instance, const PArray<int32_t>& map) {
     PRenderInterface* renderInterface = context->getRenderInterface();
     const PCameraNode* camera = context->getCamera();
+    const uint32_t uploadsBefore = static_cast<PCoreGLRenderInterface*>(renderInterface)->getTextureUploadCount();
     bool texturesSet = false;
+    bool customSet = false;
     float out[16];
     for (uint32_t i = 0; i < uniforms.size(); i++) {
         CGparameter handle = uniforms[i];
@@ -277,6 +279,7 @@ bool PCoreGLCgBinding::setShaderInstanceParameters(PCoreGLShaderContext* context
             if (value != nullptr && value->custom != nullptr &&
                 value->custom->kind == PShaderParameterCustomSource::PER_SHADER_INSTANCE) {
                 (void)value->custom->setShaderInstanceParameter(renderInterface, this, i, context->passIndex);
+                customSet = true;
             }
         } else {
             continue; // texture matrices and the rest: nothing here
@@ -285,8 +288,11 @@ bool PCoreGLCgBinding::setShaderInstanceParameters(PCoreGLShaderContext* context
             return false;
         }
     }
-    if (texturesSet) {
-        // Every texture once more (a sampler set again after the others keeps its unit's texture).
+    const bool unitsTouched =
+        customSet || static_cast<PCoreGLRenderInterface*>(renderInterface)->getTextureUploadCount() != uploadsBefore;
+    if (texturesSet && unitsTouched) {
+        // Every texture once more: a texture made or updated on the way, or a custom value's set-up, may have
+        // taken a unit's texture that an earlier sampler set (a sampler set again keeps its unit's texture).
         for (uint32_t i = 0; i < uniforms.size(); i++) {
             const PShaderParameterDefinition* definition = code->getParameterDefinition(i);
             const PShaderParameterValue* value = mappedValue(instance, map, i);
@@ -440,7 +446,7 @@ void PCoreGLCgBinding::installVaryingCalls() {
     calls.isNormalResource = [](void* parameter) {
         return cgGetParameterResource((CGparameter)parameter) == CG_NORMAL0;
     };
-    calls.applyClientStates = [] { cgGLApplyClientStates(); };
+    calls.applyHeldStates = [] { cgGLApplyHeldStates(); };
 }
 
 } // namespace VRDX

@@ -163,7 +163,7 @@ bool PCoreGLRenderInterface::beginScene(uint32_t clearFlags) {
 
 bool PCoreGLRenderInterface::endScene() {
     PRenderInterface::endScene();
-    applyHeldArrays();
+    applyHeldStates();
     return true;
 }
 
@@ -270,7 +270,7 @@ PResult PCoreGLRenderInterface::drawDebugPrimitives(uint32_t primitive, const fl
     setDebugMatrices(matrix);
     bindArrayBuffer(0);
     bindElementBuffer(0);
-    applyHeldArrays();
+    applyHeldStates();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(4, GL_FLOAT, 0, positions);
     if (colours != nullptr) {
@@ -345,7 +345,7 @@ PResult PCoreGLRenderInterface::drawDebugQuad(PTexture* texture, float left, flo
 
     const float positions[8] = {left, bottom, right, bottom, left, top, right, top};
     const float coordinates[8] = {0, 0, 1, 0, 0, 1, 1, 1};
-    applyHeldArrays();
+    applyHeldStates();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, positions);

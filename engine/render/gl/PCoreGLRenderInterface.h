@@ -38,7 +38,7 @@ struct PCoreGLVaryingCalls {
     void (*disableClientState)(void* parameter);
     void (*setValue4)(void* parameter, const float* values);
     bool (*isNormalResource)(void* parameter); // a parameter bound to the normal takes 3 components
-    void (*applyClientStates)();               // the arrays' switches held back, made before a draw
+    void (*applyHeldStates)();                 // the arrays' and programs' switches held back, made before a draw
 };
 
 /*
@@ -240,9 +240,10 @@ public:
     // data type or the array kind is another.
     bool bindArrayFromStream(GLenum array, const PRenderStream* stream);
     // The vertex arrays switched off through the varying calls since the last draw are left on in GL until
-    // a draw (one switched on again before it never goes off); this switches them off now: before arrays
-    // are switched in GL directly.
-    void applyHeldArrays();
+    // a draw (one switched on again before it never goes off), and the programs bound and unbound reach GL
+    // only then (a pass that binds the programs the last one left changes nothing); this makes both now:
+    // before arrays or programs are switched in GL directly or GL's program state is read back.
+    void applyHeldStates();
     // A Cg varying parameter from a render stream, through a record of the stream-parameter pool; false
     // (with a diagnostic, nothing bound) when all records are in use.
     bool bindStreamParameter(void* parameter, const PRenderStream* stream);
@@ -251,6 +252,9 @@ public:
 
     // The texture's binding of this interface when it has a GL texture (nothing made or updated).
     PCoreGLTextureRTTData* findTextureBinding(PTexture* texture);
+    // Counts the textures made or brought up to date: each binds its texture on the active unit and leaves
+    // none bound there, so that a unit set before it may have lost its texture.
+    uint32_t getTextureUploadCount() const { return textureUploads; }
 
     // The Cg context of this interface's programs; null when none can be made.
     CGcontext getCgContext();
@@ -339,6 +343,7 @@ private:
     uint8_t* mappedVertices[2] = {nullptr, nullptr};
     uint8_t* mappedIndices[2] = {nullptr, nullptr}; // as mapped: the pointers handed out are aligned to 16
     PBindingList textureBindings;
+    uint32_t textureUploads = 0;
     PBindingList vertexBufferBindings;
     PBindingList indexBufferBindings;
     PStreamParameter streamParameters[STREAM_PARAMETER_COUNT];

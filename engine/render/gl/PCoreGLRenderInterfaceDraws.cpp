@@ -25,9 +25,9 @@ bool PCoreGLRenderInterface::finishDraw(bool pointSprite) {
     return glGetError() == GL_NO_ERROR;
 }
 
-void PCoreGLRenderInterface::applyHeldArrays() {
-    if (varyingCalls.applyClientStates != nullptr) {
-        varyingCalls.applyClientStates();
+void PCoreGLRenderInterface::applyHeldStates() {
+    if (varyingCalls.applyHeldStates != nullptr) {
+        varyingCalls.applyHeldStates();
     }
 }
 
@@ -37,7 +37,7 @@ bool PCoreGLRenderInterface::drawArrays(uint32_t primitive, uint32_t first, uint
     if (!toGLPrimitive(primitive, &mode, &pointSprite)) {
         return false;
     }
-    applyHeldArrays();
+    applyHeldStates();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -60,7 +60,7 @@ bool PCoreGLRenderInterface::drawElements(uint32_t primitive, uint32_t count, ui
         pointer = indices;
     }
     bindElementBuffer(buffer);
-    applyHeldArrays();
+    applyHeldStates();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -82,7 +82,7 @@ bool PCoreGLRenderInterface::drawRangeElements(uint32_t primitive, uint32_t lowe
     if (findDynamicIndexHalf(indices, &buffer, &pointer)) {
         bindElementBuffer(buffer);
     }
-    applyHeldArrays();
+    applyHeldStates();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -145,7 +145,7 @@ bool PCoreGLRenderInterface::drawIndexSourceOnce(PRenderIndexSource* source) {
     const GLenum type = base == DATA_TYPE_UINT    ? GL_UNSIGNED_INT
                         : base == DATA_TYPE_UCHAR ? (ownBuffer ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE)
                                                   : GL_UNSIGNED_SHORT;
-    applyHeldArrays();
+    applyHeldStates();
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);

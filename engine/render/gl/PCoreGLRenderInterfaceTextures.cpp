@@ -99,6 +99,7 @@ PRenderBinding* PCoreGLRenderInterface::uploadTexture(PTexture* texture, PRender
     if (row == nullptr) {
         return binding;
     }
+    textureUploads++;
     if (binding->name == 0) {
         glBindTexture(binding->target, 0);
         glGenTextures(1, &binding->name);

@@ -1085,7 +1085,7 @@ bool PCoreGLShader::bindFixedStreams(PShaderContext* context, PCoreGLFixedFuncti
     if (group == nullptr || gl == nullptr) {
         return false;
     }
-    gl->applyHeldArrays(); // a held switch of an array must not undo the enabling below
+    gl->applyHeldStates(); // a held switch of an array must not undo the enabling below
     for (uint32_t i = 0; i < group->getStreamCount() && i < instance->getStreamCount(); i++) {
         PRenderStream* stream = instance->getStream(i);
         const uint32_t mapping = fixed->getStreamMapping(i);

@@ -147,6 +147,7 @@ TEST_F(CgGLTest, TwoProgramsDrawATexturedTintedQuadAndFixedFunctionReturnsAfterw
     EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE3) << "the active unit is restored";
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+    cgGLApplyHeldStates();
     EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0) << "programs run through the pipeline only";
     EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), (GLint)cgGLGetPipeline());
 
@@ -160,29 +161,34 @@ TEST_F(CgGLTest, TwoProgramsDrawATexturedTintedQuadAndFixedFunctionReturnsAfterw
 
     // A value changed while bound reaches the program at once.
     cgGLSetParameter1f(cgGetNamedParameter(fragment, "fade"), 0.5f);
+    cgGLApplyHeldStates();
     glDrawArrays(GL_QUADS, 0, 4);
     EXPECT_NEAR(pixel(8, 16)[0], 128, 1);
 
     // Without the texture the sampler reads nothing.
     cgGLDisableTextureParameter(picture);
     glClear(GL_COLOR_BUFFER_BIT);
+    cgGLApplyHeldStates();
     glDrawArrays(GL_QUADS, 0, 4);
     EXPECT_EQ(pixel(8, 16)[0], 0);
 
     cgGLUnbindProgram(CG_PROFILE_ARBVP1);
     cgGLDisableProfile(CG_PROFILE_ARBVP1);
+    cgGLApplyHeldStates();
     EXPECT_NE(integer(GL_PROGRAM_PIPELINE_BINDING), 0) << "the fragment profile is still enabled";
     cgGLUnbindProgram(CG_PROFILE_ARBFP1);
     cgGLDisableProfile(CG_PROFILE_ARBFP1);
+    cgGLApplyHeldStates();
     EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), 0);
     cgGLDisableClientState(position);
     cgGLDisableClientState(uv);
-    cgGLApplyClientStates();
+    cgGLApplyHeldStates();
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
 
     // Fixed function again: a plain coloured quad.
     glClear(GL_COLOR_BUFFER_BIT);
     glColor4f(0, 0, 1, 1);
+    cgGLApplyHeldStates();
     glBegin(GL_QUADS);
     glVertex2f(0, -1);
     glVertex2f(1, -1);
@@ -212,6 +218,7 @@ TEST_F(CgGLTest, GenericAttributesArraysAndPerDrawValues) {
     for (float x : {0.0f, 1.5f}) {
         const float shift[4] = {x, 0, 0, 0};
         cgGLSetParameter4fv(offset, shift);
+        cgGLApplyHeldStates();
         glDrawArrays(GL_QUADS, 0, 4);
     }
     EXPECT_EQ(cgGetError(), CG_NO_ERROR);
@@ -265,7 +272,7 @@ TEST_F(CgGLTest, ArraysSwitchedOffGoOffInGLWhenApplied) {
         if (c.positionOnAgain) {
             cgGLEnableClientState(position);
         }
-        cgGLApplyClientStates();
+        cgGLApplyHeldStates();
         EXPECT_EQ(paintOn(), c.paintOnAgain) << c.what;
         EXPECT_EQ((bool)glIsEnabled(GL_VERTEX_ARRAY), c.positionOnAgain) << c.what;
         cgGLEnableClientState(paint);
@@ -277,15 +284,86 @@ TEST_F(CgGLTest, ArraysSwitchedOffGoOffInGLWhenApplied) {
     const float red[4] = {1, 0, 0, 1};
     cgGLDisableClientState(paint);
     cgGLSetParameter4fv(paint, red);
-    cgGLApplyClientStates();
+    cgGLApplyHeldStates();
     glDrawArrays(GL_QUADS, 0, 4);
     EXPECT_EQ(cgGetError(), CG_NO_ERROR);
     EXPECT_EQ(pixel(16, 16)[0], 255);
     EXPECT_EQ(pixel(16, 16)[1], 0);
     cgGLDisableClientState(position);
-    cgGLApplyClientStates();
+    cgGLApplyHeldStates();
     cgGLUnbindProgram(CG_PROFILE_ARBVP1);
     cgGLDisableProfile(CG_PROFILE_ARBVP1);
+}
+
+// Programs bound, unbound and their profiles switched reach GL's pipeline only when applied: a pass that leaves
+// its programs and the next that takes them again change nothing in GL, a stage's new program does, also
+// after a program the pipeline held was deleted.
+TEST_F(CgGLTest, ProgramSwitchesReachThePipelineWhenApplied) {
+    CGprogram vertex = load(TINT_VERTEX, CG_PROFILE_ARBVP1);
+    CGprogram fragment = load(TINT_FRAGMENT, CG_PROFILE_ARBFP1);
+    CGprogram other = load(TWO_UNIT_FRAGMENT, CG_PROFILE_ARBFP1);
+    auto pipelineStage = (PFNGLGETPROGRAMPIPELINEIVPROC)window->getProcAddress("glGetProgramPipelineiv");
+    ASSERT_NE(pipelineStage, nullptr);
+    auto stage = [&](GLenum which) {
+        GLint name = 0;
+        pipelineStage(cgGLGetPipeline(), which, &name);
+        return (GLuint)name;
+    };
+    auto bindBoth = [&](CGprogram second) {
+        cgGLEnableProfile(CG_PROFILE_ARBVP1);
+        cgGLBindProgram(vertex);
+        cgGLEnableProfile(CG_PROFILE_ARBFP1);
+        cgGLBindProgram(second);
+    };
+    auto leaveBoth = [] {
+        for (CGprofile profile : {CG_PROFILE_ARBVP1, CG_PROFILE_ARBFP1}) {
+            cgGLUnbindProgram(profile);
+            cgGLDisableProfile(profile);
+        }
+    };
+    bindBoth(fragment);
+    EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), 0) << "nothing in GL before it is applied";
+    cgGLApplyHeldStates();
+    EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), (GLint)cgGLGetPipeline());
+    EXPECT_EQ(stage(GL_VERTEX_SHADER), cgGLGetProgramName(vertex));
+    EXPECT_EQ(stage(GL_FRAGMENT_SHADER), cgGLGetProgramName(fragment));
+
+    struct Case {
+        const char* what;
+        bool leave;           // the pass leaves its programs (fixed function in between when applied there)
+        bool applyBetween;
+        CGprogram next;       // the next pass's fragment program
+    };
+    for (const Case& c : {Case{"the same programs again", true, false, fragment},
+                          Case{"the same after fixed function", true, true, fragment},
+                          Case{"another fragment program", true, false, other},
+                          Case{"back to the first", false, false, fragment}}) {
+        if (c.leave) {
+            leaveBoth();
+        }
+        if (c.applyBetween) {
+            cgGLApplyHeldStates();
+            EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), 0) << c.what << ": fixed function when applied";
+        }
+        bindBoth(c.next);
+        cgGLApplyHeldStates();
+        EXPECT_EQ(cgGetError(), CG_NO_ERROR) << c.what;
+        EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), (GLint)cgGLGetPipeline()) << c.what;
+        EXPECT_EQ(stage(GL_VERTEX_SHADER), cgGLGetProgramName(vertex)) << c.what;
+        EXPECT_EQ(stage(GL_FRAGMENT_SHADER), cgGLGetProgramName(c.next)) << c.what;
+    }
+
+    // The fragment program deleted while the unbound pipeline still holds it, then one made in its place.
+    leaveBoth();
+    cgGLApplyHeldStates();
+    cgDestroyProgram(fragment);
+    CGprogram remade = load(TINT_FRAGMENT, CG_PROFILE_ARBFP1);
+    bindBoth(remade);
+    cgGLApplyHeldStates();
+    EXPECT_EQ(stage(GL_FRAGMENT_SHADER), cgGLGetProgramName(remade));
+    leaveBoth();
+    cgGLApplyHeldStates();
+    EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), 0);
 }
 
 // The second sampler and the second coordinate set reach unit 1, whichever unit is active.
@@ -341,6 +419,7 @@ TEST_F(CgGLTest, SamplersAndCoordinateSetsReachTheirOwnUnits) {
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), (GLint)textures[0]);
 
+    cgGLApplyHeldStates();
     glDrawArrays(GL_QUADS, 0, 4);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     EXPECT_EQ(cgGetError(), CG_NO_ERROR);
@@ -355,7 +434,7 @@ TEST_F(CgGLTest, SamplersAndCoordinateSetsReachTheirOwnUnits) {
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), (GLint)textures[0]);
     cgGLDisableClientState(uv2);
-    cgGLApplyClientStates();
+    cgGLApplyHeldStates();
     glClientActiveTexture(GL_TEXTURE1);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << "the second set's array is off";
     glClientActiveTexture(GL_TEXTURE0);
@@ -393,6 +472,7 @@ TEST_F(CgGLTest, ANewContextStartsWithoutTheOldContextsPrograms) {
     cgGLEnableProfile(CG_PROFILE_ARBVP1);
     cgGLBindProgram(again);
     EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+    cgGLApplyHeldStates();
     EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), (GLint)cgGLGetPipeline());
     cgGLUnbindProgram(CG_PROFILE_ARBVP1);
     cgGLDisableProfile(CG_PROFILE_ARBVP1);

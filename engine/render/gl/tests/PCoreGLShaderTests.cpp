@@ -70,6 +70,13 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D picture, uniform float4 tin
 }
 )CG";
 
+const char TWO_SAMPLER_FRAGMENT[] = R"CG(
+float4 main(float2 uv : TEXCOORD0, uniform sampler2D first, uniform sampler2D second) : COLOR
+{
+    return tex2D(first, uv) * tex2D(second, uv);
+}
+)CG";
+
 const char WHITE_FRAGMENT[] = R"CG(
 float4 main() : COLOR
 {
@@ -278,9 +285,12 @@ TEST_F(ShaderDrawTest, AProgramGroupDrawsATexturedTintedQuadAndSendsOnlyChangedV
     EXPECT_EQ(inside[2], 0);
     EXPECT_EQ(pixel(48, 32)[0], 0);
     GLint program = -1;
+    GLint pipeline = -1;
+    glGetIntegerv(GL_PROGRAM_PIPELINE_BINDING, &pipeline);
+    EXPECT_NE(pipeline, 0) << "the pass's programs stay in GL until the next draw or the scene's end";
+    gl->applyHeldStates();
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
-    GLint pipeline = -1;
     glGetIntegerv(GL_PROGRAM_PIPELINE_BINDING, &pipeline);
     EXPECT_EQ(pipeline, 0) << "fixed function again after the pass";
 
@@ -373,6 +383,23 @@ TEST_F(ShaderDrawTest, ShaderInstancesSwappedInAPassEachSampleTheirOwnTexture) {
     GLint texture = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     EXPECT_EQ(texture, 0) << "the pass leaves the sampler's unit empty";
+}
+
+// Two samplers on two units, their textures made when the material is first bound: making the second binds it
+// on the active unit, which must not cost the first its texture. Drawn again, with both made, the same.
+TEST_F(ShaderDrawTest, TexturesMadeOnTheFirstBindKeepEveryUnitsTexture) {
+    PShaderGroup* group = programGroup("twoSamplers", TINT_VERTEX, TWO_SAMPLER_FRAGMENT);
+    ASSERT_NE(group, nullptr);
+    PShaderInstance* paint = material("yellowAndCyan", group);
+    ASSERT_EQ(paint->setParameterTexture("first", solidTexture("yellow", 255, 255, 0)), PE_NO_ERROR);
+    ASSERT_EQ(paint->setParameterTexture("second", solidTexture("cyan", 0, 255, 255)), PE_NO_ERROR);
+    PRenderStreamInstance* square = instance("square", quad("squareQuad", -1, -1, 1, 1), paint);
+    for (const char* when : {"textures made on the way", "textures made before"}) {
+        gl->clear(1);
+        draw(square);
+        const std::array<uint8_t, 4> seen = pixel(32, 32);
+        EXPECT_EQ((std::array<uint8_t, 3>{seen[0], seen[1], seen[2]}), (std::array<uint8_t, 3>{0, 255, 0})) << when;
+    }
 }
 
 TEST_F(ShaderDrawTest, DefaultFixedFunctionGroupsDrawPrelitAndTexturedGeometry) {

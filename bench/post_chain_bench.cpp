@@ -280,6 +280,13 @@ int main(int argc, char** argv) {
             rounds.add("post chain, glowing scene", Frames(chain(&glow, 0.9f, 0.6f, 0.3f)));
             rounds.add("post chain, dim scene, captured", Frames(capture));
             rounds.run(ROUNDS);
+            // The same frames in the CPU time of all the program's threads (the rasteriser's workers too), which
+            // the other programs on a loaded machine disturb less than the wall clock.
+            Bench::Rounds cpuOfAll(Bench::Rounds::PROCESS_CPU);
+            cpuOfAll.add("post chain, dim scene", Frames(chain(&dim, 0.3f, 0.2f, 0.1f)));
+            cpuOfAll.add("seven chained GL copies", Frames(chainedCopies));
+            cpuOfAll.add("post chain, glowing scene", Frames(chain(&glow, 0.9f, 0.6f, 0.3f)));
+            cpuOfAll.run(ROUNDS);
             // Pass by pass, against one copy finished alike.
             PassClock clock;
             const auto split = [&clock](cPostEffects* post, const char* scene, const std::function<void()>& frame) {
@@ -326,6 +333,10 @@ int main(int argc, char** argv) {
                                     pass / copy, clock.times[name].size());
                     }
                 }
+                std::printf("the post chain at %d x %d in the CPU time of all threads (%d frames a round):\n", WIDTH,
+                            HEIGHT, FRAMES);
+                cpuOfAll.printRatio("post chain, glowing scene", "seven chained GL copies");
+                cpuOfAll.printRatio("post chain, dim scene", "seven chained GL copies");
                 std::printf("the post chain at %d x %d (%d frames a round):\n", WIDTH, HEIGHT, FRAMES);
                 rounds.printRatio("post chain, dim scene, captured", "post chain, dim scene");
                 rounds.printRatio("seven raw GL copies", "seven chained GL copies");

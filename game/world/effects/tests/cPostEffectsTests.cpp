@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +315,75 @@ TEST_F(PostEffectsTest, EachFrameDrawsItsPassesOnceInOrder) {
             chain.GetControls().captureRequested = (int)frame == scene.capturedFrame;
             chain.Render();
             EXPECT_EQ(seen, *scene.frames[frame]);
+        }
+    }
+}
+
+// The bright pass, the composite and the final read their targets at the texel each fragment covers: one-pixel
+// stripes of white and black come through each of them unmixed, across and upwards (a filtered read that lands
+// a little off a texel's centre takes a 256th of the neighbour). In the blur look the bright pass keeps the
+// whole scene and a blur of 0 composites the scene itself; the final's vignette only scales the white.
+TEST_F(PostEffectsTest, PassesReadingTexelForTexelTakeNothingOfTheNeighbours) {
+    struct Row {
+        const char* name;
+        bool columns;                           // white in every even column, else in every even row
+    };
+    const Row rows[] = {{"columns", true}, {"rows", false}};
+    struct Frames {
+        std::vector<std::string> passes;
+        std::vector<std::vector<uint8_t>> pixels;
+    };
+    const auto observe = [](void* context, const char* pass) {
+        Frames& frames = *static_cast<Frames*>(context);
+        frames.passes.push_back(pass);
+        frames.pixels.emplace_back((size_t)WIDTH * HEIGHT * 4);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frames.pixels.back().data());
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PResult made = PE_NO_ERROR;
+        const std::string name = std::string("postStripes ") + row.name;
+        PDatabase* own = PLinkResolver::findDatabase(PDatabase::createDatabase(name.c_str(), nullptr, &made));
+        ASSERT_NE(own, nullptr);
+        cPostEffects chain;
+        ASSERT_TRUE(chain.Load(own, WIDTH, HEIGHT));
+        chain.ResetParams();
+        chain.SetBlurMode(cPostEffects::BLUR_MODE_BLUR);
+        chain.GetControls().blurParameter = 0.0f;
+        chain.SetRenderInterface(view.gl);
+        view.gl->setClearColour(0.0f, 0.0f, 0.0f, 1.0f);
+        ASSERT_TRUE(view.gl->clear(3));
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        for (int at = 0; at < (row.columns ? WIDTH : HEIGHT); at += 2) {
+            glScissor(row.columns ? at : 0, row.columns ? 0 : at, row.columns ? 1 : WIDTH, row.columns ? HEIGHT : 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        Frames frames;
+        chain.SetPassObserver(observe, &frames);
+        chain.Render();
+        for (const char* pass : {"bright pass, counted", "composite", "final"}) {
+            SCOPED_TRACE(pass);
+            const auto found = std::find(frames.passes.begin(), frames.passes.end(), std::string(pass));
+            ASSERT_NE(found, frames.passes.end());
+            const std::vector<uint8_t>& pixels = frames.pixels[(size_t)(found - frames.passes.begin())];
+            const bool final = std::string(pass) == "final";
+            int mixed = 0;
+            std::string first;
+            for (int y = 0; y < HEIGHT; ++y) {
+                for (int x = 0; x < WIDTH; ++x) {
+                    const bool white = (row.columns ? x : y) % 2 == 0;
+                    const uint8_t* rgb = &pixels[((size_t)y * WIDTH + x) * 4];
+                    const bool unmixed = white ? (final ? rgb[0] > 0 : rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255)
+                                               : rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+                    if (!unmixed && mixed++ == 0) {
+                        first = std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(rgb[0]) + " " +
+                                std::to_string(rgb[1]) + " " + std::to_string(rgb[2]);
+                    }
+                }
+            }
+            EXPECT_EQ(mixed, 0) << "first at " << first;
         }
     }
 }

@@ -322,9 +322,16 @@ void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
     const int32_t variant = Variant();
     const int32_t final = PASS_FINAL_0 + variant;
     SetFloat(final, "fSepia", variant == 0 ? mControls.sepia : 0.0f);
-    SampleTexelForTexel(mpSceneTarget, variant != VARIANT_SKETCH);
-    SampleTexelForTexel(mpFeedbackTarget, true);
     BindTarget(colour, depth, 0, 0);
+    // At the chain's size (the capture, a window of that size) the final reads texel for texel; a window of
+    // another size scales the image, which needs the filter.
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowSize = 0;
+    const bool sameSize = mpRenderInterface->getViewportSize(&width, &height, &rowSize) == PE_NO_ERROR &&
+                          width == (uint32_t)mWidth && height == (uint32_t)mHeight;
+    SampleTexelForTexel(mpSceneTarget, sameSize && variant != VARIANT_SKETCH);
+    SampleTexelForTexel(mpFeedbackTarget, sameSize);
     (void)mpRenderInterface->setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
     (void)mpRenderInterface->setDepthTest(false, COMPARE_LESS);
     DrawInstance(final, "final");

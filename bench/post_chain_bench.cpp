@@ -10,7 +10,9 @@
 // waiting for another, which no chain of dependent passes can do. A dim frame asked for a capture (as on
 // leaving a menu page) also fills the capture target; its peer is the dim frame without one. All run in
 // interleaved rounds of wall-clock time; the last lines are the chain's times as ratios of the copies' (the
-// chained copies last, the dim scene's last of all), after the captured frame's to the dim one's.
+// chained copies last, the dim scene's last of all), after the captured frame's to the dim one's. Before
+// them, the two chains against the chained copies once more in interleaved rounds of the CPU time of all the
+// program's threads (the rasteriser's workers too).
 // Before them, each pass on its own against one plain copy: a frame of each scene with every pass finished
 // (glFinish) before the next starts, and one copy finished alike, in interleaved rounds; a pass's time is from
 // the end of the one before (the first's from the start of the chain), so it holds its state changes too.

@@ -10,7 +10,9 @@
 // waiting for another, which no chain of dependent passes can do. A dim frame asked for a capture (as on
 // leaving a menu page) also fills the capture target; its peer is the dim frame without one. All run in
 // interleaved rounds of wall-clock time; the last lines are the chain's times as ratios of the copies' (the
-// chained copies last, the dim scene's last of all), after the captured frame's to the dim one's.
+// chained copies last, the dim scene's last of all), after the captured frame's to the dim one's. Before
+// them, the two chains against the chained copies once more in interleaved rounds of the CPU time of all the
+// program's threads (the rasteriser's workers too).
 // Before them, each pass on its own against one plain copy: a frame of each scene with every pass finished
 // (glFinish) before the next starts, and one copy finished alike, in interleaved rounds; a pass's time is from
 // the end of the one before (the first's from the start of the chain), so it holds its state changes too.
@@ -280,6 +282,13 @@ int main(int argc, char** argv) {
             rounds.add("post chain, glowing scene", Frames(chain(&glow, 0.9f, 0.6f, 0.3f)));
             rounds.add("post chain, dim scene, captured", Frames(capture));
             rounds.run(ROUNDS);
+            // The same frames in the CPU time of all the program's threads (the rasteriser's workers too), which
+            // the other programs on a loaded machine disturb less than the wall clock.
+            Bench::Rounds cpuOfAll(Bench::Rounds::PROCESS_CPU);
+            cpuOfAll.add("post chain, dim scene", Frames(chain(&dim, 0.3f, 0.2f, 0.1f)));
+            cpuOfAll.add("seven chained GL copies", Frames(chainedCopies));
+            cpuOfAll.add("post chain, glowing scene", Frames(chain(&glow, 0.9f, 0.6f, 0.3f)));
+            cpuOfAll.run(ROUNDS);
             // Pass by pass, against one copy finished alike.
             PassClock clock;
             const auto split = [&clock](cPostEffects* post, const char* scene, const std::function<void()>& frame) {
@@ -326,6 +335,10 @@ int main(int argc, char** argv) {
                                     pass / copy, clock.times[name].size());
                     }
                 }
+                std::printf("the post chain at %d x %d in the CPU time of all threads (%d frames a round):\n", WIDTH,
+                            HEIGHT, FRAMES);
+                cpuOfAll.printRatio("post chain, glowing scene", "seven chained GL copies");
+                cpuOfAll.printRatio("post chain, dim scene", "seven chained GL copies");
                 std::printf("the post chain at %d x %d (%d frames a round):\n", WIDTH, HEIGHT, FRAMES);
                 rounds.printRatio("post chain, dim scene, captured", "post chain, dim scene");
                 rounds.printRatio("seven raw GL copies", "seven chained GL copies");

@@ -38,10 +38,12 @@ using namespace VRDX;
 namespace {
 
 constexpr uint32_t CLEAR_COLOUR = 0x1;
-constexpr uint32_t FILTER_LINEAR = 1;          // PTexture's filter codes: 0 nearest, 1 linear, 5 trilinear
+constexpr uint32_t FILTER_NEAREST = 0;         // PTexture's filter codes: 0 nearest, 1 linear, 5 trilinear
+constexpr uint32_t FILTER_LINEAR = 1;
 constexpr uint32_t WRAP_CLAMP_TO_EDGE = 2;     // PTexture's wrap codes: 0 clamp, 1 repeat, 2 clamp to edge
 constexpr int32_t GLOW_COUNT_INTERVAL = 8;     // frames between counts of a scene that glows
 constexpr float HAZE_RISE = 0.0055555557f;     // one 180th of the screen upwards a frame
+constexpr int32_t VARIANT_SKETCH = 2;          // its final reads the scene a few texels to the side too
 
 struct cPassFiles {
     const char* vertex;
@@ -91,6 +93,19 @@ PShaderProgram* LoadProgram(PDatabase* database, const char* id, const char* fil
         program = nullptr;
     }
     return program;
+}
+
+// A pass that reads a target of its own size at the texel each fragment covers lands on the texel's centre
+// only up to the rasteriser's rounding, and a linear filter then takes a 256th of the neighbour now and then:
+// such reads are sampled nearest, which takes the texel alone (and is cheaper). A read shifted or bent off
+// the centre (the haze, the blurs, the sketch look's edges) needs the linear filter; a target read both ways
+// in one frame is switched before each pass.
+void SampleTexelForTexel(PTexture* texture, bool texelForTexel) {
+    if (texture != nullptr) {
+        const uint32_t filter = texelForTexel ? FILTER_NEAREST : FILTER_LINEAR;
+        texture->setMinFilter(filter);
+        texture->setMagFilter(filter);
+    }
 }
 
 } // namespace
@@ -206,6 +221,7 @@ bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
         mpBlurTargetC->setWrapS(WRAP_CLAMP_TO_EDGE);
         mpBlurTargetC->setWrapT(WRAP_CLAMP_TO_EDGE);
     }
+    SampleTexelForTexel(mpBlurTargetC, true);   // read by the composites alone
 
     mpTurbulence = LoadTexture("file:ASSETS/GAMEDATA/SHADERS/TEXTURES/TURBULENCE.TGA");
     mpFireLookup = LoadTexture("file:ASSETS/GAMEDATA/SHADERS/TEXTURES/FIRE_LOOKUP.TGA");
@@ -307,6 +323,15 @@ void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
     const int32_t final = PASS_FINAL_0 + variant;
     SetFloat(final, "fSepia", variant == 0 ? mControls.sepia : 0.0f);
     BindTarget(colour, depth, 0, 0);
+    // At the chain's size (the capture, a window of that size) the final reads texel for texel; a window of
+    // another size scales the image, which needs the filter.
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowSize = 0;
+    const bool sameSize = mpRenderInterface->getViewportSize(&width, &height, &rowSize) == PE_NO_ERROR &&
+                          width == (uint32_t)mWidth && height == (uint32_t)mHeight;
+    SampleTexelForTexel(mpSceneTarget, sameSize && variant != VARIANT_SKETCH);
+    SampleTexelForTexel(mpFeedbackTarget, sameSize);
     (void)mpRenderInterface->setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
     (void)mpRenderInterface->setDepthTest(false, COMPARE_LESS);
     DrawInstance(final, "final");
@@ -361,6 +386,7 @@ void cPostEffects::Render() {
     // pixels through, and they are counted: with none, the bloom is black and the composite would give the
     // scene back, so neither is drawn. A count waits for the draws before it, so a scene that glows is not
     // counted every frame; the frame is the same either way.
+    SampleTexelForTexel(mpSceneTarget, true);
     BindTarget(mpBlurTargetB, mpDepthTarget, 0, 0);
     opaque();
     uint64_t glowing = 1;
@@ -391,6 +417,7 @@ void cPostEffects::Render() {
     }
     // 4. The scene over the haze buffer.
     SetVector(PASS_FEEDBACK, "fUVOffset", std::sin(0.3f * mTime) / 400.0f, -0.5f * mTime, 0.0f, 0.0f);
+    SampleTexelForTexel(mpSceneTarget, false);
     BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
     (void)ri.setDepthMask(false);
     blended();
@@ -401,6 +428,7 @@ void cPostEffects::Render() {
     SetVector(PASS_BLOOM_1, "fUVOffset", wobble, -HAZE_RISE, 0.0f, 0.0f);
     SetVector(PASS_BLOOM_2, "fUVOffset", wobble, -HAZE_RISE, 0.0f, 0.0f);
     SetTexture(PASS_BLOOM_1, "texture", mpFeedbackTarget);
+    SampleTexelForTexel(mpFeedbackTarget, false);
     BindTarget(mpBlurTargetA, mpDepthTarget, 0, 0);
     blended();
     DrawInstance(PASS_BLOOM_1, "haze blur 1");
@@ -413,6 +441,7 @@ void cPostEffects::Render() {
     SetTexture(composite, "texture", mpBlurTargetC);
     SetTexture(composite, "screenbuf", mpSceneTarget);
     if (bloom) {
+        SampleTexelForTexel(mpSceneTarget, true);
         BindTarget(mpSceneTarget, mpDepthTarget, 0, 0);
         opaque();
         DrawInstance(composite, "composite");

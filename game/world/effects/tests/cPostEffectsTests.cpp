@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +315,85 @@ TEST_F(PostEffectsTest, EachFrameDrawsItsPassesOnceInOrder) {
             chain.GetControls().captureRequested = (int)frame == scene.capturedFrame;
             chain.Render();
             EXPECT_EQ(seen, *scene.frames[frame]);
+        }
+    }
+}
+
+// The bright pass, the composite and the final read their targets at the texel each fragment covers: one-pixel
+// stripes of white and black come through each of them unmixed, across and upwards (a filtered read that lands
+// a little off a texel's centre takes a 256th of the neighbour). In the blur look the bright pass keeps the
+// whole scene and a blur of 0 composites the scene itself; the final's vignette only scales the white. A chain
+// of half the window's size has its final scaled up into the window: that one filters, so no pixel stays black.
+TEST_F(PostEffectsTest, PassesReadingTexelForTexelTakeNothingOfTheNeighbours) {
+    struct Row {
+        const char* name;
+        bool columns;                           // white in every even column, else in every even row
+        int divisor;                            // the chain's size: the window's divided by this
+    };
+    const Row rows[] = {{"columns", true, 1}, {"rows", false, 1}, {"columns scaled", true, 2}};
+    struct Frame {
+        std::string pass;
+        GLint viewport[4];
+        std::vector<uint8_t> pixels;
+    };
+    const auto observe = [](void* context, const char* pass) {
+        Frame frame{pass, {}, {}};
+        glGetIntegerv(GL_VIEWPORT, frame.viewport);
+        frame.pixels.resize((size_t)frame.viewport[2] * frame.viewport[3] * 4);
+        glReadPixels(0, 0, frame.viewport[2], frame.viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+        static_cast<std::vector<Frame>*>(context)->push_back(std::move(frame));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int width = WIDTH / row.divisor;
+        const int height = HEIGHT / row.divisor;
+        PResult made = PE_NO_ERROR;
+        const std::string name = std::string("postStripes ") + row.name;
+        PDatabase* own = PLinkResolver::findDatabase(PDatabase::createDatabase(name.c_str(), nullptr, &made));
+        ASSERT_NE(own, nullptr);
+        cPostEffects chain;
+        ASSERT_TRUE(chain.Load(own, width, height));
+        chain.ResetParams();
+        chain.SetBlurMode(cPostEffects::BLUR_MODE_BLUR);
+        chain.GetControls().blurParameter = 0.0f;
+        chain.SetRenderInterface(view.gl);
+        view.gl->setClearColour(0.0f, 0.0f, 0.0f, 1.0f);
+        ASSERT_TRUE(view.gl->clear(3));
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        for (int at = 0; at < (row.columns ? width : height); at += 2) {
+            glScissor(row.columns ? at : 0, row.columns ? 0 : at, row.columns ? 1 : width, row.columns ? height : 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        std::vector<Frame> frames;
+        chain.SetPassObserver(observe, &frames);
+        chain.Render();
+        for (const char* pass : {"bright pass, counted", "composite", "final"}) {
+            SCOPED_TRACE(pass);
+            const auto found = std::find_if(frames.begin(), frames.end(), [pass](const Frame& f) { return f.pass == pass; });
+            ASSERT_NE(found, frames.end());
+            const bool final = std::string(pass) == "final";
+            const bool scaled = final && row.divisor != 1;
+            ASSERT_EQ(found->viewport[2], scaled ? WIDTH : width);
+            int wrong = 0;
+            std::string first;
+            for (int y = 0; y < found->viewport[3]; ++y) {
+                for (int x = 0; x < found->viewport[2]; ++x) {
+                    const bool white = (row.columns ? x : y) % 2 == 0;
+                    const uint8_t* rgb = &found->pixels[((size_t)y * found->viewport[2] + x) * 4];
+                    const bool black = rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+                    const bool right = scaled  ? !black
+                                       : final ? white != black
+                                       : white ? rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255
+                                               : black;
+                    if (!right && wrong++ == 0) {
+                        first = std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(rgb[0]) + " " +
+                                std::to_string(rgb[1]) + " " + std::to_string(rgb[2]);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "first at " << first;
         }
     }
 }

@@ -47,4 +47,13 @@ if(_vrdx_linker)
     add_link_options(-fuse-ld=${_vrdx_linker})
 endif()
 
+# Static libraries are written with their symbol index in one run of the archiver ('s'), not indexed again by a
+# second run of ranlib: the test command writes about a hundred archives a build, four builds, and each run reads
+# the whole archive again (and the LLVM archiver, which CMake picks for clang, takes a tenth of a second to start).
+foreach(_language C CXX)
+    set(CMAKE_${_language}_ARCHIVE_CREATE "<CMAKE_AR> qcs <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${_language}_ARCHIVE_APPEND "<CMAKE_AR> qs <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${_language}_ARCHIVE_FINISH "")
+endforeach()
+
 find_package(Threads REQUIRED)

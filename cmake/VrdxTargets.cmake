@@ -368,13 +368,18 @@ function(vrdx_fuzzer name)
         list(GET _vrdx_fuzzer_headers 0 _vrdx_fuzzer_header)
         set(_vrdx_fuzzer_include ${CMAKE_BINARY_DIR}/fuzzer-include)
         configure_file(${_vrdx_fuzzer_header} ${_vrdx_fuzzer_include}/fuzzer/FuzzedDataProvider.h COPYONLY)
-        add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp)
-        # Outside the unity batch: its weak declaration of the optional entry point must not meet the target's
-        # definition in one translation unit.
-        set_source_files_properties(${PROJECT_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp PROPERTIES
-                                    SKIP_UNITY_BUILD_INCLUSION ON)
+        # The replay driver is compiled once for every target (vrdx_fuzz_replay_main): in a translation unit of
+        # its own, its weak declaration of the optional entry point never meets a target's definition, and each
+        # program's link resolves it.
+        if(NOT TARGET vrdx_fuzz_replay_main)
+            add_library(vrdx_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp)
+            if(VRDX_TEST_SOURCE_OPTIMIZATION)
+                target_compile_options(vrdx_fuzz_replay_main PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
+            endif()
+        endif()
+        add_executable(${name}_replay ${ARG_SOURCES})
         target_include_directories(${name}_replay SYSTEM PRIVATE ${_vrdx_fuzzer_include})
-        target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+        target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS} vrdx_fuzz_replay_main)
         if(VRDX_TEST_SOURCE_OPTIMIZATION)
             target_compile_options(${name}_replay PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
         endif()

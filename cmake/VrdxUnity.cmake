@@ -59,6 +59,29 @@ set(VRDX_UNITY_APART
     tools/content/tests/ParticleRenderTests.cpp
 )
 
+# vrdx_unity_groups(<target> GROUP <name> <source>... [GROUP <name> <source>...]...): the target's sources in the
+# named batches (relative to the current folder) instead of batches in declaration order, for a folder listed in
+# VRDX_UNITY_APART whose files share helper names with some of the others but not with all: each group holds
+# files whose file-scope names do not meet. A source of the target in no group is compiled alone.
+function(vrdx_unity_groups target)
+    if(NOT VRDX_UNITY_BUILD)
+        return()
+    endif()
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_MODE GROUP)
+    set(_group "")
+    foreach(_item IN LISTS ARGN)
+        if(_item STREQUAL "GROUP")
+            set(_group "")
+        elseif(NOT _group)
+            set(_group ${_item})
+        else()
+            set_source_files_properties(${_item} PROPERTIES UNITY_GROUP ${_group})
+            set_property(TARGET ${target} APPEND PROPERTY VRDX_UNITY_GROUPED
+                ${CMAKE_CURRENT_SOURCE_DIR}/${_item})
+        endif()
+    endforeach()
+endfunction()
+
 # vrdx_unity_targets(<directory> <out>): every target defined in <directory> and the folders below it.
 function(vrdx_unity_targets directory out)
     get_property(_targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
@@ -97,9 +120,13 @@ function(vrdx_unity_apart)
         endif()
         get_property(_sources TARGET ${_target} PROPERTY SOURCES)
         get_property(_folder TARGET ${_target} PROPERTY SOURCE_DIR)
+        get_property(_grouped TARGET ${_target} PROPERTY VRDX_UNITY_GROUPED)
         foreach(_source IN LISTS _sources)
             get_filename_component(_path ${_source} ABSOLUTE BASE_DIR ${_folder})
             get_filename_component(_pathFolder ${_path} DIRECTORY)
+            if(_path IN_LIST _grouped)
+                continue()
+            endif()
             if(_path IN_LIST _apart OR _pathFolder IN_LIST _apartFolders)
                 set_source_files_properties(${_path} TARGET_DIRECTORY ${_target}
                     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

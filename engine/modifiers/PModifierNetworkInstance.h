@@ -268,6 +268,8 @@ private:
     PResult loadCompileData(PParser* parser);
     PResult saveCompileData(PParser* writer) const;
     PResult checkCompileData();
+    // Whether a packet plan's maxima bound what its packets produce (PE_CORRUPT_DATA when they do not).
+    PResult checkPacketSizes();
     PResult compileStreams();
     void deriveRealignFlags();
     void applyShaderStreamBindings();

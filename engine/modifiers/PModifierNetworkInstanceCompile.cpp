@@ -54,6 +54,17 @@ bool trianglesFitPacket(const PModifier* modifier, const uint32_t* counts, const
 
 } // namespace
 
+// What the packet modifiers produce over every packet of the sources: the output a process call writes at
+// most (the first packet modifier's vertices and indices, over all packets and per packet) and the largest
+// temporary buffer any packet modifier asks for.
+struct PModifierPacketSizes {
+    uint64_t elements = 0;
+    uint64_t indices = 0;
+    uint32_t packetOutput = 0;
+    uint32_t packetIndexOutput = 0;
+    uint32_t temporary = 0;
+};
+
 // The parts of compile that need the instance's private tables.
 struct PModifierCompiler {
     PModifierNetworkInstance& instance;
@@ -71,7 +82,8 @@ struct PModifierCompiler {
     PResult collectUniqueInputs();
     PResult streamMode();
     PResult packetMode();
-    PResult sizePacketModifier(uint32_t entry, bool first);
+    PResult sizePacketModifier(uint32_t entry, bool first, PModifierPacketSizes& sizes) const;
+    PResult sizePackets(PModifierPacketSizes& sizes) const;
     PResult tracePacketInputs();
 };
 
@@ -175,8 +187,8 @@ PResult PModifierCompiler::streamMode() {
 
 // The packet sizes of one packet modifier over every packet; the first one's vertices and indices are what
 // a process call produces.
-PResult PModifierCompiler::sizePacketModifier(uint32_t entry, bool first) {
-    PModifierNetworkInstance& in = instance;
+PResult PModifierCompiler::sizePacketModifier(uint32_t entry, bool first, PModifierPacketSizes& totals) const {
+    const PModifierNetworkInstance& in = instance;
     const PModifierNetworkEntry* at = network.getEntry(entry);
     if (at == nullptr) {
         return PE_OUT_OF_RANGE;
@@ -232,8 +244,6 @@ PResult PModifierCompiler::sizePacketModifier(uint32_t entry, bool first) {
         }
     }
     const PModifierPacketSizeFunction callback = modifier->getPacketSizeCallback();
-    uint64_t elements = in.maxElementCount;
-    uint64_t indices = in.maxIndexCount;
     for (uint32_t p = 0; p < in.packetCount; p++) {
         uint32_t counts[MOST_INPUTS] = {};
         const void* data[MOST_INPUTS] = {};
@@ -249,25 +259,46 @@ PResult PModifierCompiler::sizePacketModifier(uint32_t entry, bool first) {
             callback(data, counts, out);
         }
         if (first) {
-            elements += out[0];
-            indices += out[1];
-            in.maxPacketOutputSize = out[0] > in.maxPacketOutputSize ? out[0] : in.maxPacketOutputSize;
-            in.maxPacketIndexOutputSize =
-                out[1] > in.maxPacketIndexOutputSize ? out[1] : in.maxPacketIndexOutputSize;
+            totals.elements += out[0];
+            totals.indices += out[1];
+            totals.packetOutput = out[0] > totals.packetOutput ? out[0] : totals.packetOutput;
+            totals.packetIndexOutput = out[1] > totals.packetIndexOutput ? out[1] : totals.packetIndexOutput;
         }
-        in.maxTemporaryBufferSize = out[2] > in.maxTemporaryBufferSize ? out[2] : in.maxTemporaryBufferSize;
+        totals.temporary = out[2] > totals.temporary ? out[2] : totals.temporary;
         for (uint32_t k = 0; k < inputs; k++) {
             if (addresses[k] != nullptr) {
                 addresses[k] += (size_t)counts[k] * sizes[k];
             }
         }
     }
-    if (elements > 0xFFFFFFFFu || indices > 0x7FFFFFF0u) {
-        return PE_INSUFFICIENT_DATA;
+    return totals.elements > 0xFFFFFFFFu || totals.indices > 0x7FFFFFF0u ? PE_INSUFFICIENT_DATA : PE_NO_ERROR;
+}
+
+PResult PModifierCompiler::sizePackets(PModifierPacketSizes& sizes) const {
+    const uint32_t first = (uint32_t)network.getFirstPacketModifier();
+    for (uint32_t e = first; e < first + network.getPacketModifierCount(); e++) {
+        const PResult result = sizePacketModifier(e, e == first, sizes);
+        if (result != PE_NO_ERROR) {
+            return result;
+        }
     }
-    in.maxElementCount = (uint32_t)elements;
-    in.maxIndexCount = (uint32_t)indices;
     return PE_NO_ERROR;
+}
+
+// The runner writes each packet's output where the one before ended, into buffers and work areas sized from
+// these maxima: a plan read from a file must bound what the packets produce.
+PResult PModifierNetworkInstance::checkPacketSizes() {
+    const PModifierCompiler compiler{*this, *network};
+    PModifierPacketSizes sizes;
+    const PResult result = compiler.sizePackets(sizes);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    const bool bounded = sizes.elements <= maxElementCount && sizes.indices <= maxIndexCount &&
+                         sizes.packetOutput <= maxPacketOutputSize &&
+                         sizes.packetIndexOutput <= maxPacketIndexOutputSize &&
+                         sizes.temporary <= maxTemporaryBufferSize;
+    return bounded ? PE_NO_ERROR : PE_CORRUPT_DATA;
 }
 
 PResult PModifierCompiler::tracePacketInputs() {
@@ -378,12 +409,16 @@ PResult PModifierCompiler::packetMode() {
         }
     }
     const uint32_t first = (uint32_t)network.getFirstPacketModifier();
-    for (uint32_t e = first; e < first + network.getPacketModifierCount(); e++) {
-        result = sizePacketModifier(e, e == first);
-        if (result != PE_NO_ERROR) {
-            return result;
-        }
+    PModifierPacketSizes sizes;
+    result = sizePackets(sizes);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
+    in.maxElementCount = (uint32_t)sizes.elements;
+    in.maxIndexCount = (uint32_t)sizes.indices;
+    in.maxPacketOutputSize = sizes.packetOutput;
+    in.maxPacketIndexOutputSize = sizes.packetIndexOutput;
+    in.maxTemporaryBufferSize = sizes.temporary;
     uint32_t lists = 0;
     uint64_t total = 0;
     for (uint32_t u = 0; u < in.uniqueInputCount; u++) {

@@ -650,6 +650,11 @@ PResult PModifierNetworkInstance::checkCompileData() {
             (indexOutput != nullptr && (indexOutput->dataType == DATA_TYPE_USHORT) != (indexCountNeeded < 0))) {
             return PE_CORRUPT_DATA;
         }
+        // The maxima in the file size the output buffers and the work area: they must cover the packets.
+        const PResult sized = checkPacketSizes();
+        if (sized != PE_NO_ERROR) {
+            return sized;
+        }
     } else if (indexCountNeeded != 0 || packetSizeCount != 0) {
         return PE_CORRUPT_DATA;
     }

@@ -483,7 +483,8 @@ TEST_F(NetworkInstanceTest, PacketPlansSizeEveryPacket) {
     }
 }
 
-// A packet plan survives a save and a load; one without its packet size sources fails to load (6).
+// A packet plan survives a save and a load; one whose maxima do not bound its packets is dropped; one without
+// its packet size sources fails to load (6).
 TEST_F(NetworkInstanceTest, PacketPlanFileForm) {
     EchoPacketModifier echo(DATA_TYPE_USHORT);
     ASSERT_EQ(PModifier::registerModifier(&echo), PE_NO_ERROR);
@@ -509,6 +510,42 @@ TEST_F(NetworkInstanceTest, PacketPlanFileForm) {
     EXPECT_EQ(loaded->getIndexCountNeeded(), -8);
     EXPECT_EQ(saved(loaded), text);
     (void)PLinkResolver::deleteDatabase(copy->getId());
+
+    // The runner writes every packet's output after the one before, into buffers sized from the plan's
+    // maxima: a plan whose maxima fall short of what the packets produce (7 vertices and 7 indices, 4 of
+    // each and 64 temporary bytes per packet) is dropped and compiled afresh; larger maxima are kept.
+    struct Maximum {
+        const char* attribute;
+        const char* value;
+        bool kept;
+    };
+    const Maximum maxima[] = {
+        {"maxElementCount", "6", false},       {"maxElementCount", "8", true},
+        {"s_indexCountForProcess", "-4", false}, {"maxPacketOutputSize", "3", false},
+        {"maxPacketIndexOutputSize", "3", false}, {"maxTemporaryBufferSize", "63", false},
+        {"maxTemporaryBufferSize", "65", true},
+    };
+    for (const Maximum& m : maxima) {
+        const std::string name = std::string(" ") + m.attribute + "=\"";
+        const size_t at = xml.find(name, xml.find("<MODIFIERNETWORKINSTANCECOMPILE"));
+        ASSERT_NE(at, std::string::npos) << m.attribute << xml;
+        const size_t start = at + name.size();
+        std::string changed = xml;
+        changed.replace(start, xml.find('"', start) - start, m.value);
+        PDatabase* reloaded = reloadBytes("maxima.vrdx", changed);
+        ASSERT_NE(reloaded, nullptr) << m.attribute;
+        ASSERT_EQ(reloaded->runFixups(), PE_NO_ERROR);
+        PModifierNetworkInstance* plan = castTo<PModifierNetworkInstance>(reloaded->findObject("packets"));
+        ASSERT_NE(plan, nullptr);
+        EXPECT_EQ(plan->isBuilt(), m.kept) << m.attribute << "=" << m.value;
+        ASSERT_EQ(plan->rebuild(), PE_NO_ERROR);
+        EXPECT_GE(plan->getMaxElementCount(), 7u) << m.attribute;
+        EXPECT_GE(plan->getMaxIndexCount(), 7u) << m.attribute;
+        EXPECT_GE(plan->getMaxPacketOutputSize(), 4u) << m.attribute;
+        EXPECT_GE(plan->getMaxPacketIndexOutputSize(), 4u) << m.attribute;
+        EXPECT_GE(plan->getMaxTemporaryBufferSize(), 64u) << m.attribute;
+        (void)PLinkResolver::deleteDatabase(reloaded->getId());
+    }
 
     const std::string tag = "<MODIFIERNETWORKINSTANCEPACKETSIZESOURCES";
     const size_t from = xml.find(tag);

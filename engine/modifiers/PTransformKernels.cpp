@@ -90,143 +90,91 @@ inline SkinStreams fromVertex(const SkinStreams& s, uint32_t i) {
 #endif
 
 #if defined(__x86_64__)
-// Eight vertices a step, one in each lane of a 256-bit register: each lane sees the operations of
-// skinnedPosition and paletteDirection on its vertex's components, in the same order, so the results are
-// the same to the bit. The vertices' components are moved into lanes (and back) by blends and permutes;
-// the joint matrices' columns by 4 x 4 transposes of two 128-bit halves. Taken when the processor has AVX2.
 #define VRDX_SKIN_WIDE 1
 
-// Float j of the 24 at p (eight float3) sits in one of three loaded vectors; T below holds, at lane i, the
-// float that one blend of the three puts there. These are the permutes from T to the eight x, y and z,
-// and back.
-alignas(32) const int32_t toX[8] = {0, 3, 6, 1, 4, 7, 2, 5};
-alignas(32) const int32_t toY[8] = {1, 4, 7, 2, 5, 0, 3, 6};
-alignas(32) const int32_t toZ[8] = {2, 5, 0, 3, 6, 1, 4, 7};
-alignas(32) const int32_t fromX[8] = {0, 3, 6, 1, 4, 7, 2, 5};
-alignas(32) const int32_t fromY[8] = {5, 0, 3, 6, 1, 4, 7, 2};
-alignas(32) const int32_t fromZ[8] = {2, 5, 0, 3, 6, 1, 4, 7};
+// Two vertices a step, one in each 128-bit half of a 256-bit register, as the scalar path holds one
+// vertex's four components in a 128-bit register: each half sees the scalar path's operations in its
+// order, so the same bits. A joint's columns are a 128-bit load and an insert from memory each, and a
+// vertex's components and weights are spread over its half by permutes within the half, so that a step
+// needs no transposes. Taken when the processor has AVX2 but not AVX-512.
 
-struct Lanes3 {
+// The float3 at v over the low half and the one at v + 3 over the high half, as one register per
+// component (floats 0 to 3 and 2 to 5 loaded, then spread within each half).
+struct HalfVertices {
     __m256 x, y, z;
 };
 
-// Lane i of T is float i of a when i % 3 == 0 (for x), 1 (for y) or 2 (for z), else of b or c.
-__attribute__((target("avx2"))) inline Lanes3 loadLanes3(const float* p) {
-    const __m256 a = _mm256_loadu_ps(p);
-    const __m256 b = _mm256_loadu_ps(p + 8);
-    const __m256 c = _mm256_loadu_ps(p + 16);
-    // x: a at 0 3 6, b at 1 4 7, c at 2 5; y: a at 1 4 7, b at 2 5, c at 0 3 6; z: a at 2 5, b at 0 3 6,
-    // c at 1 4 7 (blend masks: bit i takes lane i from the second operand).
-    const __m256 tx = _mm256_blend_ps(_mm256_blend_ps(a, b, 0x92), c, 0x24);
-    const __m256 ty = _mm256_blend_ps(_mm256_blend_ps(a, b, 0x24), c, 0x49);
-    const __m256 tz = _mm256_blend_ps(_mm256_blend_ps(a, b, 0x49), c, 0x92);
-    Lanes3 out;
-    out.x = _mm256_permutevar8x32_ps(tx, _mm256_load_si256((const __m256i*)toX));
-    out.y = _mm256_permutevar8x32_ps(ty, _mm256_load_si256((const __m256i*)toY));
-    out.z = _mm256_permutevar8x32_ps(tz, _mm256_load_si256((const __m256i*)toZ));
+__attribute__((target("avx2"))) inline HalfVertices loadHalves(const float* v) {
+    const __m256 both = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(v)), _mm_loadu_ps(v + 2), 1);
+    HalfVertices out;
+    out.x = _mm256_permutevar_ps(both, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    out.y = _mm256_permutevar_ps(both, _mm256_setr_epi32(1, 1, 1, 1, 2, 2, 2, 2));
+    out.z = _mm256_permutevar_ps(both, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
     return out;
 }
 
-__attribute__((target("avx2"))) inline void storeLanes3(float* p, __m256 x, __m256 y, __m256 z) {
-    const __m256 tx = _mm256_permutevar8x32_ps(x, _mm256_load_si256((const __m256i*)fromX));
-    const __m256 ty = _mm256_permutevar8x32_ps(y, _mm256_load_si256((const __m256i*)fromY));
-    const __m256 tz = _mm256_permutevar8x32_ps(z, _mm256_load_si256((const __m256i*)fromZ));
-    _mm256_storeu_ps(p, _mm256_blend_ps(_mm256_blend_ps(tx, ty, 0x92), tz, 0x24));
-    _mm256_storeu_ps(p + 8, _mm256_blend_ps(_mm256_blend_ps(tx, ty, 0x24), tz, 0x49));
-    _mm256_storeu_ps(p + 16, _mm256_blend_ps(_mm256_blend_ps(tx, ty, 0x49), tz, 0x92));
-}
-
-// Rows 0 to 2 (or 0 to 3) of the 4-float columns at r[0..3] (vertices 0-3 below, 4-7 above): the
-// transposes' row k holds the eight vertices' element k.
-struct Rows {
-    __m256 r0, r1, r2, r3;
+// The four columns of the matrices at a (low half) and b (high half).
+struct HalfColumns {
+    __m256 c[4];
 };
 
-template <bool FOURTH>
-__attribute__((target("avx2"))) inline Rows transposeLanes(const float* const* low, const float* const* high,
-                                                           uint32_t offset) {
-    __m256 r[4];
-    for (int l = 0; l < 4; l++) {
-        r[l] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low[l] + offset)),
-                                    _mm_loadu_ps(high[l] + offset), 1);
+__attribute__((target("avx2"))) inline HalfColumns halfColumns(const float* a, const float* b) {
+    HalfColumns out;
+    for (int k = 0; k < 4; k++) {
+        out.c[k] =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a + 4 * k)), _mm_loadu_ps(b + 4 * k), 1);
     }
-    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
-    const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
-    const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    Rows out;
-    out.r0 = _mm256_shuffle_ps(t0, t2, 0x44);
-    out.r1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-    out.r2 = _mm256_shuffle_ps(t1, t3, 0x44);
-    out.r3 = FOURTH ? _mm256_shuffle_ps(t1, t3, 0xEE) : out.r2;
     return out;
 }
 
-// One joint's matrix entries for the eight vertices: c[col][row], rows 0 to 2.
-struct LaneMatrix {
-    __m256 c[4][3];
-};
-
-__attribute__((target("avx2"))) inline LaneMatrix laneMatrix(const float* palette, const uint8_t* joints,
-                                                             uint32_t k, bool point) {
-    const float* low[4];
-    const float* high[4];
-    for (int l = 0; l < 4; l++) {
-        low[l] = palette + 16 * joints[4 * l + k];
-        high[l] = palette + 16 * joints[4 * (l + 4) + k];
-    }
-    LaneMatrix m;
-    for (uint32_t col = 0; col < (point ? 4u : 3u); col++) {
-        const Rows rows = transposeLanes<false>(low, high, 4 * col);
-        m.c[col][0] = rows.r0;
-        m.c[col][1] = rows.r1;
-        m.c[col][2] = rows.r2;
-    }
-    return m;
+// ((c0 x + c1 y) + c2 z) of each half's columns.
+__attribute__((target("avx2"))) inline __m256 halfDirection(const HalfColumns& m, const HalfVertices& v) {
+    __m256 t = _mm256_mul_ps(m.c[0], v.x);
+    t = _mm256_add_ps(t, _mm256_mul_ps(m.c[1], v.y));
+    return _mm256_add_ps(t, _mm256_mul_ps(m.c[2], v.z));
 }
 
-// ((c0 x + c1 y) + c2 z) (+ c3) for row e of m.
-__attribute__((target("avx2"))) inline __m256 laneTransform(const LaneMatrix& m, int e, const Lanes3& v,
-                                                            bool point) {
-    __m256 t = _mm256_mul_ps(m.c[0][e], v.x);
-    t = _mm256_add_ps(t, _mm256_mul_ps(m.c[1][e], v.y));
-    t = _mm256_add_ps(t, _mm256_mul_ps(m.c[2][e], v.z));
-    return point ? _mm256_add_ps(t, m.c[3][e]) : t;
+// The xyz of each half, six floats, stored at out (a masked store: the floats after them are left alone).
+__attribute__((target("avx2"))) inline void storeHalves3(float* out, __m256 v) {
+    const __m256 packed = _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm256_maskstore_ps(out, _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0), packed);
 }
 
-// The vertices eight at a time; the number done (count rounded down to a multiple of 8).
+// The vertices two at a time; the number done (count rounded down to a multiple of 2). Each step reads
+// its vertices before it writes them.
 template <bool NORMALS, bool TANGENTS>
-__attribute__((target("avx2"))) uint32_t skinLanes(const SkinStreams& s, uint32_t count) {
-    const uint32_t whole = count & ~7u;
-    for (uint32_t i = 0; i < whole; i += 8) {
+__attribute__((target("avx2"))) uint32_t skinHalves(const SkinStreams& s, uint32_t count) {
+    const uint32_t whole = count & ~1u;
+    for (uint32_t i = 0; i < whole; i += 2) {
         const uint8_t* j = s.joints + 4 * i;
-        const Lanes3 p = loadLanes3(s.positions + 3 * i);
+        const float* p = s.positions + 3 * i;
         const float* w = s.weights + 4 * i;
-        const float* wLow[4] = {w, w + 4, w + 8, w + 12};
-        const float* wHigh[4] = {w + 16, w + 20, w + 24, w + 28};
-        const Rows weight = transposeLanes<true>(wLow, wHigh, 0);
-        const __m256 wk[4] = {weight.r0, weight.r1, weight.r2, weight.r3};
-        const LaneMatrix first = laneMatrix(s.palette, j, 0, true);
-        __m256 sum[3];
-        for (int e = 0; e < 3; e++) {
-            sum[e] = _mm256_mul_ps(laneTransform(first, e, p, true), wk[0]);
-        }
-        for (uint32_t k = 1; k < 4; k++) {
-            const LaneMatrix m = laneMatrix(s.palette, j, k, true);
-            for (int e = 0; e < 3; e++) {
-                sum[e] = _mm256_add_ps(sum[e], _mm256_mul_ps(laneTransform(m, e, p, true), wk[k]));
+        const HalfVertices v = loadHalves(p);
+        const __m256 weights = _mm256_loadu_ps(w);
+        HalfColumns first;
+        __m256 sum = _mm256_setzero_ps();
+        for (int k = 0; k < 4; k++) {
+            const HalfColumns m = halfColumns(s.palette + 16 * j[k], s.palette + 16 * j[4 + k]);
+            const __m256 t = _mm256_add_ps(halfDirection(m, v), m.c[3]);
+            const __m256 weighted = _mm256_mul_ps(t, _mm256_permutevar_ps(weights, _mm256_set1_epi32(k)));
+            sum = k == 0 ? weighted : _mm256_add_ps(sum, weighted);
+            if (k == 0) {
+                first = m;
             }
         }
-        storeLanes3(s.outPositions + 3 * i, sum[0], sum[1], sum[2]);
+        __m256 normal = sum, tangent = sum;
         if constexpr (NORMALS) {
-            const Lanes3 n = loadLanes3(s.normals + 3 * i);
-            storeLanes3(s.outNormals + 3 * i, laneTransform(first, 0, n, false),
-                        laneTransform(first, 1, n, false), laneTransform(first, 2, n, false));
+            normal = halfDirection(first, loadHalves(s.normals + 3 * i));
         }
         if constexpr (TANGENTS) {
-            const Lanes3 t = loadLanes3(s.tangents + 3 * i);
-            storeLanes3(s.outTangents + 3 * i, laneTransform(first, 0, t, false),
-                        laneTransform(first, 1, t, false), laneTransform(first, 2, t, false));
+            tangent = halfDirection(first, loadHalves(s.tangents + 3 * i));
+        }
+        storeHalves3(s.outPositions + 3 * i, sum);
+        if constexpr (NORMALS) {
+            storeHalves3(s.outNormals + 3 * i, normal);
+        }
+        if constexpr (TANGENTS) {
+            storeHalves3(s.outTangents + 3 * i, tangent);
         }
     }
     return whole;
@@ -395,14 +343,15 @@ __attribute__((target("avx512f"))) uint32_t skinQuarters(const SkinStreams& s, u
     return i;
 }
 
-// Sixteen vertices a step, one in each lane of a 512-bit register as on the 256-bit path, where every
-// joint a step's vertices name is below 32 (characters have a handful of joints). The twelve elements of
+// Sixteen vertices a step, one in each lane of a 512-bit register, where every
+// joint a step's vertices name is below 64 (characters have a handful of joints). The twelve elements of
 // the joints' matrices are laid out, the first time a call needs them, as registers of sixteen joints
 // each, element (column, row) of joint 16 t + n in lane n of register t, so that one element of sixteen
-// vertices' joints is one permute by their joint numbers, and the rest of a step is the scalar path's
-// multiplies and adds in its order. A run of steps with a joint from 32 up goes by the quarters above.
+// vertices' joints is one permute by their joint numbers (below 32) or two masked ones (below 64), and
+// the rest of a step is the scalar path's multiplies and adds in its order. A run of steps with a joint
+// from 64 up goes by the quarters above.
 struct JointElements {
-    __m512 e[4][3][2]; // column, row, sixteen joints
+    __m512 e[4][3][4]; // column, row, sixteen joints
     int tables = 0;    // how many sixteens are laid out
 
     // The first 16 x count joints laid out: each sixteen's matrices transposed, rows 0 to 2 kept.
@@ -438,13 +387,28 @@ struct JointElements {
 };
 
 // An element of sixteen vertices' joints, from the first TABLES sixteens laid out (the permutes read the
-// joint numbers' low 4 or 5 bits alone).
+// joint numbers' low 4 or 5 bits alone; with four, the joints from 32 up, whose lanes are set in high,
+// are looked up in the last two and blended in).
 template <int TABLES>
-__attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[2], __m512i joint) {
+__attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[4], __m512i joint,
+                                                              __mmask16 high) {
     if constexpr (TABLES == 1) {
+        (void)high;
         return _mm512_permutexvar_ps(joint, t[0]);
-    } else {
+    } else if constexpr (TABLES == 2) {
+        (void)high;
         return _mm512_permutex2var_ps(t[0], joint, t[1]);
+    } else {
+        // The first permute writes the lanes below 32 and keeps the others' joint numbers, which the
+        // second reads as its index to write those lanes: two permutes, no blend. Written as instructions
+        // because the compiler turns the pair back into two permutes and a blend.
+        const __mmask16 low = (__mmask16)~high;
+        __m512 r = _mm512_castsi512_ps(joint);
+        asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}" : [r] "+v"(r) : [a] "v"(t[0]), [b] "m"(t[1]), [k] "Yk"(low));
+        asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}"
+            : [r] "+v"(r)
+            : [a] "v"(t[2]), [b] "m"(t[3]), [k] "Yk"(high));
+        return r;
     }
 }
 
@@ -499,7 +463,8 @@ struct SixteenVertices {
     __m512 x, y, z;
 };
 
-__attribute__((target("avx512f"))) inline SixteenVertices loadSixteen(const LaneMoves& moves, const float* v) {
+__attribute__((target("avx512f"))) inline SixteenVertices loadSixteen(const LaneMoves& moves,
+                                                                      const float* v) {
     const __m512 a = _mm512_loadu_ps(v);
     const __m512 b = _mm512_loadu_ps(v + 16);
     const __m512 c = _mm512_loadu_ps(v + 32);
@@ -519,18 +484,19 @@ __attribute__((target("avx512f"))) inline void storeSixteen(const LaneMoves& mov
     }
 }
 
-// ((c0 x + c1 y) + c2 z) for row r of the sixteen joints' elements m.
-__attribute__((target("avx512f"))) inline __m512 laneDirection(const __m512 (&m)[4][3], int r,
+// ((c0 x + c1 y) + c2 z) for a row of the sixteen joints' elements m (by column).
+__attribute__((target("avx512f"))) inline __m512 laneDirection(const __m512 (&m)[4],
                                                                const SixteenVertices& v) {
-    __m512 t = _mm512_mul_ps(m[0][r], v.x);
-    t = _mm512_add_ps(t, _mm512_mul_ps(m[1][r], v.y));
-    return _mm512_add_ps(t, _mm512_mul_ps(m[2][r], v.z));
+    __m512 t = _mm512_mul_ps(m[0], v.x);
+    t = _mm512_add_ps(t, _mm512_mul_ps(m[1], v.y));
+    return _mm512_add_ps(t, _mm512_mul_ps(m[2], v.z));
 }
 
 // Vertices i to i + 15, all of whose joints are below 16 x TABLES.
 template <bool NORMALS, bool TANGENTS, int TABLES>
-__attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32_t i, const JointElements& table,
-                                                    const LaneMoves& moves, __m512i joints) {
+__attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32_t i,
+                                                    const JointElements& table, const LaneMoves& moves,
+                                                    __m512i joints) {
     const SixteenVertices p = loadSixteen(moves, s.positions + 3 * i);
     SixteenVertices n = {}, t = {};
     if constexpr (NORMALS) {
@@ -549,32 +515,36 @@ __attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32
         wk[2 * h] = _mm512_permutex2var_ps(low, moves.weightFirst, high);
         wk[2 * h + 1] = _mm512_permutex2var_ps(low, moves.weightSecond, high);
     }
-    __m512 first[4][3];
-    __m512 sum[3];
+    // Row by row, each joint's four elements of the row looked up just before they are used (and the
+    // first joint's normal and tangent rows from the same elements), so that few are live at once.
+    __m512 sum[3], normal[3] = {}, tangent[3] = {};
     for (int k = 0; k < 4; k++) {
         const __m512i joint = _mm512_srli_epi32(joints, 8 * k);
-        __m512 m[4][3];
-        for (int c = 0; c < 4; c++) {
-            for (int r = 0; r < 3; r++) {
-                m[c][r] = jointElement<TABLES>(table.e[c][r], joint);
-            }
-        }
+        const __mmask16 high = TABLES == 4 ? _mm512_test_epi32_mask(joint, _mm512_set1_epi32(32)) : 0;
         for (int r = 0; r < 3; r++) {
-            const __m512 point = _mm512_add_ps(laneDirection(m, r, p), m[3][r]);
-            sum[r] = k == 0 ? _mm512_mul_ps(point, wk[0]) : _mm512_add_ps(sum[r], _mm512_mul_ps(point, wk[k]));
-        }
-        if (k == 0) {
-            std::memcpy(first, m, sizeof first);
+            __m512 m[4];
+            for (int c = 0; c < 4; c++) {
+                m[c] = jointElement<TABLES>(table.e[c][r], joint, high);
+            }
+            const __m512 point = _mm512_add_ps(laneDirection(m, p), m[3]);
+            sum[r] =
+                k == 0 ? _mm512_mul_ps(point, wk[0]) : _mm512_add_ps(sum[r], _mm512_mul_ps(point, wk[k]));
+            if (k == 0) {
+                if constexpr (NORMALS) {
+                    normal[r] = laneDirection(m, n);
+                }
+                if constexpr (TANGENTS) {
+                    tangent[r] = laneDirection(m, t);
+                }
+            }
         }
     }
     storeSixteen(moves, s.outPositions + 3 * i, sum[0], sum[1], sum[2]);
     if constexpr (NORMALS) {
-        storeSixteen(moves, s.outNormals + 3 * i, laneDirection(first, 0, n), laneDirection(first, 1, n),
-                     laneDirection(first, 2, n));
+        storeSixteen(moves, s.outNormals + 3 * i, normal[0], normal[1], normal[2]);
     }
     if constexpr (TANGENTS) {
-        storeSixteen(moves, s.outTangents + 3 * i, laneDirection(first, 0, t), laneDirection(first, 1, t),
-                     laneDirection(first, 2, t));
+        storeSixteen(moves, s.outTangents + 3 * i, tangent[0], tangent[1], tangent[2]);
     }
 }
 
@@ -600,9 +570,15 @@ __attribute__((target("avx512f"))) uint32_t skinSixteens(const SkinStreams& s, u
             i += 16;
             continue;
         }
+        if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xC0C0C0C0u)) == 0) {
+            table.layOut(s.palette, 4);
+            skinSixteen<NORMALS, TANGENTS, 4>(s, i, table, moves, joints);
+            i += 16;
+            continue;
+        }
         uint32_t end = i + 16;
         while (end < sixteens && _mm512_test_epi32_mask(_mm512_loadu_si512(s.joints + 4 * end),
-                                                        _mm512_set1_epi32((int32_t)0xE0E0E0E0u)) != 0) {
+                                                        _mm512_set1_epi32((int32_t)0xC0C0C0C0u)) != 0) {
             end += 16;
         }
         (void)skinQuarters<NORMALS, TANGENTS>(fromVertex(s, i), end - i);
@@ -620,7 +596,7 @@ template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const Ski
     if (set == SkinInstructions::AVX512) {
         i = skinSixteens<NORMALS, TANGENTS>(s, count);
     } else if (set == SkinInstructions::AVX2) {
-        i = skinLanes<NORMALS, TANGENTS>(s, count);
+        i = skinHalves<NORMALS, TANGENTS>(s, count);
     }
 #else
     (void)set;

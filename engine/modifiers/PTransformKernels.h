@@ -53,7 +53,7 @@ void skinPositionsNormals(const void* block, uint32_t count, const void* const* 
 void skinPositionsNormalsTangents(const void* block, uint32_t count, const void* const* inputs,
                                   void* const* outputs, const PModifierKernelContext* context);
 // The instruction sets the skin kernels can run on. The kernels take the widest the processor has: in
-// 512-bit registers sixteen vertices a step where their joints are below 32, else eight; eight in 256-bit
+// 512-bit registers sixteen vertices a step where their joints are below 64, else eight; two in 256-bit
 // ones, else one at a time; each vertex sees the same operations in the same order on every one, so all
 // give the same bits. skinVertices does a skin kernel's work on the given set (normals and tangents, or
 // tangents alone, may be null: not skinned); false, and nothing written, when the processor lacks the set.

@@ -236,9 +236,9 @@ TEST(TransformKernels, PositionsTakeAllFourJointsNormalsTheFirstAlone) {
 }
 
 // The wide skinning paths against the one-at-a-time path, bit for bit, over run lengths that leave every
-// tail (the wide paths take four, eight or sixteen vertices a step), few and many joints (up to 16 and 32
-// the 512-bit path permutes laid-out joints; a mix has steps of each kind and steps past them in one
-// run), spread and one-hot weights, and each set of streams. The floats after each output must stay as
+// tail (the wide paths take four, eight or sixteen vertices a step), few and many joints (up to 16, 32
+// and 64 the 512-bit path permutes laid-out joints; a mix has steps of each kind and steps past them in
+// one run), spread and one-hot weights, and each set of streams. The floats after each output must stay as
 // they were.
 TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
     seedRandom(21);
@@ -253,9 +253,9 @@ TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
         bool normals, tangents;
     };
     const Streams streamSets[] = {{false, false}, {true, false}, {true, true}};
-    const uint32_t MIXED = 0; // vertex i's joints below 16, 32 or 256 by (i / 16) % 3
-    const uint32_t jointCounts[] = {1, 3, 16, 32, 256, MIXED};
-    const uint32_t mixedBelow[] = {16, 32, 256};
+    const uint32_t MIXED = 0; // vertex i's joints below 16, 32, 64 or 256 by (i / 16) % 4
+    const uint32_t jointCounts[] = {1, 3, 16, 32, 64, 256, MIXED};
+    const uint32_t mixedBelow[] = {16, 32, 64, 256};
     const uint32_t longer[] = {40, 83};
     std::vector<uint32_t> counts;
     for (uint32_t count = 1; count <= 17; count++) {
@@ -271,7 +271,7 @@ TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
                 std::vector<float> weights = randomFloats(4 * count, 1.0f);
                 std::vector<uint8_t> joints(4 * count);
                 for (uint32_t i = 0; i < 4 * count; i++) {
-                    const uint32_t below = jointCount != MIXED ? jointCount : mixedBelow[(i / 64) % 3];
+                    const uint32_t below = jointCount != MIXED ? jointCount : mixedBelow[(i / 64) % 4];
                     joints[i] = (uint8_t)(random15() % below);
                     if (oneHot) {
                         weights[i] = i % 4 == (i / 4) % 4 ? 1.0f : 0.0f;

@@ -162,7 +162,7 @@ __attribute__((target("avx2"))) uint32_t skinHalves(const SkinStreams& s, uint32
                 first = m;
             }
         }
-        __m256 normal = sum, tangent = sum;
+        __m256 normal = _mm256_setzero_ps(), tangent = normal;
         if constexpr (NORMALS) {
             normal = halfDirection(first, loadHalves(s.normals + 3 * i));
         }
@@ -343,13 +343,12 @@ __attribute__((target("avx512f"))) uint32_t skinQuarters(const SkinStreams& s, u
     return i;
 }
 
-// Sixteen vertices a step, one in each lane of a 512-bit register, where every
-// joint a step's vertices name is below 64 (characters have a handful of joints). The twelve elements of
-// the joints' matrices are laid out, the first time a call needs them, as registers of sixteen joints
-// each, element (column, row) of joint 16 t + n in lane n of register t, so that one element of sixteen
-// vertices' joints is one permute by their joint numbers (below 32) or two masked ones (below 64), and
-// the rest of a step is the scalar path's multiplies and adds in its order. A run of steps with a joint
-// from 64 up goes by the quarters above.
+// Sixteen vertices a step, one in each lane of a 512-bit register, where every joint a step's vertices name
+// is below 64 (characters have a handful of joints). The twelve elements of the joints' matrices are laid
+// out, the first time a call needs them, as registers of sixteen joints each, element (column, row) of joint
+// 16 t + n in lane n of register t, so that one element of sixteen vertices' joints is one permute by their
+// joint numbers (below 32) or two masked ones (below 64), and the rest of a step is the scalar path's
+// multiplies and adds in its order. A run of steps with a joint from 64 up goes by the quarters above.
 struct JointElements {
     __m512 e[4][3][4]; // column, row, sixteen joints
     int tables = 0;    // how many sixteens are laid out
@@ -387,8 +386,8 @@ struct JointElements {
 };
 
 // An element of sixteen vertices' joints, from the first TABLES sixteens laid out (the permutes read the
-// joint numbers' low 4 or 5 bits alone; with four, the joints from 32 up, whose lanes are set in high,
-// are looked up in the last two and blended in).
+// joint numbers' low 4 or 5 bits alone; with four, the lanes set in high, whose joints are from 32 up,
+// are looked up in the last two).
 template <int TABLES>
 __attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[4], __m512i joint,
                                                               __mmask16 high) {

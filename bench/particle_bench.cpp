@@ -69,6 +69,20 @@ uint64_t expand(Particles& p) {
     return vertices;
 }
 
+// The sine and cosine the kernel takes: for 2^-12 <= |a| <= 256 the float nearest to the true value (the
+// long double one rounded), elsewhere the C library's.
+bool inNearestRange(float a) {
+    return std::fabs(a) >= 0x1p-12f && std::fabs(a) <= 256.0f;
+}
+
+float nearestSin(float a) {
+    return inNearestRange(a) ? (float)sinl((long double)a) : std::sin(a);
+}
+
+float nearestCos(float a) {
+    return inNearestRange(a) ? (float)cosl((long double)a) : std::cos(a);
+}
+
 // The plain expansion, particle by particle and vertex by vertex: the reference the kernel must match bit
 // for bit.
 void plainExpand(const Particles& p, std::vector<float>& position, std::vector<float>& color,
@@ -84,8 +98,8 @@ void plainExpand(const Particles& p, std::vector<float>& position, std::vector<f
             continue;
         }
         const float a = p.angle[i] + PParticleKernels::QUARTER_PI;
-        const float c = std::cos(a) * p.size[i] * PParticleKernels::SQRT2;
-        const float s = std::sin(a) * p.size[i] * PParticleKernels::SQRT2;
+        const float c = nearestCos(a) * p.size[i] * PParticleKernels::SQRT2;
+        const float s = nearestSin(a) * p.size[i] * PParticleKernels::SQRT2;
         for (uint32_t corner = 0; corner < 4; corner++) {
             for (uint32_t k = 0; k < 3; k++) {
                 const float d1 = c * u[k] + s * v[k];

@@ -4,8 +4,11 @@
 //   vertices of position, colour and texture corner, 36 bytes each). A second pair has every other particle
 //   dead. Before the rounds the kernel's quads are checked bit for bit against a plain per-particle
 //   expansion (the sine and cosine of the angle taken apart, each vertex written by itself): the
-//   kernel's speed-ups may not move a single bit of what the game draws. The last lines are the kernel's
-//   times as ratios of the bound's.
+//   kernel's speed-ups may not move a single bit of what the game draws. The plain expansion takes the
+//   kernel's rule for the sine and cosine, the float nearest to the true value for 2^-12 <= |a| <= 256
+//   (here the long double one, rounded) and the C library's outside: the kernel works them out itself,
+//   correctly rounded, where the library's sinf and cosf are a last place off for some angles. The last
+//   lines are the kernel's times as ratios of the bound's.
 
 #include <benchmark/benchmark.h>
 

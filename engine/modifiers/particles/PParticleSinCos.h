@@ -22,9 +22,9 @@ namespace VRDX {
     reduced by the nearest multiple n of pi/2, with pi/2 split in three
     parts so that x - n P1 and n P2 are exact and the remainder r carries
     a relative error near 2^-53; sin r and cos r are their Taylor series
-    to r^17 and r^18 (the first term left out is below 2^-63 at
-    |r| = pi/4), added up by Horner's rule in plain multiplies and adds;
-    the quadrant of n picks and signs them. The double results lie within
+    to r^15 and r^16 (the first terms left out are below 2^-54 and 2^-58
+    at |r| = pi/4), added up by Estrin's scheme in plain multiplies and
+    adds; the quadrant of n picks and signs them. The double results lie within
     2^-49 of the true values relative to their size; each is rounded to
     float only where it lies clear of the halfway point between two
     floats by more than 1024 double last places, a bound far above that
@@ -96,23 +96,20 @@ __attribute__((always_inline)) inline uint32_t particleSinCosLanes(const float* 
     std::memcpy(&quadrant, &shifted, sizeof quadrant);
     const ParticleDoubles4 r = ((d - n * HALF_PI_1) - n * HALF_PI_2) - n * HALF_PI_3;
     const ParticleDoubles4 r2 = r * r;
-    // 1 / k!, each exact before its rounding to double.
-    ParticleDoubles4 sp = r2 * (1.0 / 355687428096000.0) - (1.0 / 1307674368000.0);
-    sp = sp * r2 + (1.0 / 6227020800.0);
-    sp = sp * r2 - (1.0 / 39916800.0);
-    sp = sp * r2 + (1.0 / 362880.0);
-    sp = sp * r2 - (1.0 / 5040.0);
-    sp = sp * r2 + (1.0 / 120.0);
-    sp = sp * r2 - (1.0 / 6.0);
+    // The series in r^2 by Estrin's scheme, pairs first, so that the chain of dependent operations is
+    // short. 1 / k!, each exact before its rounding to double.
+    const ParticleDoubles4 r4 = r2 * r2;
+    const ParticleDoubles4 r8 = r4 * r4;
+    const ParticleDoubles4 s01 = r2 * (1.0 / 120.0) - (1.0 / 6.0);
+    const ParticleDoubles4 s23 = r2 * (1.0 / 362880.0) - (1.0 / 5040.0);
+    const ParticleDoubles4 s45 = r2 * (1.0 / 6227020800.0) - (1.0 / 39916800.0);
+    const ParticleDoubles4 sp = (s01 + s23 * r4) + (s45 - r4 * (1.0 / 1307674368000.0)) * r8;
     const ParticleDoubles4 sinR = r + (r * r2) * sp;
-    ParticleDoubles4 cp = r2 * (1.0 / 6402373705728000.0) - (1.0 / 20922789888000.0);
-    cp = cp * r2 + (1.0 / 87178291200.0);
-    cp = cp * r2 - (1.0 / 479001600.0);
-    cp = cp * r2 + (1.0 / 3628800.0);
-    cp = cp * r2 - (1.0 / 40320.0);
-    cp = cp * r2 + (1.0 / 720.0);
-    cp = cp * r2 - (1.0 / 24.0);
-    cp = cp * r2 + 0.5;
+    const ParticleDoubles4 c01 = 0.5 - r2 * (1.0 / 24.0);
+    const ParticleDoubles4 c23 = (1.0 / 720.0) - r2 * (1.0 / 40320.0);
+    const ParticleDoubles4 c45 = (1.0 / 3628800.0) - r2 * (1.0 / 479001600.0);
+    const ParticleDoubles4 c67 = (1.0 / 87178291200.0) - r2 * (1.0 / 20922789888000.0);
+    const ParticleDoubles4 cp = (c01 + c23 * r4) + (c45 + c67 * r4) * r8;
     const ParticleDoubles4 cosR = 1.0 - r2 * cp;
     // Quadrant q: sin x = sin r, cos r, -sin r, -cos r and cos x = cos r, -sin r, -cos r, sin r.
     ParticleInts4 sinBits;

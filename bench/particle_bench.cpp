@@ -4,8 +4,11 @@
 //   vertices of position, colour and texture corner, 36 bytes each). A second pair has every other particle
 //   dead. Before the rounds the kernel's quads are checked bit for bit against a plain per-particle
 //   expansion (the sine and cosine of the angle taken apart, each vertex written by itself): the
-//   kernel's speed-ups may not move a single bit of what the game draws. The last lines are the kernel's
-//   times as ratios of the bound's.
+//   kernel's speed-ups may not move a single bit of what the game draws. The plain expansion takes the
+//   kernel's rule for the sine and cosine, the float nearest to the true value for 2^-12 <= |a| <= 256
+//   (here the long double one, rounded) and the C library's outside: the kernel works them out itself,
+//   correctly rounded, where the library's sinf and cosf are a last place off for some angles. The last
+//   lines are the kernel's times as ratios of the bound's.
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +72,20 @@ uint64_t expand(Particles& p) {
     return vertices;
 }
 
+// The sine and cosine the kernel takes: for 2^-12 <= |a| <= 256 the float nearest to the true value (the
+// long double one rounded), elsewhere the C library's.
+bool inNearestRange(float a) {
+    return std::fabs(a) >= 0x1p-12f && std::fabs(a) <= 256.0f;
+}
+
+float nearestSin(float a) {
+    return inNearestRange(a) ? (float)sinl((long double)a) : std::sin(a);
+}
+
+float nearestCos(float a) {
+    return inNearestRange(a) ? (float)cosl((long double)a) : std::cos(a);
+}
+
 // The plain expansion, particle by particle and vertex by vertex: the reference the kernel must match bit
 // for bit.
 void plainExpand(const Particles& p, std::vector<float>& position, std::vector<float>& color,
@@ -84,8 +101,8 @@ void plainExpand(const Particles& p, std::vector<float>& position, std::vector<f
             continue;
         }
         const float a = p.angle[i] + PParticleKernels::QUARTER_PI;
-        const float c = std::cos(a) * p.size[i] * PParticleKernels::SQRT2;
-        const float s = std::sin(a) * p.size[i] * PParticleKernels::SQRT2;
+        const float c = nearestCos(a) * p.size[i] * PParticleKernels::SQRT2;
+        const float s = nearestSin(a) * p.size[i] * PParticleKernels::SQRT2;
         for (uint32_t corner = 0; corner < 4; corner++) {
             for (uint32_t k = 0; k < 3; k++) {
                 const float d1 = c * u[k] + s * v[k];

@@ -5,9 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PModifierSceneAccess.h"
+#include "engine/modifiers/particles/PParticleSinCos.h"
 #include "engine/modifiers/particles/PParticleStreamTypes.h"
 #include "engine/render/interface/PPrimitive.h"
 #include "engine/scene/nodes/PNode.h"
@@ -114,6 +119,156 @@ void store4(float* out, float a, float b, float c, float d) {
     out[3] = d;
 }
 
+// The streams of a quad expansion.
+struct QuadStreams {
+    const PParticleQuadBlock* axes;
+    const float* positions;
+    const float* angles;
+    const float* sizes;
+    const float* lifetimes;
+    const float* colors;
+    float* quadPositions;
+    float* quadColors;
+    float* texture;
+};
+
+// The texture corners of a quad's four vertices, in the order its positions go.
+alignas(32) const float QUAD_CORNERS[8] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+
+// The living particles of one batch (first to end, at most QUAD_BATCH), and the sines and cosines of
+// their angles plus a quarter turn, taken four at a time; the lanes past the last living particle take a
+// harmless angle and are not read. Returns how many live.
+__attribute__((always_inline)) inline uint32_t takeBatch(const QuadStreams& q, uint32_t first, uint32_t end,
+                                                         uint32_t* living, float* sines, float* cosines) {
+    float turned[QUAD_BATCH];
+    uint32_t alive = 0;
+    for (uint32_t i = first; i < end; i++) {
+        living[alive] = i;
+        turned[alive] = q.angles[i] + PParticleKernels::QUARTER_PI;
+        alive += q.lifetimes[i] > 0.0f ? 1 : 0;
+    }
+    for (uint32_t k = alive; k % 4 != 0; k++) {
+        turned[k] = 1.0f;
+    }
+    particleSinCosBody(turned, (alive + 3) & ~3u, sines, cosines);
+    return alive;
+}
+
+// A quad's four corner positions (P + d1, P + d2, P - d1, P - d2), each with a fourth lane to drop.
+struct QuadCorners {
+    Lanes4 corner[4];
+};
+
+__attribute__((always_inline)) inline QuadCorners cornersOf(const QuadStreams& q, Lanes4 u, Lanes4 v, uint32_t i,
+                                                            float sine, float cosine) {
+    const float c = cosine * q.sizes[i] * PParticleKernels::SQRT2;
+    const float s = sine * q.sizes[i] * PParticleKernels::SQRT2;
+    // Each lane does one component's scalar operations.
+    const Lanes4 d1 = c * u + s * v;
+    const Lanes4 d2 = c * v - s * u;
+    const float* at = q.positions + 3 * i;
+    const Lanes4 p = {at[0], at[1], at[2], 0.0f};
+    return {{p + d1, p + d2, p - d1, p - d2}};
+}
+
+// Asks for the line at byte offset ahead of out, to be written (with PREFETCHW where the function it lands
+// in may use it): the quads are larger than the caches near the processor, and a store that has to wait for
+// its line holds up the ones behind it; asked for a batch ahead, the lines are there when the stores come.
+// (Integer arithmetic: the address may lie past the buffer, which a prefetch does not touch.)
+__attribute__((always_inline)) inline void prefetchForWrite(const float* out, uintptr_t ahead) {
+    __builtin_prefetch((const void*)((uintptr_t)out + ahead), 1);
+}
+
+// The axes with a zero fourth lane.
+Lanes4 axisOf(const float* axis) {
+    return Lanes4{axis[0], axis[1], axis[2], 0.0f};
+}
+
+uint64_t expandQuads(const QuadStreams& streams, uint32_t count) {
+    // A copy the stores cannot alias, so that the stream pointers stay in registers.
+    const QuadStreams q = streams;
+    const Lanes4 u = axisOf(q.axes->u);
+    const Lanes4 v = axisOf(q.axes->v);
+    const Lanes4 cornersLow = load4(QUAD_CORNERS);
+    const Lanes4 cornersHigh = load4(QUAD_CORNERS + 4);
+    uint32_t vertices = 0;
+    for (uint32_t first = 0; first < count; first += QUAD_BATCH) {
+        const uint32_t end = count - first < QUAD_BATCH ? count : first + QUAD_BATCH;
+        uint32_t living[QUAD_BATCH];
+        float sines[QUAD_BATCH];
+        float cosines[QUAD_BATCH];
+        const uint32_t alive = takeBatch(q, first, end, living, sines, cosines);
+        for (uint32_t k = 0; k < alive; k++) {
+            const uint32_t i = living[k];
+            const QuadCorners quad = cornersOf(q, u, v, i, sines[k], cosines[k]);
+            // Corners 0 to 2 as whole 4-float stores, each fourth float overwritten by the next corner's x.
+            float* out = q.quadPositions + 3 * vertices;
+            prefetchForWrite(out, QUAD_BATCH * 48);
+            prefetchForWrite(q.quadColors + 4 * vertices, QUAD_BATCH * 64);
+            prefetchForWrite(q.texture + 2 * vertices, QUAD_BATCH * 32);
+            store4(out, quad.corner[0]);
+            store4(out + 3, quad.corner[1]);
+            store4(out + 6, quad.corner[2]);
+            store3(out + 9, quad.corner[3]);
+            const Lanes4 color = load4(q.colors + 4 * i);
+            float* outColor = q.quadColors + 4 * vertices;
+            for (uint32_t corner = 0; corner < 4; corner++) {
+                store4(outColor + 4 * corner, color);
+            }
+            store4(q.texture + 2 * vertices, cornersLow);
+            store4(q.texture + 2 * vertices + 4, cornersHigh);
+            vertices += 4;
+        }
+    }
+    return vertices;
+}
+
+#if defined(__x86_64__)
+// The same bits with the sines and cosines in 256-bit registers and each particle's 144 bytes written in
+// five stores instead of eleven.
+__attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStreams& streams, uint32_t count) {
+    // A copy the stores cannot alias, so that the stream pointers stay in registers.
+    const QuadStreams q = streams;
+    const Lanes4 u = axisOf(q.axes->u);
+    const Lanes4 v = axisOf(q.axes->v);
+    const __m256 corners = _mm256_load_ps(QUAD_CORNERS);
+    uint32_t vertices = 0;
+    for (uint32_t first = 0; first < count; first += QUAD_BATCH) {
+        const uint32_t end = count - first < QUAD_BATCH ? count : first + QUAD_BATCH;
+        uint32_t living[QUAD_BATCH];
+        float sines[QUAD_BATCH];
+        float cosines[QUAD_BATCH];
+        const uint32_t alive = takeBatch(q, first, end, living, sines, cosines);
+        for (uint32_t k = 0; k < alive; k++) {
+            const uint32_t i = living[k];
+            const QuadCorners quad = cornersOf(q, u, v, i, sines[k], cosines[k]);
+            // The four corners' twelve floats packed into three 4-float vectors (a, b, e, f the corners).
+            const __m128 a = (__m128)quad.corner[0];
+            const __m128 b = (__m128)quad.corner[1];
+            const __m128 e = (__m128)quad.corner[2];
+            const __m128 f = (__m128)quad.corner[3];
+            const __m128 b0a2 = _mm_shuffle_ps(b, a, _MM_SHUFFLE(2, 2, 0, 0));     // b0 b0 a2 a2
+            const __m128 low = _mm_shuffle_ps(a, b0a2, _MM_SHUFFLE(0, 2, 1, 0));   // a0 a1 a2 b0
+            const __m128 middle = _mm_shuffle_ps(b, e, _MM_SHUFFLE(1, 0, 2, 1));   // b1 b2 e0 e1
+            const __m128 e2f0 = _mm_shuffle_ps(e, f, _MM_SHUFFLE(0, 0, 2, 2));     // e2 e2 f0 f0
+            const __m128 high = _mm_shuffle_ps(e2f0, f, _MM_SHUFFLE(2, 1, 2, 0));  // e2 f0 f1 f2
+            float* out = q.quadPositions + 3 * vertices;
+            prefetchForWrite(out, QUAD_BATCH * 48);
+            prefetchForWrite(q.quadColors + 4 * vertices, QUAD_BATCH * 64);
+            prefetchForWrite(q.texture + 2 * vertices, QUAD_BATCH * 32);
+            _mm256_storeu_ps(out, _mm256_set_m128(middle, low));
+            _mm_storeu_ps(out + 8, high);
+            const __m256 color = _mm256_broadcast_ps((const __m128*)(q.colors + 4 * i));
+            _mm256_storeu_ps(q.quadColors + 4 * vertices, color);
+            _mm256_storeu_ps(q.quadColors + 4 * vertices + 8, color);
+            _mm256_storeu_ps(q.texture + 2 * vertices, corners);
+            vertices += 4;
+        }
+    }
+    return vertices;
+}
+#endif
+
 } // namespace
 
 constinit PModifier PParticleKernels::rotatedQuadExplode("particleRotatedQuadExplode", prepareQuad, quadKernel, 5, 3,
@@ -149,65 +304,22 @@ void PParticleKernels::quadPacketSizes(const void* const*, const uint32_t* input
 
 uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCounts, const void* const* inputs,
                                       void* const* outputs, const PModifierPacketContext*) {
-    const PParticleQuadBlock* axes = (const PParticleQuadBlock*)block;
-    const float* positions = (const float*)inputs[0];
-    const float* angles = (const float*)inputs[1];
-    const float* sizes = (const float*)inputs[2];
-    const float* lifetimes = (const float*)inputs[3];
-    const float* colors = (const float*)inputs[4];
-    float* quadPositions = (float*)outputs[0];
-    float* quadColors = (float*)outputs[1];
-    float* texture = (float*)outputs[2];
-    // The texture corners of a quad's four vertices, in the order its positions go.
-    static const float corners[8] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-    const Lanes4 cornersLow = load4(corners);
-    const Lanes4 cornersHigh = load4(corners + 4);
-    // The axes with a zero fourth lane; each lane below does one component's scalar operations.
-    const Lanes4 u = {axes->u[0], axes->u[1], axes->u[2], 0.0f};
-    const Lanes4 v = {axes->v[0], axes->v[1], axes->v[2], 0.0f};
-    uint32_t vertices = 0;
-    const uint32_t count = inputCounts[0];
-    for (uint32_t first = 0; first < count; first += QUAD_BATCH) {
-        const uint32_t end = count - first < QUAD_BATCH ? count : first + QUAD_BATCH;
-        uint32_t living[QUAD_BATCH];
-        uint32_t alive = 0;
-        for (uint32_t i = first; i < end; i++) {
-            living[alive] = i;
-            alive += lifetimes[i] > 0.0f ? 1 : 0;
-        }
-        // The sines and cosines of a batch first, so that no call waits on the expansion before it. One
-        // call for both: the C library's sincosf gives the same bits as its sinf and cosf apart, and
-        // shares their range reduction.
-        float sines[QUAD_BATCH];
-        float cosines[QUAD_BATCH];
-        for (uint32_t k = 0; k < alive; k++) {
-            sincosf(angles[living[k]] + QUARTER_PI, &sines[k], &cosines[k]);
-        }
-        for (uint32_t k = 0; k < alive; k++) {
-            const uint32_t i = living[k];
-            const float c = cosines[k] * sizes[i] * SQRT2;
-            const float s = sines[k] * sizes[i] * SQRT2;
-            const Lanes4 d1 = c * u + s * v;
-            const Lanes4 d2 = c * v - s * u;
-            const float* at = positions + 3 * i;
-            const Lanes4 p = {at[0], at[1], at[2], 0.0f};
-            // Corners 0 to 2 as whole 4-float stores, each fourth float overwritten by the next corner's x.
-            float* quad = quadPositions + 3 * vertices;
-            store4(quad, p + d1);
-            store4(quad + 3, p + d2);
-            store4(quad + 6, p - d1);
-            store3(quad + 9, p - d2);
-            const Lanes4 color = load4(colors + 4 * i);
-            float* outColor = quadColors + 4 * vertices;
-            for (uint32_t corner = 0; corner < 4; corner++) {
-                store4(outColor + 4 * corner, color);
-            }
-            store4(texture + 2 * vertices, cornersLow);
-            store4(texture + 2 * vertices + 4, cornersHigh);
-            vertices += 4;
-        }
+    const QuadStreams streams = {(const PParticleQuadBlock*)block,
+                                 (const float*)inputs[0],
+                                 (const float*)inputs[1],
+                                 (const float*)inputs[2],
+                                 (const float*)inputs[3],
+                                 (const float*)inputs[4],
+                                 (float*)outputs[0],
+                                 (float*)outputs[1],
+                                 (float*)outputs[2]};
+#if defined(__x86_64__)
+    // The processor's features are read once at start-up by the compiler's run time; this only tests a bit.
+    if (__builtin_cpu_supports("avx2")) {
+        return expandQuadsWide(streams, inputCounts[0]);
     }
-    return vertices;
+#endif
+    return expandQuads(streams, inputCounts[0]);
 }
 
 void PParticleKernels::quaternionKernel(const void*, uint32_t count, const void* const* inputs, void* const* outputs,

@@ -20,7 +20,9 @@ namespace VRDX {
     P - d1, P - d2 with texture coordinates (1, 1), (0, 1), (0, 0), (1, 0)
     and the particle's colour, where a = angle + pi/4,
     c = cos(a) size sqrt2, s = sin(a) size sqrt2, d1 = cU + sV,
-    d2 = cV - sU. The quads are packed: dead particles leave no gap. U and
+    d2 = cV - sU (sin and cos as PParticleSinCos.h takes them: the nearest
+    float for 2^-12 <= |a| <= 256). The quads are packed: dead particles
+    leave no gap. U and
     V (the prepared block) are the camera's right and up axes in the
     emitter's space: the camera's first two world axes times the transpose
     of the emitter's world matrix.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/modifiers/particles/PParticleKernels.h"
+#include "engine/modifiers/particles/PParticleSinCos.h"
 #include "engine/modifiers/particles/PParticleStreamTypes.h"
 #include "engine/render/interface/PPrimitive.h"
 
@@ -53,6 +54,33 @@ Quads explode(const std::vector<Particle>& particles, const PParticleQuadBlock& 
 }
 
 const PParticleQuadBlock AXES = {{1, 0, 0, 0}, {0, 1, 0, 0}};
+
+// The kernel's sine and cosine rule: for 2^-12 <= |a| <= 256 the float nearest to the true value (the long
+// double one rounded), elsewhere the C library's sincosf.
+void nearestSinCos(float a, float* sine, float* cosine) {
+    if (std::fabs(a) >= 0x1p-12f && std::fabs(a) <= 256.0f) {
+        *sine = (float)sinl((long double)a);
+        *cosine = (float)cosl((long double)a);
+    } else {
+        sincosf(a, sine, cosine);
+    }
+}
+
+// Two angles whose sine or cosine in double lies near the halfway point between two floats.
+const float NEAR_HALFWAY_1 = 0x1.01a84cp-1f;
+const float NEAR_HALFWAY_2 = 0x1.1a676ep-1f;
+// Two angles whose sine or cosine the C library's sincosf gives a last place off the nearest float.
+const float LIBRARY_OFF_1 = 0x1.000032p-1f;
+const float LIBRARY_OFF_2 = 0x1.c90ff4p+0f;
+
+// Angles for each path of the sines and cosines: ordinary ones, the ends of the range and just outside,
+// lanes whose double result lies near a halfway point between floats (taken again in long double), and
+// large ones far out of range, where the vector path's reduction would be wrong and only the library's
+// answer is right, and two the library rounds the wrong way.
+const float SPECIAL_ANGLES[] = {1e10f,          LIBRARY_OFF_2,  -3.0e7f,         -2.75f, 1000.0f,  LIBRARY_OFF_1,
+                                0x1p-12f,       0x1.fffffep-13f, 256.0f,         -256.0f, 0x1.000002p+8f,
+                                0.0f,           -0.0f,           1e-20f,          NEAR_HALFWAY_1,
+                                NEAR_HALFWAY_2, -NEAR_HALFWAY_1, -0x1.921fb6p+0f};
 
 void expectNear3(const float* got, float x, float y, float z, const char* what) {
     EXPECT_NEAR(got[0], x, 1e-5f) << what;
@@ -110,7 +138,9 @@ TEST(ParticleQuadKernel, LivingParticlesBecomePackedQuads) {
 
 // Packets of any length, living and dead particles in any pattern, against the particle-by-particle rule to
 // the bit (sine and cosine taken apart, each corner written by itself): the kernel takes its sines in
-// batches, so the lengths cross a batch's end. Nothing is written past the living quads.
+// batches, four at a time, so the lengths cross a batch's end and the living particles fill the lanes of
+// a batch in every pattern; some particles take the special angles, in lanes that vary with the length.
+// Nothing is written past the living quads.
 TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
     const PParticleQuadBlock block = {{0.6f, 0.8f, 0.0f, 0.0f}, {-0.8f, 0.6f, 0.0f, 0.0f}};
     const uint32_t counts[] = {1, 15, 16, 17, 31, 33, 40};
@@ -124,7 +154,10 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
         {"every other", [](uint32_t i, uint32_t) { return i % 2 == 1; }},
         {"first and last", [](uint32_t i, uint32_t count) { return i == 0 || i == count - 1; }},
         {"runs of five", [](uint32_t i, uint32_t) { return i / 5 % 2 == 0; }},
+        {"all but every fourth", [](uint32_t i, uint32_t) { return i % 4 != 3; }},
+        {"one in three", [](uint32_t i, uint32_t) { return i % 3 == 0; }},
     };
+    const uint32_t specials = sizeof SPECIAL_ANGLES / sizeof SPECIAL_ANGLES[0];
     const float corners[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
     for (uint32_t count : counts) {
         for (const Pattern& pattern : patterns) {
@@ -132,7 +165,8 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
             for (uint32_t i = 0; i < count; i++) {
                 const float f = (float)i;
                 particles[i] = {{f, -2.0f * f, 0.5f + f},
-                                -3.0f + 0.37f * f,
+                                i % 3 == 1 ? SPECIAL_ANGLES[(i / 3 + count) % specials] - PParticleKernels::QUARTER_PI
+                                           : -3.0f + 0.37f * f,
                                 0.1f + 0.05f * f,
                                 pattern.alive(i, count) ? 1.0f : 0.0f,
                                 {0.1f * f, 0.5f, 0.25f, 1.0f}};
@@ -142,9 +176,11 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
                 if (!(p.lifetime > 0.0f)) {
                     continue;
                 }
-                const float a = p.angle + PParticleKernels::QUARTER_PI;
-                const float c = std::cos(a) * p.size * PParticleKernels::SQRT2;
-                const float s = std::sin(a) * p.size * PParticleKernels::SQRT2;
+                float sine = 0.0f;
+                float cosine = 0.0f;
+                nearestSinCos(p.angle + PParticleKernels::QUARTER_PI, &sine, &cosine);
+                const float c = cosine * p.size * PParticleKernels::SQRT2;
+                const float s = sine * p.size * PParticleKernels::SQRT2;
                 for (uint32_t corner = 0; corner < 4; corner++) {
                     for (int k = 0; k < 3; k++) {
                         const float d1 = c * block.u[k] + s * block.v[k];
@@ -165,6 +201,39 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
             EXPECT_EQ(std::memcmp(quads.positions.data(), positions.data(), 4 * positions.size()), 0) << what;
             EXPECT_EQ(std::memcmp(quads.colors.data(), colors.data(), 4 * colors.size()), 0) << what;
             EXPECT_EQ(std::memcmp(quads.st.data(), st.data(), 4 * st.size()), 0) << what;
+        }
+    }
+}
+
+// Each special angle in each of the four lanes, among ordinary neighbours, through both instruction sets'
+// paths: the nearest float in range, the library's answer outside it, to the bit.
+TEST(ParticleQuadKernel, SinesAndCosinesInEveryLane) {
+    const uint32_t specials = sizeof SPECIAL_ANGLES / sizeof SPECIAL_ANGLES[0];
+    for (uint32_t special = 0; special < specials; special++) {
+        for (uint32_t lane = 0; lane < 8; lane++) {
+            float angles[8];
+            for (uint32_t k = 0; k < 8; k++) {
+                angles[k] = k == lane ? SPECIAL_ANGLES[special] : 0.25f + 0.5f * (float)k;
+            }
+            float expectedSines[8];
+            float expectedCosines[8];
+            for (uint32_t k = 0; k < 8; k++) {
+                nearestSinCos(angles[k], &expectedSines[k], &expectedCosines[k]);
+            }
+            float sines[8];
+            float cosines[8];
+            particleSinCos(angles, 8, sines, cosines);
+            const std::string what = "angle " + std::to_string(SPECIAL_ANGLES[special]) + " in lane " +
+                                     std::to_string(lane);
+            EXPECT_EQ(std::memcmp(sines, expectedSines, sizeof sines), 0) << what;
+            EXPECT_EQ(std::memcmp(cosines, expectedCosines, sizeof cosines), 0) << what;
+#if defined(__x86_64__)
+            if (__builtin_cpu_supports("avx2")) {
+                particleSinCosWide(angles, 8, sines, cosines);
+                EXPECT_EQ(std::memcmp(sines, expectedSines, sizeof sines), 0) << what << ", 256 bits";
+                EXPECT_EQ(std::memcmp(cosines, expectedCosines, sizeof cosines), 0) << what << ", 256 bits";
+            }
+#endif
         }
     }
 }

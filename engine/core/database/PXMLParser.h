@@ -46,8 +46,9 @@ namespace VRDX {
     everything inside them, attributes the element's type does not have are
     ignored. It counts the elements still open, so a file that ends inside one
     is short (PE_INSUFFICIENT_DATA); a token longer than MAX_TOKEN_BYTES, an
-    end tag with nothing open, or an attribute registered with a type that has
-    no text form is corrupt (PE_CORRUPT_DATA). After the first failure
+    end tag with nothing open, an attribute registered with a type that has
+    no text form, or an integer (attribute or data value) with anything but
+    white space around its sign and digits is corrupt (PE_CORRUPT_DATA). After the first failure
     nextElement answers false for good, and getReadResult tells why (0 at a
     clean end).
 
@@ -70,8 +71,8 @@ public:
 
     // Reading. readHeader: PE_CORRUPT_DATA unless the file starts (after an optional byte order mark) with
     // the declaration and VRDXFILE. readValues: PE_NULL_POINTER null type or destination, PE_INVALID_VALUE a
-    // type whose sizes do not match its base type, PE_CORRUPT_DATA a tag where a value belongs or char data
-    // shorter than asked, PE_INSUFFICIENT_DATA the file ends.
+    // type whose sizes do not match its base type, PE_CORRUPT_DATA a tag where a value belongs, an integer
+    // value with other bytes in it or char data shorter than asked, PE_INSUFFICIENT_DATA the file ends.
     PResult readHeader() override;
     bool nextElement(bool stopAtEnd) override;
     PResult readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) override;

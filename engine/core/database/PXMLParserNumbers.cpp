@@ -252,18 +252,24 @@ uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint
         });
 }
 
+// An optional sign and decimal digits from at up to last, kept modulo 2^32: the byte after the digits, null
+// when there are none.
+static VRDX_VALUE_STEP const char* readInteger(const char* at, const char* last, uint32_t* value) {
+    const bool negative = at < last && *at == '-';
+    at += at < last && (*at == '-' || *at == '+') ? 1 : 0;
+    const char* digits = at;
+    uint32_t number = 0;
+    for (; at < last && isDigit(*at); at++) {
+        number = number * 10 + (uint32_t)(*at - '0');
+    }
+    *value = negative ? 0u - number : number;
+    return at == digits ? nullptr : at;
+}
+
 uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
                             const char** end) {
     return parseRun<uint32_t>(text, last, out, count, end, [last](const char* start, uint32_t* value) {
-        const bool negative = start < last && *start == '-';
-        start += start < last && (*start == '-' || *start == '+') ? 1 : 0;
-        const char* digits = start;
-        uint32_t number = 0;
-        for (; start < last && isDigit(*start); start++) {
-            number = number * 10 + (uint32_t)(*start - '0');
-        }
-        *value = negative ? 0u - number : number;
-        return start == digits ? nullptr : start;
+        return readInteger(start, last, value);
     });
 }
 
@@ -300,19 +306,18 @@ float parseFloat(const char* text, const char* last, const char** end) {
     return (float)wide;
 }
 
-uint32_t parseInteger(const char* text) {
-    while (isSpace(*text)) {
+bool parseInteger(const char* text, const char* last, uint32_t* value) {
+    while (text < last && isBlank(*text)) {
         text++;
     }
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') {
-        text++;
+    const char* at = readInteger(text, last, value);
+    if (at == nullptr) {
+        return false;
     }
-    uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; text++) {
-        value = value * 10 + (uint32_t)(*text - '0');
+    while (at < last && isBlank(*at)) {
+        at++;
     }
-    return negative ? 0u - value : value;
+    return at == last;
 }
 
 uint32_t parseHex(const char* text) {

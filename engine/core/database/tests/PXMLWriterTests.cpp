@@ -198,9 +198,23 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
     const char none[] = "abc";
     EXPECT_EQ(parseFloat(none, none + sizeof(none) - 1, &end), 0.0f);
     EXPECT_EQ(end, none);
-    EXPECT_EQ(parseInteger("4294967295"), 4294967295u);
-    EXPECT_EQ(parseInteger(" -1"), 4294967295u);
-    EXPECT_EQ(parseInteger("12abc"), 12u);
+    // Integers: the whole text but for white space around them, or nothing.
+    const struct {
+        const char* text;
+        bool read;
+        uint32_t value;
+    } integers[] = {
+        {"4294967295", true, 4294967295u}, {" -1\n", true, 4294967295u}, {"+12\t", true, 12u},
+        {"12abc", false, 0}, {"2~00", false, 0}, {"-", false, 0}, {"- 1", false, 0},
+        {"1 2", false, 0}, {"", false, 0}, {" ", false, 0},
+    };
+    for (const auto& c : integers) {
+        uint32_t value = 0;
+        EXPECT_EQ(parseInteger(c.text, c.text + std::strlen(c.text), &value), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
     EXPECT_EQ(parseHex("ff"), 255u);
     std::setlocale(LC_NUMERIC, "C");
     if (chosen == nullptr) {

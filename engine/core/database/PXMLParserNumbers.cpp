@@ -9,6 +9,10 @@
 
 #include "engine/core/types/PDataTypeInfo.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VRDX {
 
 static bool isSpace(char c) {
@@ -238,18 +242,63 @@ static uint64_t parseRun(const char* text, const char* last, uint8_t* out, uint6
     return taken;
 }
 
+// The writer's form, d.ddddddddde(+|-)dd, followed by a space, from at (16 bytes there at least): the bytes'
+// shape checked sixteen at once, then read as parseWrittenFloat reads them. False, with nothing read, for
+// any other text and for the values roundDecimal leaves to the full conversion.
+static VRDX_VALUE_STEP bool parseWrittenFloatSpaced(const char* at, bool negative, float* value) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128((const __m128i*)at);
+    const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const unsigned digits =
+        (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets));
+    // '.' at 1, 'e' or 'E' at 11, the space at 15.
+    const __m128i marks = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0,
+                                                                           0, 0, 0)),
+                                         _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', 0, 0, 0, ' '));
+    constexpr unsigned DIGIT_PLACES = 0x67FD; // 0, 2 to 10, 13, 14
+    constexpr unsigned MARK_PLACES = 0x8802;  // 1, 11, 15
+    if (digits != DIGIT_PLACES || ((unsigned)_mm_movemask_epi8(marks) & MARK_PLACES) != MARK_PLACES ||
+        (at[12] != '+' && at[12] != '-')) {
+        return false;
+    }
+    uint64_t middle;
+    std::memcpy(&middle, at + 2, sizeof(middle));
+    const uint64_t mantissa =
+        (uint64_t)(uint8_t)(at[0] - '0') * 1000000000u + (uint64_t)eightDigitsValue(middle) * 10u +
+        (uint8_t)(at[10] - '0');
+    const int32_t written = (at[13] - '0') * 10 + (at[14] - '0');
+    return roundDecimal(mantissa, (at[12] == '-' ? -written : written) - 9, negative, value);
+#else
+    const char* end = nullptr;
+    return at[15] == ' ' && parseWrittenFloat(at, at + 16, negative, value, &end);
+#endif
+}
+
 uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count,
                           const char** end) {
-    return parseRun<float>(
-        text, last, out, count, end, [last](const char* start, float* value) -> const char* {
-            const bool negative = start < last && *start == '-';
+    const char* at = text;
+    uint64_t taken = 0;
+    for (; taken < count; taken++) {
+        const char* start = at;
+        while (start < last && isBlank(*start)) {
+            start++;
+        }
+        const bool negative = start < last && *start == '-';
+        const char* number = start + (negative ? 1 : 0);
+        float value;
+        if (last - number >= 16 && parseWrittenFloatSpaced(number, negative, &value)) {
+            at = number + 16;
+        } else {
             const char* stop = nullptr;
-            if (parseWrittenFloat(start + (negative ? 1 : 0), last, negative, value, &stop) ||
-                parsePlainFloat(start, last, value, &stop)) {
-                return stop;
+            if (!parsePlainFloat(start, last, &value, &stop) || stop == last || !isBlank(*stop)) {
+                break;
             }
-            return nullptr;
-        });
+            at = stop + 1;
+        }
+        std::memcpy(out + taken * sizeof(value), &value, sizeof(value));
+    }
+    *end = at;
+    return taken;
 }
 
 // An optional sign and decimal digits from at up to last, kept modulo 2^32: the byte after the digits, null

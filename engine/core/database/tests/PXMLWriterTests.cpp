@@ -302,6 +302,45 @@ TEST_F(XMLWriterTest, DecimalTextsReadAsTheCorrectlyRoundedConversion) {
         ASSERT_EQ(std::memcmp(&value, &expected, sizeof(value)), 0) << text;
         ASSERT_EQ(end, parsed.ptr) << text;
     }
+
+    // The same numbers as a data block's run, each followed by a space: every value the run reader takes is
+    // the conversion's; where it stops, the value is passed over and the run read on from the next.
+    std::string run;
+    std::vector<float> expected;
+    for (const std::string& text : texts) {
+        float value = 0.0f;
+        const char* last = text.data() + text.size() - 1;
+        const std::from_chars_result parsed = std::from_chars(text.data(), last, value);
+        if (parsed.ec == std::errc() && parsed.ptr == last && text[0] != '-' && text[0] != '.') {
+            run += (expected.size() % 2 == 0 ? "-" : "") + text.substr(0, text.size() - 1) + " ";
+            expected.push_back(expected.size() % 2 == 0 ? -value : value);
+        }
+    }
+    const char* at = run.data();
+    const char* last = run.data() + run.size();
+    std::vector<float> values(expected.size());
+    size_t done = 0;
+    size_t taken = 0;
+    while (done < expected.size()) {
+        const char* end = nullptr;
+        const uint64_t count =
+            parsePlainFloats(at, last, (uint8_t*)(values.data() + done), expected.size() - done, &end);
+        for (uint64_t i = 0; i < count; i++) {
+            ASSERT_EQ(std::memcmp(&values[done + i], &expected[done + i], sizeof(float)), 0)
+                << "value " << done + i << " after " << std::string(at, 40);
+        }
+        taken += count;
+        done += count;
+        at = end;
+        if (done < expected.size()) {
+            const char* stop = nullptr;
+            (void)parseFloat(at, last, &stop);
+            ASSERT_GT(stop, at);
+            at = stop;
+            done++;
+        }
+    }
+    EXPECT_GT(taken, expected.size() / 3) << "the run reader takes the common forms itself";
 }
 
 TEST_F(XMLWriterTest, CallResults) {

@@ -122,10 +122,7 @@ PParser::~PParser() {
 }
 
 // An index the codec had no code for when it was made (the attribute table not built yet) is looked up.
-int32_t PParser::codeOf(int32_t index) const {
-    if (index > 0 && (uint32_t)index < indexCount && block != nullptr && codes[index] != 0) {
-        return codes[index];
-    }
+int32_t PParser::lookUpCode(int32_t index) {
     return typeCodeOf(index);
 }
 

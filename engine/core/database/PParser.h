@@ -119,7 +119,13 @@ protected:
         setCount = 0;
     }
     void setCurrentElement(PElementType* type) { currentElement = type; }
-    int32_t codeOf(int32_t index) const; // the attribute's registered code (a PAttributeType), 0 for none
+    // The attribute's registered code (a PAttributeType), 0 for none: from the codec's table where it has it.
+    int32_t codeOf(int32_t index) const {
+        if (index > 0 && (uint32_t)index < indexCount && block != nullptr && codes[index] != 0) {
+            return codes[index];
+        }
+        return lookUpCode(index);
+    }
 
     PStream* stream;
     PDatabase* database;
@@ -127,6 +133,7 @@ protected:
 
 private:
     PResult makeTextSlot(int32_t index, uint8_t** slot); // a text's slot, made on its first value
+    static int32_t lookUpCode(int32_t index); // the registry's code for the index, 0 for none
 
     uint8_t* block = nullptr; // the slots of the values that are not texts, presence flags, slot pointers,
                               // set-flag list, attribute codes

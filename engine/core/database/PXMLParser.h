@@ -109,7 +109,15 @@ private:
     bool readTokenInPlace(); // the in-place road of readToken: false, consuming nothing, when it does not apply
     // name="value" in place: the name, and the value as the token; false, consuming nothing, for any other
     // form.
-    bool takeAttributeInPlace(const char** name, uint32_t* nameLength);
+    // bytes, available and start as inPlaceStart gives them.
+    bool takeAttributeInPlace(const uint8_t* bytes, size_t available, size_t start, const char** name,
+                              uint32_t* nameLength);
+    // The same for an attribute whose name the guess holds: false, consuming nothing, when the bytes ahead
+    // are not that name, "=" and a quoted value the buffer holds whole.
+    struct AttributeGuess;
+    bool takeGuessedAttribute(const AttributeGuess& guess, const uint8_t* bytes, size_t available, size_t start);
+    // The quoted value from first on, as the token, when the buffer holds it whole without a reference.
+    bool takeQuotedInPlace(const uint8_t* bytes, size_t available, size_t first);
     // The element type and the attribute index of a name where it lies (length bytes), remembered by name;
     // the registry is asked, through a zero-terminated copy in token, only for names not met before.
     PElementType* lookUpElement(const char* name, uint32_t length);
@@ -165,6 +173,17 @@ private:
     };
     static uint32_t nameSlot(const void* scope, const char* name, uint32_t length);
     NameCacheEntry nameCache[NAME_CACHE_SIZE] = {};
+    // The attribute names met at each of the first places of a start tag, with the element type and the
+    // index they had: elements of one type carry their attributes in one order, so the next tag's name at
+    // that place is compared with the one kept, and neither searched for its end nor looked up.
+    static constexpr uint32_t GUESS_PLACES = 8;
+    struct AttributeGuess {
+        const PElementType* scope; // null for an empty guess
+        int32_t index;
+        uint32_t length;
+        char name[NAME_CACHE_BYTES];
+    };
+    AttributeGuess guesses[GUESS_PLACES] = {};
 };
 
 } // namespace VRDX

@@ -265,11 +265,13 @@ TEST_F(XMLReaderTest, TokensAcrossBufferEnds) {
 }
 
 // Names are remembered once looked up: names alike in length and first and last bytes, known and unknown,
-// and one attribute name on element types with and without it, each keep their own answer.
+// one attribute name on element types with and without it, and a name at the place of another that
+// starts it, each keep their own answer.
 TEST_F(XMLReaderTest, NamesMetAgainKeepTheirOwnMeaning) {
     MemoryStream stream("<TESTOBJECT value=\"1\" vaxue=\"2\" />\n<TXXXXXXXXT value=\"3\" />\n"
                         "<TESTOBJECT vaxue=\"4\" value=\"5\" />\n<TESTDERIVED value=\"6\" />\n"
-                        "<VRDXDATABASE value=\"7\" />\n<TESTOBJECT value=\"8\" />\n<TESTDERIVED vaxue=\"9\" />\n");
+                        "<VRDXDATABASE value=\"7\" />\n<TESTOBJECT value=\"8\" />\n<TESTDERIVED vaxue=\"9\" />\n"
+                        "<TESTOBJECT value=\"10\" />\n<TESTOBJECT valuex=\"11\" />\n<TESTOBJECT value=\"12\" />\n");
     PXMLParser reader(&stream, nullptr);
     const struct {
         const PElementType* type;
@@ -277,6 +279,7 @@ TEST_F(XMLReaderTest, NamesMetAgainKeepTheirOwnMeaning) {
     } expected[] = {
         {&PTestObject::staticType, 1},  {&PTestObject::staticType, 5},   {&PTestDerived::staticType, 6},
         {&PDatabase::staticType, -1},   {&PTestObject::staticType, 8},   {&PTestDerived::staticType, -1},
+        {&PTestObject::staticType, 10}, {&PTestObject::staticType, -1},  {&PTestObject::staticType, 12},
     };
     for (const auto& e : expected) {
         ASSERT_TRUE(reader.nextElement(false)) << e.value;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/base/PResult.h"
 #include "engine/core/database/PLinkProxy.h"
+#include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PBase.h"
 
 namespace VRDX {
@@ -54,9 +56,38 @@ public:
     // Reading. getAttribute: false when the current element did not carry the attribute, when nothing is
     // registered under the index or its code has no value (PE_INSUFFICIENT_INFORMATION); else copies the
     // value out (a text: its address, as a const char*).
-    virtual bool getAttribute(int32_t index, void* out) const;
+    // Inline: objects ask for each attribute they know as they load.
+    bool getAttribute(int32_t index, void* out) const {
+        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0) {
+            return false;
+        }
+        const uint8_t* slot = slots[index];
+        switch (codeOf(index)) {
+        case ATTRIBUTE_TEXT:
+            *(const char**)out = (const char*)slot;
+            return true;
+        case ATTRIBUTE_INT:
+        case ATTRIBUTE_FLOAT:
+            std::memcpy(out, slot, 4);
+            return true;
+        case ATTRIBUTE_FLOAT2:
+            std::memcpy(out, slot, 8);
+            return true;
+        case ATTRIBUTE_FLOAT3:
+            std::memcpy(out, slot, 12);
+            return true;
+        case ATTRIBUTE_FLOAT4:
+            std::memcpy(out, slot, 16);
+            return true;
+        default:
+            return false;
+        }
+    }
     // Texts only (attribute codes 2 and 7): the result of getAttribute; false for any other code.
-    bool readStringAttribute(int32_t index, const char** text) const;
+    bool readStringAttribute(int32_t index, const char** text) const {
+        const int32_t code = codeOf(index);
+        return (code == ATTRIBUTE_TEXT || code == ATTRIBUTE_LINK) && getAttribute(index, text);
+    }
 
     // The format's operations.
     virtual PResult writeLink(int32_t index, int32_t typeCode, const PLinkProxyBase& proxy) = 0;

@@ -60,12 +60,16 @@ static VRDX_VALUE_STEP bool areEightDigits(uint64_t bytes) {
            0x3333333333333333ull;
 }
 
-static VRDX_VALUE_STEP uint32_t eightDigitsValue(uint64_t bytes) {
-    bytes -= 0x3030303030303030ull;                                   // little-endian: first digit lowest
+// Eight digit values 0..9, one a byte, first byte most significant: their number.
+static VRDX_VALUE_STEP uint32_t eightDigitValues(uint64_t bytes) {
     bytes = (bytes * 10) + (bytes >> 8);                              // pairs
     bytes = (((bytes & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
              (((bytes >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
     return (uint32_t)bytes;
+}
+
+static VRDX_VALUE_STEP uint32_t eightDigitsValue(uint64_t bytes) {
+    return eightDigitValues(bytes - 0x3030303030303030ull); // little-endian: first digit lowest
 }
 
 // Digits from at on into digits (at most 19 of them counted, leading zeros included): the byte after
@@ -308,6 +312,26 @@ static VRDX_VALUE_STEP const char* readInteger(const char* at, const char* last,
     at += at < last && (*at == '-' || *at == '+') ? 1 : 0;
     const char* digits = at;
     uint32_t number = 0;
+    // Fewer than eight digits followed by another byte, eight bytes at once: the digits are the bytes below
+    // the lowest that is not one (the test's carry out of a byte only reaches the bytes above it), moved to
+    // the top so that the bytes below them count as leading zeros.
+    if (last - at >= 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, at, sizeof(bytes));
+        const uint64_t offsets = bytes ^ 0x3030303030303030ull; // 0..9 for a digit
+        const uint64_t others = ((offsets + 0x7676767676767676ull) | offsets) & 0x8080808080808080ull;
+        if (others != 0) {
+            const unsigned count = (unsigned)__builtin_ctzll(others) / 8;
+            if (count == 0) {
+                return nullptr;
+            }
+            number = eightDigitValues(offsets << (64 - 8 * count));
+            *value = negative ? 0u - number : number;
+            return at + count;
+        }
+        number = eightDigitValues(offsets); // eight digits, and the rest one at a time
+        at += 8;
+    }
     for (; at < last && isDigit(*at); at++) {
         number = number * 10 + (uint32_t)(*at - '0');
     }

@@ -164,7 +164,7 @@ protected:
 
 private:
     PResult makeTextSlot(int32_t index, uint8_t** slot); // a text's slot, made on its first value
-    static int32_t lookUpCode(int32_t index); // the registry's code for the index, 0 for none
+    static int32_t lookUpCode(int32_t index);            // the registry's code for the index, 0 for none
 
     uint8_t* block = nullptr; // the slots of the values that are not texts, presence flags, slot pointers,
                               // set-flag list, attribute codes

@@ -115,7 +115,8 @@ private:
     // The same for an attribute whose name the guess holds: false, consuming nothing, when the bytes ahead
     // are not that name, "=" and a quoted value the buffer holds whole.
     struct AttributeGuess;
-    bool takeGuessedAttribute(const AttributeGuess& guess, const uint8_t* bytes, size_t available, size_t start);
+    bool takeGuessedAttribute(const AttributeGuess& guess, const uint8_t* bytes, size_t available,
+                              size_t start);
     // The quoted value from first on, as the token, when the buffer holds it whole without a reference.
     bool takeQuotedInPlace(const uint8_t* bytes, size_t available, size_t first);
     // The element type and the attribute index of a name where it lies (length bytes), remembered by name;

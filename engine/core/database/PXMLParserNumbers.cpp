@@ -256,9 +256,9 @@ static VRDX_VALUE_STEP bool parseWrittenFloatSpaced(const char* at, bool negativ
     const unsigned digits =
         (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets));
     // '.' at 1, 'e' or 'E' at 11, the space at 15.
-    const __m128i marks = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0,
-                                                                           0, 0, 0)),
-                                         _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', 0, 0, 0, ' '));
+    const __m128i marks =
+        _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0)),
+                       _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', 0, 0, 0, ' '));
     constexpr unsigned DIGIT_PLACES = 0x67FD; // 0, 2 to 10, 13, 14
     constexpr unsigned MARK_PLACES = 0x8802;  // 1, 11, 15
     if (digits != DIGIT_PLACES || ((unsigned)_mm_movemask_epi8(marks) & MARK_PLACES) != MARK_PLACES ||
@@ -267,9 +267,8 @@ static VRDX_VALUE_STEP bool parseWrittenFloatSpaced(const char* at, bool negativ
     }
     uint64_t middle;
     std::memcpy(&middle, at + 2, sizeof(middle));
-    const uint64_t mantissa =
-        (uint64_t)(uint8_t)(at[0] - '0') * 1000000000u + (uint64_t)eightDigitsValue(middle) * 10u +
-        (uint8_t)(at[10] - '0');
+    const uint64_t mantissa = (uint64_t)(uint8_t)(at[0] - '0') * 1000000000u +
+                              (uint64_t)eightDigitsValue(middle) * 10u + (uint8_t)(at[10] - '0');
     const int32_t written = (at[13] - '0') * 10 + (at[14] - '0');
     return roundDecimal(mantissa, (at[12] == '-' ? -written : written) - 9, negative, value);
 #else

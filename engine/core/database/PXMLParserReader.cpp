@@ -45,8 +45,9 @@ bool PXMLParser::storeValue(int32_t index) {
     }
     if (code == ATTRIBUTE_INT) {
         // An unquoted value may end its tag: the ">" ends the number.
-        const uint32_t length =
-            !tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '>' ? tokenLength - 1 : tokenLength;
+        const uint32_t length = !tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '>'
+                                    ? tokenLength - 1
+                                    : tokenLength;
         uint32_t value = 0;
         if (!parseInteger(tokenText, tokenText + length, &value)) {
             return fail(PE_CORRUPT_DATA);

@@ -454,9 +454,10 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
         bool haveToken = false;
         const bool inPlace = phase == PHASE_NAME && inPlaceStart(&bytes, &available, &start);
         if (inPlace) {
-            const size_t closer = bytes[start] == '>'                                                  ? 1
-                                  : bytes[start] == '/' && start + 1 < available && bytes[start + 1] == '>' ? 2
-                                                                                                          : 0;
+            const size_t closer = bytes[start] == '>' ? 1
+                                  : bytes[start] == '/' && start + 1 < available && bytes[start + 1] == '>'
+                                      ? 2
+                                      : 0;
             if (closer != 0) {
                 tokenText = (const char*)bytes + start;
                 tokenLength = (uint32_t)closer;
@@ -471,7 +472,8 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
             const char* attribute = nullptr;
             uint32_t attributeLength = 0;
             bool taken = false;
-            if (guess != nullptr && guess->scope == type && takeGuessedAttribute(*guess, bytes, available, start)) {
+            if (guess != nullptr && guess->scope == type &&
+                takeGuessedAttribute(*guess, bytes, available, start)) {
                 index = guess->index;
                 taken = true;
             } else if (takeAttributeInPlace(bytes, available, start, &attribute, &attributeLength)) {

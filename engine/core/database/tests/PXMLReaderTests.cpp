@@ -149,8 +149,12 @@ TEST_F(XMLReaderTest, DataValues) {
          PE_NO_ERROR},
         {"a tag where a value belongs", DATA_TYPE_UINT, 3, "1 2 </TESTDATAVALUES>", {}, PE_CORRUPT_DATA},
         {"an integer with bytes after its digits", DATA_TYPE_UINT, 3, "1 2~00 3 ", {}, PE_CORRUPT_DATA},
-        {"a long one, read through the token buffer", DATA_TYPE_UINT, 2, "1 2" + std::string(80, 'x') + " ",
-         {}, PE_CORRUPT_DATA},
+        {"a long one, read through the token buffer",
+         DATA_TYPE_UINT,
+         2,
+         "1 2" + std::string(80, 'x') + " ",
+         {},
+         PE_CORRUPT_DATA},
         {"a sign alone", DATA_TYPE_UINT, 3, "1 - 3 ", {}, PE_CORRUPT_DATA},
         {"bytes after a sign", DATA_TYPE_SHORT, 2, "-x1 2 ", {}, PE_CORRUPT_DATA},
         {"bytes between values", DATA_TYPE_USHORT, 3, "1 2 x 3 ", {}, PE_CORRUPT_DATA},
@@ -268,18 +272,19 @@ TEST_F(XMLReaderTest, TokensAcrossBufferEnds) {
 // one attribute name on element types with and without it, and a name at the place of another that
 // starts it, each keep their own answer.
 TEST_F(XMLReaderTest, NamesMetAgainKeepTheirOwnMeaning) {
-    MemoryStream stream("<TESTOBJECT value=\"1\" vaxue=\"2\" />\n<TXXXXXXXXT value=\"3\" />\n"
-                        "<TESTOBJECT vaxue=\"4\" value=\"5\" />\n<TESTDERIVED value=\"6\" />\n"
-                        "<VRDXDATABASE value=\"7\" />\n<TESTOBJECT value=\"8\" />\n<TESTDERIVED vaxue=\"9\" />\n"
-                        "<TESTOBJECT value=\"10\" />\n<TESTOBJECT valuex=\"11\" />\n<TESTOBJECT value=\"12\" />\n");
+    MemoryStream stream(
+        "<TESTOBJECT value=\"1\" vaxue=\"2\" />\n<TXXXXXXXXT value=\"3\" />\n"
+        "<TESTOBJECT vaxue=\"4\" value=\"5\" />\n<TESTDERIVED value=\"6\" />\n"
+        "<VRDXDATABASE value=\"7\" />\n<TESTOBJECT value=\"8\" />\n<TESTDERIVED vaxue=\"9\" />\n"
+        "<TESTOBJECT value=\"10\" />\n<TESTOBJECT valuex=\"11\" />\n<TESTOBJECT value=\"12\" />\n");
     PXMLParser reader(&stream, nullptr);
     const struct {
         const PElementType* type;
         int32_t value; // -1: none
     } expected[] = {
-        {&PTestObject::staticType, 1},  {&PTestObject::staticType, 5},   {&PTestDerived::staticType, 6},
-        {&PDatabase::staticType, -1},   {&PTestObject::staticType, 8},   {&PTestDerived::staticType, -1},
-        {&PTestObject::staticType, 10}, {&PTestObject::staticType, -1},  {&PTestObject::staticType, 12},
+        {&PTestObject::staticType, 1},  {&PTestObject::staticType, 5},  {&PTestDerived::staticType, 6},
+        {&PDatabase::staticType, -1},   {&PTestObject::staticType, 8},  {&PTestDerived::staticType, -1},
+        {&PTestObject::staticType, 10}, {&PTestObject::staticType, -1}, {&PTestObject::staticType, 12},
     };
     for (const auto& e : expected) {
         ASSERT_TRUE(reader.nextElement(false)) << e.value;

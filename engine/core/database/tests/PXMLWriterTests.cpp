@@ -204,13 +204,24 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
         bool read;
         uint32_t value;
     } integers[] = {
-        {"4294967295", true, 4294967295u}, {" -1\n", true, 4294967295u}, {"+12\t", true, 12u},
-        {"12abc", false, 0}, {"2~00", false, 0}, {"-", false, 0}, {"- 1", false, 0},
-        {"1 2", false, 0}, {"", false, 0}, {" ", false, 0},
+        {"4294967295", true, 4294967295u},
+        {" -1\n", true, 4294967295u},
+        {"+12\t", true, 12u},
+        {"12abc", false, 0},
+        {"2~00", false, 0},
+        {"-", false, 0},
+        {"- 1", false, 0},
+        {"1 2", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
         // Eight bytes or more after the sign: digits read eight bytes at once where fewer than eight are.
-        {"1234567 ", true, 1234567u}, {"-0000012\t\t", true, 0u - 12u}, {"12345678", true, 12345678u},
-        {"+123456789012", true, (uint32_t)(123456789012ull % (1ull << 32))}, {"123456x ", false, 0},
-        {"1234567\xB9 ", false, 0}, {"\xFF" "2345678", false, 0},
+        {"1234567 ", true, 1234567u},
+        {"-0000012\t\t", true, 0u - 12u},
+        {"12345678", true, 12345678u},
+        {"+123456789012", true, (uint32_t)(123456789012ull % (1ull << 32))},
+        {"123456x ", false, 0},
+        {"1234567\xB9 ", false, 0},
+        {"\3772345678", false, 0},
     };
     for (const auto& c : integers) {
         uint32_t value = 0;

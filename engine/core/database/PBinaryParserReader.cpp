@@ -7,7 +7,54 @@
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PDataTypeInfo.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
+
 namespace VRDX {
+
+// A data block's components reversed sixteen bytes a step with the byte shuffle of SSSE3 where the
+// processor has it (every x86-64 one made since 2006, but not the baseline the build targets); the bytes
+// as swapComponents leaves them.
+#if defined(__x86_64__) && defined(__GNUC__)
+static bool hasByteShuffle() {
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+__attribute__((target("ssse3"))) static void swapShuffled(uint8_t* out, const uint8_t* in, size_t bytes,
+                                                          uint32_t componentSize) {
+    const __m128i order = componentSize == 4
+                              ? _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
+                              : _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    size_t done = 0;
+    for (; bytes - done >= 64; done += 64) {
+        const __m128i a = _mm_loadu_si128((const __m128i*)(in + done));
+        const __m128i b = _mm_loadu_si128((const __m128i*)(in + done + 16));
+        const __m128i c = _mm_loadu_si128((const __m128i*)(in + done + 32));
+        const __m128i d = _mm_loadu_si128((const __m128i*)(in + done + 48));
+        _mm_storeu_si128((__m128i*)(out + done), _mm_shuffle_epi8(a, order));
+        _mm_storeu_si128((__m128i*)(out + done + 16), _mm_shuffle_epi8(b, order));
+        _mm_storeu_si128((__m128i*)(out + done + 32), _mm_shuffle_epi8(c, order));
+        _mm_storeu_si128((__m128i*)(out + done + 48), _mm_shuffle_epi8(d, order));
+    }
+    for (; bytes - done >= 16; done += 16) {
+        _mm_storeu_si128((__m128i*)(out + done),
+                         _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(in + done)), order));
+    }
+    swapComponents(out + done, in + done, bytes - done, componentSize);
+}
+#endif
+
+static void swapBlock(uint8_t* out, const uint8_t* in, size_t bytes, uint32_t componentSize) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if ((componentSize == 4 || componentSize == 2) && bytes >= 64 && hasByteShuffle()) {
+        swapShuffled(out, in, bytes, componentSize);
+        return;
+    }
+#endif
+    swapComponents(out, in, bytes, componentSize);
+}
 
 static const char MAGIC[4] = {'V', 'R', 'D', 'X'};
 static const uint32_t ELEMENT_ENTRY_HEAD = 12;  // id, name length, attribute entry count
@@ -413,7 +460,7 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
     uint64_t swapped = 0; // the destination is in host order up to here
     const auto swapDone = [&] {
         const uint64_t end = done - done % unit;
-        swapComponents(destination + swapped, destination + swapped, end - swapped, unit);
+        swapBlock(destination + swapped, destination + swapped, end - swapped, unit);
         swapped = end;
     };
     if (bytes >= 2 * (uint64_t)stream->getBufferSize() && getTransferBuffer() != nullptr) {
@@ -433,7 +480,7 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
             size_t whole = 0;
             if (done == swapped) {
                 whole = (got - head) / unit * unit;
-                swapComponents(destination + done, transferBuffer + head, whole, unit);
+                swapBlock(destination + done, transferBuffer + head, whole, unit);
                 done += whole;
                 swapped = done;
             }

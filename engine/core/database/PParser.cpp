@@ -122,35 +122,8 @@ PParser::~PParser() {
 }
 
 // An index the codec had no code for when it was made (the attribute table not built yet) is looked up.
-int32_t PParser::codeOf(int32_t index) const {
-    if (index > 0 && (uint32_t)index < indexCount && block != nullptr && codes[index] != 0) {
-        return codes[index];
-    }
+int32_t PParser::lookUpCode(int32_t index) {
     return typeCodeOf(index);
-}
-
-bool PParser::getAttribute(int32_t index, void* out) const {
-    if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0) {
-        return false;
-    }
-    const int32_t code = codeOf(index);
-    if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
-        return false;
-    }
-    if (code == ATTRIBUTE_TEXT) {
-        *(const char**)out = (const char*)slots[index];
-    } else {
-        std::memcpy(out, slots[index], valueSize(code));
-    }
-    return true;
-}
-
-bool PParser::readStringAttribute(int32_t index, const char** text) const {
-    const int32_t code = codeOf(index);
-    if (code != ATTRIBUTE_TEXT && code != ATTRIBUTE_LINK) {
-        return false;
-    }
-    return getAttribute(index, text);
 }
 
 void PParser::skipChildElement() {

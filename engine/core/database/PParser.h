@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/base/PResult.h"
 #include "engine/core/database/PLinkProxy.h"
+#include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PBase.h"
 
 namespace VRDX {
@@ -54,9 +56,38 @@ public:
     // Reading. getAttribute: false when the current element did not carry the attribute, when nothing is
     // registered under the index or its code has no value (PE_INSUFFICIENT_INFORMATION); else copies the
     // value out (a text: its address, as a const char*).
-    virtual bool getAttribute(int32_t index, void* out) const;
+    // Inline: objects ask for each attribute they know as they load.
+    bool getAttribute(int32_t index, void* out) const {
+        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0) {
+            return false;
+        }
+        const uint8_t* slot = slots[index];
+        switch (codeOf(index)) {
+        case ATTRIBUTE_TEXT:
+            *(const char**)out = (const char*)slot;
+            return true;
+        case ATTRIBUTE_INT:
+        case ATTRIBUTE_FLOAT:
+            std::memcpy(out, slot, 4);
+            return true;
+        case ATTRIBUTE_FLOAT2:
+            std::memcpy(out, slot, 8);
+            return true;
+        case ATTRIBUTE_FLOAT3:
+            std::memcpy(out, slot, 12);
+            return true;
+        case ATTRIBUTE_FLOAT4:
+            std::memcpy(out, slot, 16);
+            return true;
+        default:
+            return false;
+        }
+    }
     // Texts only (attribute codes 2 and 7): the result of getAttribute; false for any other code.
-    bool readStringAttribute(int32_t index, const char** text) const;
+    bool readStringAttribute(int32_t index, const char** text) const {
+        const int32_t code = codeOf(index);
+        return (code == ATTRIBUTE_TEXT || code == ATTRIBUTE_LINK) && getAttribute(index, text);
+    }
 
     // The format's operations.
     virtual PResult writeLink(int32_t index, int32_t typeCode, const PLinkProxyBase& proxy) = 0;
@@ -119,7 +150,13 @@ protected:
         setCount = 0;
     }
     void setCurrentElement(PElementType* type) { currentElement = type; }
-    int32_t codeOf(int32_t index) const; // the attribute's registered code (a PAttributeType), 0 for none
+    // The attribute's registered code (a PAttributeType), 0 for none: from the codec's table where it has it.
+    int32_t codeOf(int32_t index) const {
+        if (index > 0 && (uint32_t)index < indexCount && block != nullptr && codes[index] != 0) {
+            return codes[index];
+        }
+        return lookUpCode(index);
+    }
 
     PStream* stream;
     PDatabase* database;
@@ -127,6 +164,7 @@ protected:
 
 private:
     PResult makeTextSlot(int32_t index, uint8_t** slot); // a text's slot, made on its first value
+    static int32_t lookUpCode(int32_t index);            // the registry's code for the index, 0 for none
 
     uint8_t* block = nullptr; // the slots of the values that are not texts, presence flags, slot pointers,
                               // set-flag list, attribute codes

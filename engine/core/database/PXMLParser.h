@@ -46,8 +46,9 @@ namespace VRDX {
     everything inside them, attributes the element's type does not have are
     ignored. It counts the elements still open, so a file that ends inside one
     is short (PE_INSUFFICIENT_DATA); a token longer than MAX_TOKEN_BYTES, an
-    end tag with nothing open, or an attribute registered with a type that has
-    no text form is corrupt (PE_CORRUPT_DATA). After the first failure
+    end tag with nothing open, an attribute registered with a type that has
+    no text form, or an integer (attribute or data value) with anything but
+    white space around its sign and digits is corrupt (PE_CORRUPT_DATA). After the first failure
     nextElement answers false for good, and getReadResult tells why (0 at a
     clean end).
 
@@ -70,8 +71,8 @@ public:
 
     // Reading. readHeader: PE_CORRUPT_DATA unless the file starts (after an optional byte order mark) with
     // the declaration and VRDXFILE. readValues: PE_NULL_POINTER null type or destination, PE_INVALID_VALUE a
-    // type whose sizes do not match its base type, PE_CORRUPT_DATA a tag where a value belongs or char data
-    // shorter than asked, PE_INSUFFICIENT_DATA the file ends.
+    // type whose sizes do not match its base type, PE_CORRUPT_DATA a tag where a value belongs, an integer
+    // value with other bytes in it or char data shorter than asked, PE_INSUFFICIENT_DATA the file ends.
     PResult readHeader() override;
     bool nextElement(bool stopAtEnd) override;
     PResult readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) override;
@@ -108,7 +109,16 @@ private:
     bool readTokenInPlace(); // the in-place road of readToken: false, consuming nothing, when it does not apply
     // name="value" in place: the name, and the value as the token; false, consuming nothing, for any other
     // form.
-    bool takeAttributeInPlace(const char** name, uint32_t* nameLength);
+    // bytes, available and start as inPlaceStart gives them.
+    bool takeAttributeInPlace(const uint8_t* bytes, size_t available, size_t start, const char** name,
+                              uint32_t* nameLength);
+    // The same for an attribute whose name the guess holds: false, consuming nothing, when the bytes ahead
+    // are not that name, "=" and a quoted value the buffer holds whole.
+    struct AttributeGuess;
+    bool takeGuessedAttribute(const AttributeGuess& guess, const uint8_t* bytes, size_t available,
+                              size_t start);
+    // The quoted value from first on, as the token, when the buffer holds it whole without a reference.
+    bool takeQuotedInPlace(const uint8_t* bytes, size_t available, size_t first);
     // The element type and the attribute index of a name where it lies (length bytes), remembered by name;
     // the registry is asked, through a zero-terminated copy in token, only for names not met before.
     PElementType* lookUpElement(const char* name, uint32_t length);
@@ -164,6 +174,17 @@ private:
     };
     static uint32_t nameSlot(const void* scope, const char* name, uint32_t length);
     NameCacheEntry nameCache[NAME_CACHE_SIZE] = {};
+    // The attribute names met at each of the first places of a start tag, with the element type and the
+    // index they had: elements of one type carry their attributes in one order, so the next tag's name at
+    // that place is compared with the one kept, and neither searched for its end nor looked up.
+    static constexpr uint32_t GUESS_PLACES = 8;
+    struct AttributeGuess {
+        const PElementType* scope; // null for an empty guess
+        int32_t index;
+        uint32_t length;
+        char name[NAME_CACHE_BYTES];
+    };
+    AttributeGuess guesses[GUESS_PLACES] = {};
 };
 
 } // namespace VRDX

@@ -9,6 +9,10 @@
 
 #include "engine/core/types/PDataTypeInfo.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VRDX {
 
 static bool isSpace(char c) {
@@ -56,12 +60,16 @@ static VRDX_VALUE_STEP bool areEightDigits(uint64_t bytes) {
            0x3333333333333333ull;
 }
 
-static VRDX_VALUE_STEP uint32_t eightDigitsValue(uint64_t bytes) {
-    bytes -= 0x3030303030303030ull;                                   // little-endian: first digit lowest
+// Eight digit values 0..9, one a byte, first byte most significant: their number.
+static VRDX_VALUE_STEP uint32_t eightDigitValues(uint64_t bytes) {
     bytes = (bytes * 10) + (bytes >> 8);                              // pairs
     bytes = (((bytes & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
              (((bytes >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
     return (uint32_t)bytes;
+}
+
+static VRDX_VALUE_STEP uint32_t eightDigitsValue(uint64_t bytes) {
+    return eightDigitValues(bytes - 0x3030303030303030ull); // little-endian: first digit lowest
 }
 
 // Digits from at on into digits (at most 19 of them counted, leading zeros included): the byte after
@@ -238,32 +246,102 @@ static uint64_t parseRun(const char* text, const char* last, uint8_t* out, uint6
     return taken;
 }
 
+// The writer's form, d.ddddddddde(+|-)dd, followed by a space, from at (16 bytes there at least): the bytes'
+// shape checked sixteen at once, then read as parseWrittenFloat reads them. False, with nothing read, for
+// any other text and for the values roundDecimal leaves to the full conversion.
+static VRDX_VALUE_STEP bool parseWrittenFloatSpaced(const char* at, bool negative, float* value) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128((const __m128i*)at);
+    const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const unsigned digits =
+        (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets));
+    // '.' at 1, 'e' or 'E' at 11, the space at 15.
+    const __m128i marks =
+        _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0)),
+                       _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', 0, 0, 0, ' '));
+    constexpr unsigned DIGIT_PLACES = 0x67FD; // 0, 2 to 10, 13, 14
+    constexpr unsigned MARK_PLACES = 0x8802;  // 1, 11, 15
+    if (digits != DIGIT_PLACES || ((unsigned)_mm_movemask_epi8(marks) & MARK_PLACES) != MARK_PLACES ||
+        (at[12] != '+' && at[12] != '-')) {
+        return false;
+    }
+    uint64_t middle;
+    std::memcpy(&middle, at + 2, sizeof(middle));
+    const uint64_t mantissa = (uint64_t)(uint8_t)(at[0] - '0') * 1000000000u +
+                              (uint64_t)eightDigitsValue(middle) * 10u + (uint8_t)(at[10] - '0');
+    const int32_t written = (at[13] - '0') * 10 + (at[14] - '0');
+    return roundDecimal(mantissa, (at[12] == '-' ? -written : written) - 9, negative, value);
+#else
+    const char* end = nullptr;
+    return at[15] == ' ' && parseWrittenFloat(at, at + 16, negative, value, &end);
+#endif
+}
+
 uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count,
                           const char** end) {
-    return parseRun<float>(
-        text, last, out, count, end, [last](const char* start, float* value) -> const char* {
-            const bool negative = start < last && *start == '-';
+    const char* at = text;
+    uint64_t taken = 0;
+    for (; taken < count; taken++) {
+        const char* start = at;
+        while (start < last && isBlank(*start)) {
+            start++;
+        }
+        const bool negative = start < last && *start == '-';
+        const char* number = start + (negative ? 1 : 0);
+        float value;
+        if (last - number >= 16 && parseWrittenFloatSpaced(number, negative, &value)) {
+            at = number + 16;
+        } else {
             const char* stop = nullptr;
-            if (parseWrittenFloat(start + (negative ? 1 : 0), last, negative, value, &stop) ||
-                parsePlainFloat(start, last, value, &stop)) {
-                return stop;
+            if (!parsePlainFloat(start, last, &value, &stop) || stop == last || !isBlank(*stop)) {
+                break;
             }
-            return nullptr;
-        });
+            at = stop + 1;
+        }
+        std::memcpy(out + taken * sizeof(value), &value, sizeof(value));
+    }
+    *end = at;
+    return taken;
+}
+
+// An optional sign and decimal digits from at up to last, kept modulo 2^32: the byte after the digits, null
+// when there are none.
+static VRDX_VALUE_STEP const char* readInteger(const char* at, const char* last, uint32_t* value) {
+    const bool negative = at < last && *at == '-';
+    at += at < last && (*at == '-' || *at == '+') ? 1 : 0;
+    const char* digits = at;
+    uint32_t number = 0;
+    // Fewer than eight digits followed by another byte, eight bytes at once: the digits are the bytes below
+    // the lowest that is not one (the test's carry out of a byte only reaches the bytes above it), moved to
+    // the top so that the bytes below them count as leading zeros.
+    if (last - at >= 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, at, sizeof(bytes));
+        const uint64_t offsets = bytes ^ 0x3030303030303030ull; // 0..9 for a digit
+        const uint64_t others = ((offsets + 0x7676767676767676ull) | offsets) & 0x8080808080808080ull;
+        if (others != 0) {
+            const unsigned count = (unsigned)__builtin_ctzll(others) / 8;
+            if (count == 0) {
+                return nullptr;
+            }
+            number = eightDigitValues(offsets << (64 - 8 * count));
+            *value = negative ? 0u - number : number;
+            return at + count;
+        }
+        number = eightDigitValues(offsets); // eight digits, and the rest one at a time
+        at += 8;
+    }
+    for (; at < last && isDigit(*at); at++) {
+        number = number * 10 + (uint32_t)(*at - '0');
+    }
+    *value = negative ? 0u - number : number;
+    return at == digits ? nullptr : at;
 }
 
 uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
                             const char** end) {
     return parseRun<uint32_t>(text, last, out, count, end, [last](const char* start, uint32_t* value) {
-        const bool negative = start < last && *start == '-';
-        start += start < last && (*start == '-' || *start == '+') ? 1 : 0;
-        const char* digits = start;
-        uint32_t number = 0;
-        for (; start < last && isDigit(*start); start++) {
-            number = number * 10 + (uint32_t)(*start - '0');
-        }
-        *value = negative ? 0u - number : number;
-        return start == digits ? nullptr : start;
+        return readInteger(start, last, value);
     });
 }
 
@@ -300,19 +378,18 @@ float parseFloat(const char* text, const char* last, const char** end) {
     return (float)wide;
 }
 
-uint32_t parseInteger(const char* text) {
-    while (isSpace(*text)) {
+bool parseInteger(const char* text, const char* last, uint32_t* value) {
+    while (text < last && isBlank(*text)) {
         text++;
     }
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') {
-        text++;
+    const char* at = readInteger(text, last, value);
+    if (at == nullptr) {
+        return false;
     }
-    uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; text++) {
-        value = value * 10 + (uint32_t)(*text - '0');
+    while (at < last && isBlank(*at)) {
+        at++;
     }
-    return negative ? 0u - value : value;
+    return at == last;
 }
 
 uint32_t parseHex(const char* text) {

@@ -14,10 +14,12 @@ namespace VRDX {
 
     The texts printf and atof give in the C locale, whatever the process
     locale is: "%.9e" for floats (enough digits to give every float back
-    bit for bit), "%d" for 32-bit integers and "%x" for bytes. The
-    parsers follow atof and atoi: leading white space, the longest number
-    that starts there, 0 when there is none. Integers are kept modulo
-    2^32, so "-1" gives the bits of 4294967295 back.
+    bit for bit), "%d" for 32-bit integers and "%x" for bytes. The float
+    and byte parsers follow atof and strtoul: leading white space, the
+    longest number that starts there, 0 when there is none. An integer
+    must be the whole text but for white space around it, an optional sign
+    and digits: anything else is damage, never a number. Integers are kept
+    modulo 2^32, so "-1" gives the bits of 4294967295 back.
 
     Data blocks are written component by component in the form of their
     base type, a fixed number of values to a line.
@@ -43,7 +45,9 @@ bool parsePlainFloat(const char* text, const char* last, float* value, const cha
 uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end);
 uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
                             const char** end);
-uint32_t parseInteger(const char* text);
+// An integer filling text up to last but for white space (' ', tab, line feed, carriage return) before and
+// after it: false, value undefined, for no digits or any other byte after them.
+bool parseInteger(const char* text, const char* last, uint32_t* value);
 uint32_t parseHex(const char* text);
 
 // The text form of a data type's components, by its base type: floats (float3x4 and float4x4 too) and

@@ -44,7 +44,14 @@ bool PXMLParser::storeValue(int32_t index) {
         return true; // registered after this codec was made: it has no slot here
     }
     if (code == ATTRIBUTE_INT) {
-        const uint32_t value = parseInteger(tokenText);
+        // An unquoted value may end its tag: the ">" ends the number.
+        const uint32_t length = !tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '>'
+                                    ? tokenLength - 1
+                                    : tokenLength;
+        uint32_t value = 0;
+        if (!parseInteger(tokenText, tokenText + length, &value)) {
+            return fail(PE_CORRUPT_DATA);
+        }
         std::memcpy(slot, &value, sizeof(value));
     } else if (code == ATTRIBUTE_TEXT) {
         const size_t length = tokenLength < TEXT_SLOT_SIZE - 1 ? tokenLength : TEXT_SLOT_SIZE - 1;
@@ -164,15 +171,20 @@ PResult PXMLParser::readValues(const PDataTypeInfo* dataType, void* destination,
             std::memcpy(out, &value, sizeof(value));
             break;
         }
-        case XML_VALUE_INTEGER: {
-            const uint32_t value = parseInteger(text);
-            std::memcpy(out, &value, sizeof(value));
-            break;
-        }
+        case XML_VALUE_INTEGER:
         case XML_VALUE_SHORT:
         case XML_VALUE_USHORT: {
-            const uint16_t value = (uint16_t)parseInteger(text);
-            std::memcpy(out, &value, sizeof(value));
+            uint32_t value = 0;
+            if (!parseInteger(text, text + length, &value)) {
+                fail(PE_CORRUPT_DATA);
+                return readResult;
+            }
+            if (form == XML_VALUE_INTEGER) {
+                std::memcpy(out, &value, sizeof(value));
+            } else {
+                const uint16_t half = (uint16_t)value;
+                std::memcpy(out, &half, sizeof(half));
+            }
             break;
         }
         default:

@@ -170,26 +170,27 @@ bool PXMLParser::readTokenInPlace() {
 
 // A name token ended by "=" and the quoted value right after it, as readToken would read them in place
 // one after the other: the name where it lies (without the "="), the value as the token.
-bool PXMLParser::takeAttributeInPlace(const char** name, uint32_t* nameLength) {
-    const uint8_t* bytes = nullptr;
-    size_t available = 0;
-    size_t start = 0;
-    if (!inPlaceStart(&bytes, &available, &start)) {
-        return false;
-    }
+bool PXMLParser::takeAttributeInPlace(const uint8_t* bytes, size_t available, size_t start, const char** name,
+                                      uint32_t* nameLength) {
     const size_t nameLimit = start + IN_PLACE_MAX < available ? start + IN_PLACE_MAX : available;
     const size_t equals = start + findTokenEnd(bytes + start, nameLimit - start, ENDS_UNQUOTED);
     if (equals == start || equals + 1 >= nameLimit || bytes[equals] != '=' || bytes[equals + 1] != '"') {
         return false;
     }
-    const size_t first = equals + 2;
+    if (!takeQuotedInPlace(bytes, available, equals + 2)) {
+        return false;
+    }
+    *name = (const char*)bytes + start;
+    *nameLength = (uint32_t)(equals - start);
+    return true;
+}
+
+bool PXMLParser::takeQuotedInPlace(const uint8_t* bytes, size_t available, size_t first) {
     const size_t valueLimit = first + IN_PLACE_MAX < available ? first + IN_PLACE_MAX : available;
     const size_t end = first + findTokenEnd(bytes + first, valueLimit - first, ENDS_QUOTED_IN_PLACE);
     if (end == valueLimit || bytes[end] != '"') {
         return false;
     }
-    *name = (const char*)bytes + start;
-    *nameLength = (uint32_t)(equals - start);
     tokenText = (const char*)bytes + first;
     tokenLength = (uint32_t)(end - first);
     tokenQuoted = true;
@@ -386,6 +387,17 @@ int32_t PXMLParser::lookUpAttribute(PElementType* type, const char* name, uint32
     return index;
 }
 
+// A kept name holds no byte that ends a name, so the same bytes followed by "=" are that name's token.
+bool PXMLParser::takeGuessedAttribute(const AttributeGuess& guess, const uint8_t* bytes, size_t available,
+                                      size_t start) {
+    const size_t equals = start + guess.length;
+    if (equals + 2 >= available || bytes[equals] != '=' || bytes[equals + 1] != '"' ||
+        !sameName(guess.name, (const char*)bytes + start, guess.length)) {
+        return false;
+    }
+    return takeQuotedInPlace(bytes, available, equals + 2);
+}
+
 // A tag closed by ">": answers true when the element it closes is to be reported. Inside an unknown
 // element only the skip depth moves. An end tag needs an open element (else 6).
 bool PXMLParser::closeTag(PElementType* type, bool endTag, bool empty, uint32_t* skipDepth, bool stopAtEnd) {
@@ -429,26 +441,64 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
     bool endTag = false;
     uint32_t skipDepth = 0; // unknown elements entered and not yet left
     int32_t index = 0;
+    uint32_t place = 0; // attributes taken in the start tag so far
     // Names and values are read where they lie when they can be: a byte that ends every number follows
     // them there (the closing quote, the white space, or the "=" or ">" they end with).
     for (;;) {
-        // The common attribute, name="value", taken as its two tokens at once.
-        const char* attribute = nullptr;
-        uint32_t attributeLength = 0;
-        if (phase == PHASE_NAME && takeAttributeInPlace(&attribute, &attributeLength)) {
-            index = 0;
-            if (skipDepth == 0 && !endTag && type != nullptr) {
-                index = lookUpAttribute(type, attribute, attributeLength);
-                if (readResult != PE_NO_ERROR) {
+        // The common attribute, name="value", taken as its two tokens at once; its name, at a place where
+        // the element's type had it before, only compared. The end of a start tag, ">" or "/>", is taken
+        // as readToken would take it.
+        const uint8_t* bytes = nullptr;
+        size_t available = 0;
+        size_t start = 0;
+        bool haveToken = false;
+        const bool inPlace = phase == PHASE_NAME && inPlaceStart(&bytes, &available, &start);
+        if (inPlace) {
+            const size_t closer = bytes[start] == '>' ? 1
+                                  : bytes[start] == '/' && start + 1 < available && bytes[start + 1] == '>'
+                                      ? 2
+                                      : 0;
+            if (closer != 0) {
+                tokenText = (const char*)bytes + start;
+                tokenLength = (uint32_t)closer;
+                tokenQuoted = false;
+                stream->skipBuffered(start + closer);
+                haveToken = true;
+            }
+        }
+        if (inPlace && !haveToken) {
+            const bool reported = skipDepth == 0 && !endTag && type != nullptr;
+            AttributeGuess* guess = reported && place < GUESS_PLACES ? &guesses[place] : nullptr;
+            const char* attribute = nullptr;
+            uint32_t attributeLength = 0;
+            bool taken = false;
+            if (guess != nullptr && guess->scope == type &&
+                takeGuessedAttribute(*guess, bytes, available, start)) {
+                index = guess->index;
+                taken = true;
+            } else if (takeAttributeInPlace(bytes, available, start, &attribute, &attributeLength)) {
+                index = 0;
+                if (reported) {
+                    index = lookUpAttribute(type, attribute, attributeLength);
+                    if (readResult != PE_NO_ERROR) {
+                        return false;
+                    }
+                    if (guess != nullptr && attributeLength <= NAME_CACHE_BYTES) {
+                        *guess = {type, index, attributeLength, {}};
+                        std::memcpy(guess->name, attribute, attributeLength);
+                    }
+                }
+                taken = true;
+            }
+            if (taken) {
+                place++;
+                if (index > 0 && !storeValue(index)) {
                     return false;
                 }
+                continue;
             }
-            if (index > 0 && !storeValue(index)) {
-                return false;
-            }
-            continue;
         }
-        if (!readToken(true)) {
+        if (!haveToken && !readToken(true)) {
             break;
         }
         const bool closes = !tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '>';
@@ -483,6 +533,7 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
             }
             if (!closes) {
                 phase = PHASE_NAME;
+                place = 0;
             } else if (closeTag(type, endTag, false, &skipDepth, stopAtEnd)) {
                 return true;
             } else if (readResult != PE_NO_ERROR) {

@@ -107,7 +107,7 @@ TEST_F(XMLReaderTest, AttributeSpellingsTheWriterDoesNotUse) {
         {"<TESTOBJECT value=\"13\"id=\"b\" >", 13, "b"},
         {"<TESTOBJECT value=\"4&#x35;\" id=\"&#x63;\" >", 45, "c"},
         {"<TESTOBJECT\tvalue=\"-6\"\n\n id=\"\" />", -6, ""},
-        {"<TESTOBJECT value=\"7 8\" id=\"d\"   >", 7, "d"},
+        {"<TESTOBJECT value=\" 7\t\" id=\"d\"   >", 7, "d"},
     };
     for (const auto& c : cases) {
         MemoryStream stream(std::string(c.text) + "\n</TESTOBJECT>\n");
@@ -148,6 +148,17 @@ TEST_F(XMLReaderTest, DataValues) {
          {'a', '"', 0, 'b'},
          PE_NO_ERROR},
         {"a tag where a value belongs", DATA_TYPE_UINT, 3, "1 2 </TESTDATAVALUES>", {}, PE_CORRUPT_DATA},
+        {"an integer with bytes after its digits", DATA_TYPE_UINT, 3, "1 2~00 3 ", {}, PE_CORRUPT_DATA},
+        {"a long one, read through the token buffer",
+         DATA_TYPE_UINT,
+         2,
+         "1 2" + std::string(80, 'x') + " ",
+         {},
+         PE_CORRUPT_DATA},
+        {"a sign alone", DATA_TYPE_UINT, 3, "1 - 3 ", {}, PE_CORRUPT_DATA},
+        {"bytes after a sign", DATA_TYPE_SHORT, 2, "-x1 2 ", {}, PE_CORRUPT_DATA},
+        {"bytes between values", DATA_TYPE_USHORT, 3, "1 2 x 3 ", {}, PE_CORRUPT_DATA},
+        {"a value ending in a tag's end", DATA_TYPE_UINT, 2, "1 2>", {}, PE_CORRUPT_DATA},
         {"the file ends", DATA_TYPE_UINT, 3, "1 2", {}, PE_INSUFFICIENT_DATA},
         {"short char data", DATA_TYPE_CHAR, 4, "\"ab", {}, PE_CORRUPT_DATA},
         {"no char data", DATA_TYPE_CHAR, 4, "   ", {}, PE_CORRUPT_DATA},
@@ -191,6 +202,11 @@ TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
     const std::string object = "<LIBRARY >\n<TESTOBJECT value=\"1\" id=\"a\" >\n</TESTOBJECT>\n</LIBRARY>\n";
     const std::string whole = databaseFile(object);
     const std::string tail = "</VRDXDATABASE>\n</VRDXFILE>\n";
+    // The whole file with another text for the integer attribute.
+    const auto withValue = [&](const std::string& value) {
+        std::string text = whole;
+        return text.replace(text.find("value=\"1\"") + 7, 1, value);
+    };
     const struct {
         const char* what;
         std::string text;
@@ -209,6 +225,13 @@ TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
          databaseFile(join("<", std::string(PXMLParser::MAX_TOKEN_BYTES, 'N'), " />\n")), PE_CORRUPT_DATA},
         {"text after the declaration", "<?xml ?>\ntext VRDX\n", PE_CORRUPT_DATA},
         {"no VRDXFILE", "<?xml ?>\n<VRDXDATABASE >\n" + tail, PE_CORRUPT_DATA},
+        {"an integer value with spaces around it", withValue("\t-1 "), PE_NO_ERROR},
+        {"an integer value with bytes after its digits", withValue("2~00"), PE_CORRUPT_DATA},
+        {"an integer value with letters after its digits", withValue("12abc"), PE_CORRUPT_DATA},
+        {"an integer value of a sign alone", withValue("-"), PE_CORRUPT_DATA},
+        {"an integer value with bytes after its sign", withValue("+x5"), PE_CORRUPT_DATA},
+        {"two integers for one value", withValue("7 8"), PE_CORRUPT_DATA},
+        {"an empty integer value", withValue(""), PE_CORRUPT_DATA},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -246,18 +269,22 @@ TEST_F(XMLReaderTest, TokensAcrossBufferEnds) {
 }
 
 // Names are remembered once looked up: names alike in length and first and last bytes, known and unknown,
-// and one attribute name on element types with and without it, each keep their own answer.
+// one attribute name on element types with and without it, and a name at the place of another that
+// starts it, each keep their own answer.
 TEST_F(XMLReaderTest, NamesMetAgainKeepTheirOwnMeaning) {
-    MemoryStream stream("<TESTOBJECT value=\"1\" vaxue=\"2\" />\n<TXXXXXXXXT value=\"3\" />\n"
-                        "<TESTOBJECT vaxue=\"4\" value=\"5\" />\n<TESTDERIVED value=\"6\" />\n"
-                        "<VRDXDATABASE value=\"7\" />\n<TESTOBJECT value=\"8\" />\n<TESTDERIVED vaxue=\"9\" />\n");
+    MemoryStream stream(
+        "<TESTOBJECT value=\"1\" vaxue=\"2\" />\n<TXXXXXXXXT value=\"3\" />\n"
+        "<TESTOBJECT vaxue=\"4\" value=\"5\" />\n<TESTDERIVED value=\"6\" />\n"
+        "<VRDXDATABASE value=\"7\" />\n<TESTOBJECT value=\"8\" />\n<TESTDERIVED vaxue=\"9\" />\n"
+        "<TESTOBJECT value=\"10\" />\n<TESTOBJECT valuex=\"11\" />\n<TESTOBJECT value=\"12\" />\n");
     PXMLParser reader(&stream, nullptr);
     const struct {
         const PElementType* type;
         int32_t value; // -1: none
     } expected[] = {
-        {&PTestObject::staticType, 1},  {&PTestObject::staticType, 5},   {&PTestDerived::staticType, 6},
-        {&PDatabase::staticType, -1},   {&PTestObject::staticType, 8},   {&PTestDerived::staticType, -1},
+        {&PTestObject::staticType, 1},  {&PTestObject::staticType, 5},  {&PTestDerived::staticType, 6},
+        {&PDatabase::staticType, -1},   {&PTestObject::staticType, 8},  {&PTestDerived::staticType, -1},
+        {&PTestObject::staticType, 10}, {&PTestObject::staticType, -1}, {&PTestObject::staticType, 12},
     };
     for (const auto& e : expected) {
         ASSERT_TRUE(reader.nextElement(false)) << e.value;

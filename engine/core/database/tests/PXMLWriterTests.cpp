@@ -198,9 +198,38 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
     const char none[] = "abc";
     EXPECT_EQ(parseFloat(none, none + sizeof(none) - 1, &end), 0.0f);
     EXPECT_EQ(end, none);
-    EXPECT_EQ(parseInteger("4294967295"), 4294967295u);
-    EXPECT_EQ(parseInteger(" -1"), 4294967295u);
-    EXPECT_EQ(parseInteger("12abc"), 12u);
+    // Integers: the whole text but for white space around them, or nothing.
+    const struct {
+        const char* text;
+        bool read;
+        uint32_t value;
+    } integers[] = {
+        {"4294967295", true, 4294967295u},
+        {" -1\n", true, 4294967295u},
+        {"+12\t", true, 12u},
+        {"12abc", false, 0},
+        {"2~00", false, 0},
+        {"-", false, 0},
+        {"- 1", false, 0},
+        {"1 2", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        // Eight bytes or more after the sign: digits read eight bytes at once where fewer than eight are.
+        {"1234567 ", true, 1234567u},
+        {"-0000012\t\t", true, 0u - 12u},
+        {"12345678", true, 12345678u},
+        {"+123456789012", true, (uint32_t)(123456789012ull % (1ull << 32))},
+        {"123456x ", false, 0},
+        {"1234567\xB9 ", false, 0},
+        {"\3772345678", false, 0},
+    };
+    for (const auto& c : integers) {
+        uint32_t value = 0;
+        EXPECT_EQ(parseInteger(c.text, c.text + std::strlen(c.text), &value), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
     EXPECT_EQ(parseHex("ff"), 255u);
     std::setlocale(LC_NUMERIC, "C");
     if (chosen == nullptr) {
@@ -288,6 +317,45 @@ TEST_F(XMLWriterTest, DecimalTextsReadAsTheCorrectlyRoundedConversion) {
         ASSERT_EQ(std::memcmp(&value, &expected, sizeof(value)), 0) << text;
         ASSERT_EQ(end, parsed.ptr) << text;
     }
+
+    // The same numbers as a data block's run, each followed by a space: every value the run reader takes is
+    // the conversion's; where it stops, the value is passed over and the run read on from the next.
+    std::string run;
+    std::vector<float> expected;
+    for (const std::string& text : texts) {
+        float value = 0.0f;
+        const char* last = text.data() + text.size() - 1;
+        const std::from_chars_result parsed = std::from_chars(text.data(), last, value);
+        if (parsed.ec == std::errc() && parsed.ptr == last && text[0] != '-' && text[0] != '.') {
+            run += (expected.size() % 2 == 0 ? "-" : "") + text.substr(0, text.size() - 1) + " ";
+            expected.push_back(expected.size() % 2 == 0 ? -value : value);
+        }
+    }
+    const char* at = run.data();
+    const char* last = run.data() + run.size();
+    std::vector<float> values(expected.size());
+    size_t done = 0;
+    size_t taken = 0;
+    while (done < expected.size()) {
+        const char* end = nullptr;
+        const uint64_t count =
+            parsePlainFloats(at, last, (uint8_t*)(values.data() + done), expected.size() - done, &end);
+        for (uint64_t i = 0; i < count; i++) {
+            ASSERT_EQ(std::memcmp(&values[done + i], &expected[done + i], sizeof(float)), 0)
+                << "value " << done + i << " after " << std::string(at, 40);
+        }
+        taken += count;
+        done += count;
+        at = end;
+        if (done < expected.size()) {
+            const char* stop = nullptr;
+            (void)parseFloat(at, last, &stop);
+            ASSERT_GT(stop, at);
+            at = stop;
+            done++;
+        }
+    }
+    EXPECT_GT(taken, expected.size() / 3) << "the run reader takes the common forms itself";
 }
 
 TEST_F(XMLWriterTest, CallResults) {

@@ -206,8 +206,9 @@ PResult PCoreGLCgBinding::setMatrixArrayElement(uint32_t index, uint32_t element
 bool PCoreGLCgBinding::setShaderInstanceParameters(PCoreGLShaderContext* context, const PShaderProgramCode* code,
                                                    PShaderInstance* instance, const PArray<int32_t>& map) {
     PRenderInterface* renderInterface = context->getRenderInterface();
+    const PCoreGLRenderInterface* gl = static_cast<const PCoreGLRenderInterface*>(renderInterface);
     const PCameraNode* camera = context->getCamera();
-    const uint32_t uploadsBefore = static_cast<PCoreGLRenderInterface*>(renderInterface)->getTextureUploadCount();
+    const uint32_t uploadsBefore = gl->getTextureUploadCount();
     bool texturesSet = false;
     bool customSet = false;
     float out[16];
@@ -289,7 +290,7 @@ bool PCoreGLCgBinding::setShaderInstanceParameters(PCoreGLShaderContext* context
         }
     }
     const bool unitsTouched =
-        customSet || static_cast<PCoreGLRenderInterface*>(renderInterface)->getTextureUploadCount() != uploadsBefore;
+        customSet || gl->getTextureUploadCount() != uploadsBefore;
     if (texturesSet && unitsTouched) {
         // Every texture once more: a texture made or updated on the way, or a custom value's set-up, may have
         // taken a unit's texture that an earlier sampler set (a sampler set again keeps its unit's texture).

@@ -12,6 +12,7 @@
 #include "engine/render/gl/PCoreGLRenderState.h"
 #include "engine/render/gl/PCoreGLShader.h"
 #include "engine/render/gl/PCoreGLTextureFormats.h"
+#include "engine/render/interface/PPrimitive.h"
 #include "platform/cg/PCg.h"
 #include "platform/cg/PCgGL.h"
 #include "platform/gl/PGLContext.h"
@@ -140,6 +141,7 @@ void PCoreGLRenderInterface::initialiseContext(PRenderWindowRecord* record) {
         window = nullptr;
         context = nullptr;
     }
+    forgetSentRenderStates();
     pbufferTexturesAvailable = PCoreGLExtensions::entries.bindTexImageARB != nullptr;
     if (PCoreGLExtensions::areFramebufferObjectsUsable() && framebufferObject == 0) {
         PCoreGLExtensions::entries.genFramebuffersEXT(1, &framebufferObject);
@@ -153,10 +155,12 @@ void PCoreGLRenderInterface::initialiseContext(PRenderWindowRecord* record) {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     // Image rows are tightly packed; read-back keeps GL's pack alignment of 4, which its pitch assumes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    sendHeldRenderStates(); // the context starts in the set-up's states
 }
 
 bool PCoreGLRenderInterface::beginScene(uint32_t clearFlags) {
     PRenderInterface::beginScene(clearFlags);
+    forgetSentRenderStates(); // GL may have been set directly since the last frame
     clear(clearFlags);
     return true;
 }
@@ -168,6 +172,7 @@ bool PCoreGLRenderInterface::endScene() {
 }
 
 bool PCoreGLRenderInterface::clear(uint32_t clearFlags) {
+    sendHeldRenderStates(~(uint32_t)STATE_POINT_SPRITE); // the masks limit what a clear writes
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClearDepth(clearDepth);
     GLbitfield bits = 0;
@@ -270,7 +275,7 @@ PResult PCoreGLRenderInterface::drawDebugPrimitives(uint32_t primitive, const fl
     setDebugMatrices(matrix);
     bindArrayBuffer(0);
     bindElementBuffer(0);
-    applyHeldStates();
+    applyDrawStates(primitive == PRIMITIVE_POINT_SPRITE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(4, GL_FLOAT, 0, positions);
     if (colours != nullptr) {
@@ -300,6 +305,8 @@ PResult PCoreGLRenderInterface::drawDebugPrimitivesColoured(uint32_t primitive, 
     glColor4f(colour[0], colour[1], colour[2], colour[3]);
     const bool translucent = colour[3] != 1.0f;
     if (translucent) {
+        sendHeldRenderStates(~(uint32_t)STATE_POINT_SPRITE);
+        forgetSentRenderStates(STATE_DEPTH_WRITE | STATE_BLEND); // set here directly, restored below
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -307,6 +314,7 @@ PResult PCoreGLRenderInterface::drawDebugPrimitivesColoured(uint32_t primitive, 
     const PResult result = drawDebugPrimitives(primitive, positions, nullptr, indices, count, matrix);
     if (translucent) {
         restoreRenderStates(STATE_DEPTH_WRITE | STATE_BLEND);
+        sendHeldRenderStates(STATE_DEPTH_WRITE | STATE_BLEND); // GL left as the record says
     }
     return result;
 }
@@ -365,6 +373,7 @@ PResult PCoreGLRenderInterface::drawDebugQuad(PTexture* texture, float left, flo
     states.cullFace = GL_BACK;
     states.frontFace = frontFace;
     applyRenderStates(states, STATE_CULL | STATE_FRONT_FACE | STATE_DEPTH_TEST);
+    sendHeldRenderStates(STATE_CULL | STATE_FRONT_FACE | STATE_DEPTH_TEST); // GL left as the record says
     return PE_NO_ERROR;
 }
 

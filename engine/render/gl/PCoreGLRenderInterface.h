@@ -242,7 +242,8 @@ public:
     // The vertex arrays switched off through the varying calls since the last draw are left on in GL until
     // a draw (one switched on again before it never goes off), and the programs bound and unbound reach GL
     // only then (a pass that binds the programs the last one left changes nothing); this makes both now:
-    // before arrays or programs are switched in GL directly or GL's program state is read back.
+    // before arrays or programs are switched in GL directly or GL's program state is read back. The render
+    // states held back (PCoreGLRenderState.h) are sent with them.
     void applyHeldStates();
     // A Cg varying parameter from a render stream, through a record of the stream-parameter pool; false
     // (with a diagnostic, nothing bound) when all records are in use.
@@ -305,6 +306,7 @@ private:
     const void* resolveVertexPointer(PDataBlock* block, uint32_t offset, GLuint* buffer);
     bool findDynamicIndexHalf(const void* pointer, GLuint* buffer, const void** offset) const;
     bool finishDraw(bool pointSprite);
+    void applyDrawStates(bool pointSprite); // applyHeldStates, the point-sprite mask only for point sprites
     bool drawIndexSourceOnce(PRenderIndexSource* source);
     void resetPerInstanceParameters();
     void advancePerInstanceParameters();

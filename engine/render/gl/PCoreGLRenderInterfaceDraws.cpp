@@ -6,6 +6,7 @@
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
+#include "engine/render/gl/PCoreGLRenderState.h"
 
 // Draw calls, fixed-function arrays and Cg varyings from render streams, and the repeated draws that step
 // per-instance streams.
@@ -29,6 +30,15 @@ void PCoreGLRenderInterface::applyHeldStates() {
     if (varyingCalls.applyHeldStates != nullptr) {
         varyingCalls.applyHeldStates();
     }
+    sendHeldRenderStates();
+}
+
+void PCoreGLRenderInterface::applyDrawStates(bool pointSprite) {
+    if (varyingCalls.applyHeldStates != nullptr) {
+        varyingCalls.applyHeldStates();
+    }
+    // The point-sprite coordinate replacement matters to point sprites alone: it stays held until one.
+    sendHeldRenderStates(pointSprite ? ~0u : ~(uint32_t)STATE_POINT_SPRITE);
 }
 
 bool PCoreGLRenderInterface::drawArrays(uint32_t primitive, uint32_t first, uint32_t count) {
@@ -37,7 +47,7 @@ bool PCoreGLRenderInterface::drawArrays(uint32_t primitive, uint32_t first, uint
     if (!toGLPrimitive(primitive, &mode, &pointSprite)) {
         return false;
     }
-    applyHeldStates();
+    applyDrawStates(pointSprite);
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -60,7 +70,7 @@ bool PCoreGLRenderInterface::drawElements(uint32_t primitive, uint32_t count, ui
         pointer = indices;
     }
     bindElementBuffer(buffer);
-    applyHeldStates();
+    applyDrawStates(pointSprite);
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -82,7 +92,7 @@ bool PCoreGLRenderInterface::drawRangeElements(uint32_t primitive, uint32_t lowe
     if (findDynamicIndexHalf(indices, &buffer, &pointer)) {
         bindElementBuffer(buffer);
     }
-    applyHeldStates();
+    applyDrawStates(pointSprite);
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);
@@ -145,7 +155,7 @@ bool PCoreGLRenderInterface::drawIndexSourceOnce(PRenderIndexSource* source) {
     const GLenum type = base == DATA_TYPE_UINT    ? GL_UNSIGNED_INT
                         : base == DATA_TYPE_UCHAR ? (ownBuffer ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE)
                                                   : GL_UNSIGNED_SHORT;
-    applyHeldStates();
+    applyDrawStates(pointSprite);
     drainGLErrors();
     if (pointSprite) {
         glEnable(GL_POINT_SPRITE_ARB);

@@ -2,8 +2,9 @@
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/gl/PCoreGLRenderState.h"
 
-// The render-state setters: each converts its codes, calls GL at once and records the GL values in the
-// process-wide record, which pass switches and the debug draws restore from. A code outside its table
+// The render-state setters: each converts its codes and records the GL values in the process-wide record,
+// which pass switches and the debug draws restore from, and applies them (held until the next draw; the
+// stencil and depth bounds reach GL at once). A code outside its table
 // answers 5 and changes nothing.
 
 namespace VRDX {
@@ -167,6 +168,9 @@ PResult PCoreGLRenderInterface::setStencil(bool enable, uint32_t frontCompare, u
     states.stencilMode = enable ? 2 : 0;
     states.front = front;
     states.back = back;
+    // Set in GL directly: a stencil state held from before goes first, and the next send makes it afresh.
+    sendHeldRenderStates(STATE_STENCIL);
+    forgetSentRenderStates(STATE_STENCIL);
     const PCoreGLEntries& gl = PCoreGLExtensions::entries;
     if (enable) {
         glEnable(GL_STENCIL_TEST);

@@ -1,12 +1,30 @@
 #include "engine/render/gl/PCoreGLRenderState.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "engine/render/gl/PCoreGLExtensions.h"
+#include "platform/gl/PGLContext.h"
 
 namespace VRDX {
 
-static PCoreGLRenderStates defaultStates;
+namespace {
+
+// The states applied and not yet sent to GL (wanted, under pending), and what was last sent there (sent,
+// trusted for the groups outside unknown), for the context that was current at the last send.
+struct PHeldRenderStates {
+    PCoreGLRenderStates wanted;
+    PCoreGLRenderStates sent;
+    uint32_t pending = 0;
+    uint32_t unknown = ~0u;
+    const PGLContext* context = nullptr;
+    uint64_t contextSerial = 0;
+};
+
+PCoreGLRenderStates defaultStates;
+PHeldRenderStates held;
+
+} // namespace
 
 PCoreGLRenderStates& getDefaultRenderStates() {
     return defaultStates;
@@ -117,7 +135,7 @@ static void applyStencil(const PCoreGLRenderStates& states) {
     }
 }
 
-void applyRenderStates(const PCoreGLRenderStates& states, uint32_t mask) {
+static void sendRenderStates(const PCoreGLRenderStates& states, uint32_t mask) {
     if (mask & STATE_BLEND) {
         enable(GL_BLEND, states.blend != 0);
         if (states.blend != 0) {
@@ -187,6 +205,175 @@ void applyRenderStates(const PCoreGLRenderStates& states, uint32_t mask) {
     if (mask & STATE_POLYGON_MODE) {
         glPolygonMode(states.polygonModeFace, states.polygonMode);
     }
+}
+
+template <typename T> static bool same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+static bool sameStencilFace(const PCoreGLStencilFace& a, const PCoreGLStencilFace& b) {
+    return a.function == b.function && a.reference == b.reference && a.compareMask == b.compareMask &&
+           a.fail == b.fail && a.depthFail == b.depthFail && a.pass == b.pass && a.writeMask == b.writeMask;
+}
+
+// Whether the one state group bit (a STATE_ bit) holds the same values in both records: every value that
+// applying the group sends, so that sending it again would make the same calls.
+static bool sameGroup(const PCoreGLRenderStates& a, const PCoreGLRenderStates& b, uint32_t bit) {
+    switch (bit) {
+    case STATE_BLEND:
+        return a.blend == b.blend && a.blendSource == b.blendSource && a.blendDestination == b.blendDestination;
+    case STATE_BLEND_EQUATION:
+        return a.colourEquation == b.colourEquation && a.alphaEquation == b.alphaEquation;
+    case STATE_ALPHA_TEST:
+        return a.alphaTest == b.alphaTest && a.alphaFunction == b.alphaFunction &&
+               same(a.alphaReference, b.alphaReference);
+    case STATE_ALPHA_TO_COVERAGE:
+        return a.alphaToCoverage == b.alphaToCoverage;
+    case STATE_DEPTH_TEST:
+        return a.depthTest == b.depthTest && a.depthFunction == b.depthFunction;
+    case STATE_DEPTH_WRITE:
+        return a.depthWrite == b.depthWrite;
+    case STATE_CULL:
+        return a.cull == b.cull && a.cullFace == b.cullFace;
+    case STATE_FRONT_FACE:
+        return a.frontFace == b.frontFace;
+    case STATE_STENCIL:
+        return a.stencilMode == b.stencilMode && sameStencilFace(a.front, b.front) && sameStencilFace(a.back, b.back);
+    case STATE_POLYGON_OFFSET:
+        return a.polygonOffset == b.polygonOffset && same(a.polygonOffsetFactor, b.polygonOffsetFactor) &&
+               same(a.polygonOffsetUnits, b.polygonOffsetUnits);
+    case STATE_COLOUR_MASK:
+        return same(a.colourMask, b.colourMask);
+    case STATE_NORMALIZE:
+        return a.normalize == b.normalize;
+    case STATE_LINE_WIDTH:
+        return same(a.lineWidth, b.lineWidth);
+    case STATE_POINT_SIZE:
+        return same(a.pointSize, b.pointSize);
+    case STATE_POINT_SPRITE:
+        return a.pointSpriteMask == b.pointSpriteMask;
+    case STATE_POLYGON_MODE:
+        return a.polygonModeFace == b.polygonModeFace && a.polygonMode == b.polygonMode;
+    default:
+        return false;
+    }
+}
+
+// Copies the values of the groups in mask from one record to the other.
+static void copyGroups(PCoreGLRenderStates* to, const PCoreGLRenderStates& from, uint32_t mask) {
+    if (mask & STATE_BLEND) {
+        to->blend = from.blend;
+        to->blendSource = from.blendSource;
+        to->blendDestination = from.blendDestination;
+    }
+    if (mask & STATE_BLEND_EQUATION) {
+        to->colourEquation = from.colourEquation;
+        to->alphaEquation = from.alphaEquation;
+    }
+    if (mask & STATE_ALPHA_TEST) {
+        to->alphaTest = from.alphaTest;
+        to->alphaFunction = from.alphaFunction;
+        to->alphaReference = from.alphaReference;
+    }
+    if (mask & STATE_ALPHA_TO_COVERAGE) {
+        to->alphaToCoverage = from.alphaToCoverage;
+    }
+    if (mask & STATE_DEPTH_TEST) {
+        to->depthTest = from.depthTest;
+        to->depthFunction = from.depthFunction;
+    }
+    if (mask & STATE_DEPTH_WRITE) {
+        to->depthWrite = from.depthWrite;
+    }
+    if (mask & STATE_CULL) {
+        to->cull = from.cull;
+        to->cullFace = from.cullFace;
+    }
+    if (mask & STATE_FRONT_FACE) {
+        to->frontFace = from.frontFace;
+    }
+    if (mask & STATE_STENCIL) {
+        to->stencilMode = from.stencilMode;
+        to->front = from.front;
+        to->back = from.back;
+    }
+    if (mask & STATE_POLYGON_OFFSET) {
+        to->polygonOffset = from.polygonOffset;
+        to->polygonOffsetFactor = from.polygonOffsetFactor;
+        to->polygonOffsetUnits = from.polygonOffsetUnits;
+    }
+    if (mask & STATE_COLOUR_MASK) {
+        std::memcpy(to->colourMask, from.colourMask, sizeof(to->colourMask));
+    }
+    if (mask & STATE_NORMALIZE) {
+        to->normalize = from.normalize;
+    }
+    if (mask & STATE_LINE_WIDTH) {
+        to->lineWidth = from.lineWidth;
+    }
+    if (mask & STATE_POINT_SIZE) {
+        to->pointSize = from.pointSize;
+    }
+    if (mask & STATE_POINT_SPRITE) {
+        to->pointSpriteMask = from.pointSpriteMask;
+    }
+    if (mask & STATE_POLYGON_MODE) {
+        to->polygonModeFace = from.polygonModeFace;
+        to->polygonMode = from.polygonMode;
+    }
+}
+
+// Another context than the last one's holds states of its own: what was sent before says nothing about it,
+// and what was held for the other is dropped (it belonged there).
+static void followContext() {
+    const PGLContext* current = PGLContext::getCurrent();
+    const uint64_t serial = current != nullptr ? current->getSerial() : 0;
+    if (current != held.context || serial != held.contextSerial) {
+        held.context = current;
+        held.contextSerial = serial;
+        held.unknown = ~0u;
+        held.pending = 0;
+    }
+}
+
+void applyRenderStates(const PCoreGLRenderStates& states, uint32_t mask) {
+    followContext();
+    copyGroups(&held.wanted, states, mask);
+    held.pending |= mask;
+    // Applying the point-sprite mask leaves texture unit 0 selected, whenever its values reach GL.
+    if ((mask & STATE_POINT_SPRITE) != 0 && PCoreGLExtensions::entries.activeTexture != nullptr) {
+        PCoreGLExtensions::entries.activeTexture(GL_TEXTURE0);
+    }
+}
+
+void sendHeldRenderStates(uint32_t mask) {
+    followContext();
+    uint32_t send = 0;
+    for (uint32_t bits = held.pending & mask; bits != 0; bits &= bits - 1) {
+        const uint32_t bit = bits & (0u - bits);
+        if ((held.unknown & bit) != 0 || !sameGroup(held.wanted, held.sent, bit)) {
+            send |= bit;
+        }
+    }
+    held.pending &= ~mask;
+    if (send == 0) {
+        return;
+    }
+    GLint unit = GL_TEXTURE0;
+    const bool pointSprite = (send & STATE_POINT_SPRITE) != 0 && PCoreGLExtensions::entries.activeTexture != nullptr;
+    if (pointSprite) {
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    }
+    sendRenderStates(held.wanted, send);
+    if (pointSprite) {
+        PCoreGLExtensions::entries.activeTexture((GLenum)unit);
+    }
+    copyGroups(&held.sent, held.wanted, send);
+    held.unknown &= ~send;
+}
+
+void forgetSentRenderStates(uint32_t mask) {
+    held.unknown |= mask;
 }
 
 void restoreRenderStates(uint32_t mask) {

@@ -25,9 +25,9 @@ struct PCoreGLStencilFace {
 
     Every fixed-pipeline state that a shader pass can override, as GL
     values. One process-wide record (getDefaultRenderStates) holds the
-    default state: the render interface's state setters write GL at once
-    and record what they set there, and whatever changes states for a
-    while (the debug draws, pass switches) restores them from it. Each GL
+    default state: the render interface's state setters record what they
+    set there and apply it, and whatever changes states for a while (the
+    debug draws, pass switches) restores them from it. Each GL
     shader pass carries a record of its own with an override mask
     (PCoreGLStateBits).
 
@@ -35,8 +35,19 @@ struct PCoreGLStencilFace {
     GL_LESS. The render interface's set-up switches the process-wide
     record to GL_LEQUAL.
 
-    applyRenderStates calls GL for every state in the mask, whether or
-    not its value changed; nothing here is cached. A pass switch
+    applyRenderStates holds the states in the mask back: they reach GL
+    when sendHeldRenderStates is called (the render interface calls it
+    before every draw and clear, and whenever held state is applied for
+    a reader of GL's state), and then only the groups whose values differ
+    from those last sent to the current context. A pass that overrides a
+    state and the next that restores it between two draws change nothing
+    in GL. The point-sprite mask matters only to point-sprite draws: the
+    draws send it only before those. Code that sets these states in GL
+    directly sends the held ones first and then forgets what was sent
+    (forgetSentRenderStates), so that the next send makes them again; so
+    does the start of a scene (GL calls made outside between frames). A
+    context other than the last one's forgets what was sent and drops
+    what was held for the one before. A pass switch
     (switchPassRenderStates) first restores, from the process-wide record,
     the states the previous pass overrode and the new one does not, then
     applies the new pass's record under its mask.
@@ -107,7 +118,14 @@ enum PCoreGLStateBits : uint32_t {
 const uint32_t POINT_SPRITE_UNITS = 8;
 
 PCoreGLRenderStates& getDefaultRenderStates();
+// Holds the mask's states of the record until the next send (the unit selection of the point-sprite mask,
+// texture unit 0, is made at once).
 void applyRenderStates(const PCoreGLRenderStates& states, uint32_t mask);
+// Sends the held states of the mask that differ from what GL was last sent (all of them in another
+// context than the last send's, or after forgetSentRenderStates); the active texture unit is kept.
+void sendHeldRenderStates(uint32_t mask = ~0u);
+// What was sent for the mask's groups is no longer trusted: GL was set behind the record's back.
+void forgetSentRenderStates(uint32_t mask = ~0u);
 void restoreRenderStates(uint32_t mask); // applyRenderStates with the process-wide record
 // The pass switch: *appliedMask holds the previous pass's mask and becomes passMask.
 void switchPassRenderStates(uintptr_t* appliedMask, const PCoreGLRenderStates& pass, uint32_t passMask);

@@ -211,8 +211,10 @@ TEST_F(OldDriverContextTest, RenderTargetsAnswerUnsupportedAndCopiesUseTheWholeI
 
 TEST_F(OldDriverContextTest, EqualBlendEquationsStillReachGL) {
     ASSERT_EQ(gl->setBlendEquation(1, 1), PE_NO_ERROR);
+    gl->applyHeldStates();
     EXPECT_EQ(getInteger(GL_BLEND_EQUATION_RGB), GL_FUNC_SUBTRACT);
     ASSERT_EQ(gl->setBlendEquation(0, 2), PE_NO_ERROR);
+    gl->applyHeldStates();
     EXPECT_EQ(getInteger(GL_BLEND_EQUATION_RGB), GL_FUNC_SUBTRACT) << "unequal equations change nothing";
     EXPECT_EQ(getDefaultRenderStates().alphaEquation, (GLenum)GL_FUNC_REVERSE_SUBTRACT) << "but are recorded";
 }

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/render/gl/PCoreGLExtensions.h"
@@ -33,7 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(RenderStateTest, SettersCallGLAndKeepTheRecord) {
+TEST_F(RenderStateTest, SettersReachGLWhenHeldStatesAreAppliedAndKeepTheRecord) {
     const PCoreGLRenderStates& record = getDefaultRenderStates();
     struct Case {
         const char* name;
@@ -124,6 +125,7 @@ TEST_F(RenderStateTest, SettersCallGLAndKeepTheRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.set(), PE_NO_ERROR);
+        gl->applyHeldStates();
         c.check();
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
@@ -197,6 +199,7 @@ TEST_F(RenderStateTest, APassSwitchRestoresExactlyWhatTheNewPassDoesNotOverride)
     uintptr_t applied = 0;
     switchPassRenderStates(&applied, passA, maskA);
     EXPECT_EQ(applied, maskA);
+    gl->applyHeldStates();
     EXPECT_TRUE(isEnabled(GL_BLEND));
     EXPECT_EQ(getInteger(GL_CULL_FACE_MODE), GL_FRONT);
     const float grey[4] = {0.25f, 0.25f, 0.25f, 1};
@@ -209,6 +212,7 @@ TEST_F(RenderStateTest, APassSwitchRestoresExactlyWhatTheNewPassDoesNotOverride)
 
     switchPassRenderStates(&applied, passB, maskB);
     EXPECT_EQ(applied, maskB);
+    gl->applyHeldStates();
     EXPECT_FALSE(isEnabled(GL_BLEND));
     EXPECT_FALSE(isEnabled(GL_CULL_FACE));
     EXPECT_FALSE(isEnabled(GL_STENCIL_TEST));
@@ -224,7 +228,154 @@ TEST_F(RenderStateTest, APassSwitchRestoresExactlyWhatTheNewPassDoesNotOverride)
 
     // Ending the pass puts the record's depth writes back.
     restoreRenderStates((uint32_t)applied);
+    gl->applyHeldStates();
     EXPECT_EQ(getInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The states reach GL only when sent, and then only where they differ from what was last sent: whatever sets
+// GL behind the record's back must leave the next send making them again.
+TEST_F(RenderStateTest, StatesSetInGLBetweenFramesAreSentAgainAfterTheSceneBegins) {
+    const PCoreGLEntries& entries = PCoreGLExtensions::entries;
+    struct Case {
+        const char* name;
+        std::function<PResult()> set;     // through the record, then sent
+        std::function<void()> behindBack; // the same state changed in GL directly
+        std::function<bool()> asSet;      // GL holds what set sent
+    };
+    const Case cases[] = {
+        {"blend", [&] { return gl->setBlend(true, 1, 1); }, [] { glDisable(GL_BLEND); },
+         [] { return isEnabled(GL_BLEND) && getInteger(GL_BLEND_DST) == GL_ONE; }},
+        {"alpha test", [&] { return gl->setAlphaTest(true, 4, 0.5f); }, [] { glAlphaFunc(GL_LESS, 0.5f); },
+         [] { return isEnabled(GL_ALPHA_TEST) && getInteger(GL_ALPHA_TEST_FUNC) == GL_GREATER; }},
+        {"depth test", [&] { return gl->setDepthTest(true, 1); }, [] { glDepthFunc(GL_ALWAYS); },
+         [] { return isEnabled(GL_DEPTH_TEST) && getInteger(GL_DEPTH_FUNC) == GL_LESS; }},
+        {"depth mask", [&] { return gl->setDepthMask(false); }, [] { glDepthMask(GL_TRUE); },
+         [] { return getInteger(GL_DEPTH_WRITEMASK) == GL_FALSE; }},
+        {"cull", [&] { return gl->setCullMode(2); }, [] { glFrontFace(GL_CCW); },
+         [] { return isEnabled(GL_CULL_FACE) && getInteger(GL_FRONT_FACE) == GL_CW; }},
+        {"colour mask", [&] { return gl->setColourMask(0, 1, 1, 1); }, [] { glColorMask(1, 1, 1, 1); },
+         [] {
+             GLboolean mask[4] = {};
+             glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+             return mask[0] == GL_FALSE && mask[1] == GL_TRUE;
+         }},
+        {"polygon mode", [&] { return gl->setPolygonMode(1); }, [] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); },
+         [] {
+             GLint modes[2] = {};
+             glGetIntegerv(GL_POLYGON_MODE, modes);
+             return modes[0] == GL_LINE;
+         }},
+        {"point-sprite mask", [&] { return gl->setPointSpriteCoordReplace(0x2); },
+         [&] {
+             entries.activeTexture(GL_TEXTURE1);
+             glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_FALSE);
+             entries.activeTexture(GL_TEXTURE0);
+         },
+         [&] {
+             entries.activeTexture(GL_TEXTURE1);
+             GLint replace = -1;
+             glGetTexEnviv(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, &replace);
+             entries.activeTexture(GL_TEXTURE0);
+             return replace == GL_TRUE;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.set(), PE_NO_ERROR);
+        gl->applyHeldStates();
+        ASSERT_TRUE(c.asSet());
+        c.behindBack();
+        ASSERT_FALSE(c.asSet());
+        // Sending the same values again changes nothing until a scene begins.
+        ASSERT_EQ(c.set(), PE_NO_ERROR);
+        gl->applyHeldStates();
+        EXPECT_FALSE(c.asSet());
+        ASSERT_TRUE(gl->beginScene(0));
+        ASSERT_EQ(c.set(), PE_NO_ERROR);
+        gl->applyHeldStates();
+        EXPECT_TRUE(c.asSet());
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+TEST_F(RenderStateTest, APassStencilIsSentAgainAfterTheSetterSetItDirectly) {
+    PCoreGLRenderStates pass;
+    pass.stencilMode = 1;
+    pass.front.reference = 3;
+    pass.front.pass = GL_REPLACE;
+    uintptr_t applied = 0;
+    switchPassRenderStates(&applied, pass, STATE_STENCIL);
+    gl->applyHeldStates();
+    ASSERT_TRUE(isEnabled(GL_STENCIL_TEST));
+    ASSERT_EQ(gl->setStencil(false, 7, 0, 0xFF, 0, 0, 0, 0xFF, 7, 0, 0xFF, 0, 0, 0, 0xFF), PE_NO_ERROR);
+    ASSERT_FALSE(isEnabled(GL_STENCIL_TEST));
+    // The same pass once more: the values equal those sent before the setter, yet GL lost them.
+    switchPassRenderStates(&applied, pass, STATE_STENCIL);
+    gl->setClearStencil(0);
+    gl->clear(2 | 8);
+    const float white[4] = {1, 1, 1, 1};
+    drawQuad(0, false, white);
+    EXPECT_TRUE(isEnabled(GL_STENCIL_TEST));
+    EXPECT_EQ(stencilAt(10, 10), 3);
+
+    // And a pass's stencil held when the setter runs goes before the setter's, not over it.
+    pass.front.reference = 4;
+    switchPassRenderStates(&applied, pass, STATE_STENCIL);
+    ASSERT_EQ(gl->setStencil(false, 7, 0, 0xFF, 0, 0, 0, 0xFF, 7, 0, 0xFF, 0, 0, 0, 0xFF), PE_NO_ERROR);
+    gl->applyHeldStates();
+    EXPECT_FALSE(isEnabled(GL_STENCIL_TEST));
+}
+
+TEST_F(RenderStateTest, AnotherContextGetsItsStatesAfreshAndNoneHeldForTheOther) {
+    ASSERT_EQ(gl->setBlend(true, 1, 1), PE_NO_ERROR);
+    gl->applyHeldStates();
+    ASSERT_TRUE(isEnabled(GL_BLEND));
+    ASSERT_EQ(gl->setCullMode(1), PE_NO_ERROR); // held for this context, not sent
+
+    PSDLGLSettings settings;
+    settings.title = "second";
+    settings.width = WINDOW_SIZE;
+    settings.height = WINDOW_SIZE;
+    std::unique_ptr<PSDLGLContext> second(PSDLGLContext::create(settings));
+    ASSERT_NE(second, nullptr) << PSDLGLContext::getLastError();
+    ASSERT_TRUE(second->makeCurrent());
+    gl->applyHeldStates();
+    EXPECT_FALSE(isEnabled(GL_CULL_FACE)) << "what was held for the first context stays out of the second";
+    // The blend the first context was sent: the second has GL's default until it is sent there.
+    ASSERT_EQ(gl->setBlend(true, 1, 1), PE_NO_ERROR);
+    gl->applyHeldStates();
+    EXPECT_TRUE(isEnabled(GL_BLEND));
+
+    second.reset();
+    ASSERT_TRUE(context->makeCurrent());
+    ASSERT_EQ(gl->setBlend(false, 1, 0), PE_NO_ERROR);
+    gl->applyHeldStates();
+    EXPECT_FALSE(isEnabled(GL_BLEND));
+}
+
+TEST_F(RenderStateTest, ThePointSpriteMaskWaitsForAPointSpriteDrawAndKeepsTheActiveUnit) {
+    const PCoreGLEntries& entries = PCoreGLExtensions::entries;
+    const auto replaceOnUnit1 = [&] {
+        GLint active = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        entries.activeTexture(GL_TEXTURE1);
+        GLint replace = -1;
+        glGetTexEnviv(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, &replace);
+        entries.activeTexture((GLenum)active);
+        return replace;
+    };
+    ASSERT_EQ(gl->setPointSpriteCoordReplace(0x2), PE_NO_ERROR);
+    EXPECT_EQ(getInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << "applying the mask selects unit 0 at once";
+    entries.activeTexture(GL_TEXTURE3);
+    const float white[4] = {1, 1, 1, 1};
+    drawQuad(0, false, white);
+    EXPECT_EQ(replaceOnUnit1(), GL_FALSE) << "a quad leaves the mask held";
+    const float point[4] = {0, 0, 0, 1};
+    ASSERT_EQ(gl->drawDebugPrimitivesColoured(PRIMITIVE_POINT_SPRITE, point, white, nullptr, 1, nullptr),
+              PE_NO_ERROR);
+    EXPECT_EQ(replaceOnUnit1(), GL_TRUE) << "a point sprite meets it";
+    EXPECT_EQ(getInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 

@@ -675,6 +675,7 @@ TEST_F(ShaderDrawTest, PointSpritesShowTheirTextureAcrossTheSprite) {
     EXPECT_EQ(pixel(37, 32)[0], 0);
     EXPECT_EQ(pixel(20, 32)[0], 0) << "outside the sprite";
     EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE_ARB)) << "sprites only for the draw";
+    gl->applyHeldStates(); // what the end of the shader context restored, held until now
     GLfloat size = 0;
     glGetFloatv(GL_POINT_SIZE, &size);
     EXPECT_EQ(size, 1.0f) << "the pass's point size is taken back at the end of the shader context";

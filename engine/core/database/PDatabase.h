@@ -117,6 +117,9 @@ public:
     // An object's id copied into the string pool for the object to keep; null without memory. While the
     // database reads a file, the ids come off a run of pool blocks (see PStringPool::TextRun).
     char* copyObjectID(const char* id);
+    // hashName of an id an object takes: while a file is read, the one the load read for the object it is
+    // making is hashed already (the reader's texts stay where they are until it moves on to the next element).
+    uint32_t hashObjectID(const PObject* object, const char* id) const;
     bool isNameInUse(const char* id) const;
     // A clone that the handler's cloneUnfinished asked for is handed back unfinished (see PLinkHandler);
     // finishClone tells the handler about a clone and, under the default handler, runs its fix-up.
@@ -293,6 +296,10 @@ private:
     // all at once when the next walk begins (under orderLock, as readers may walk side by side).
     PObjectNameIndex nameIndex;
     PStringPool::TextRun* idTexts = nullptr; // while readElements runs, under the database's writer lock
+    // While loadObject loads an object whose id it read and hashed: the object, the reader's text, its hash.
+    const PObject* hashedObject = nullptr;
+    const char* hashedId = nullptr;
+    uint32_t hashedIdHash = 0;
     PRedBlackTree nameTree;
     PArray<PObject*> unorderedNames;
     PSpinLock orderLock;

@@ -110,7 +110,7 @@ PResult PObject::setID(const char* newId) {
     if (newId == nullptr) {
         return PE_NULL_POINTER;
     }
-    const uint32_t hash = hashName(newId, NAME_HASH_SEED, 0);
+    const uint32_t hash = database->hashObjectID(this, newId);
     if (database->findObject(newId, hash) != nullptr) {
         return PE_DUPLICATE_NAME;
     }

@@ -331,6 +331,10 @@ void PDatabase::dropReferencesToDependencies() {
 
 PDatabase::~PDatabase() {
     destroying = true;
+    // With no link request listed anywhere, the objects' links are released without a look at the lists.
+    if (PDatabaseState* state = PDatabaseState::get()) {
+        quietLinkMark = state->requests.markQuiet();
+    }
     registry().noteDependencyChange(); // its dependency list empties
     dropReferencesToDependencies();
     for (TypeIterator it = beginObjects(); it.get() != nullptr; it.next()) {

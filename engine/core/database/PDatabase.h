@@ -225,6 +225,9 @@ public:
     bool isLoaded() const;
     bool isPinned() const { return pinned != 0; }
     bool isBeingDestroyed() const { return destroying; }
+    // While the destructor runs: the link requests' quiet mark taken as it began (see
+    // PLinkRequests::markQuiet); the link requests' NO_MARK otherwise.
+    uint64_t getQuietLinkMark() const { return quietLinkMark; }
     uint32_t getReaderBits() const;
     void addReaderBits(uint32_t bits);
     void removeReaderBits(uint32_t bits);
@@ -317,6 +320,7 @@ private:
     uint8_t pinned = 1;
     uint32_t readerBits = 0;
     bool destroying = false; // set for the destructor: links are cleared without bookkeeping
+    uint64_t quietLinkMark = UINT64_MAX;
 };
 
 template <typename T> T* PDatabase::createObject(const char* objectId, PResult* result) {

@@ -13,6 +13,7 @@
 #include "engine/core/platform/PSpinLock.h"
 #include "engine/core/threads/PReadWriteLock.h"
 #include "engine/core/types/PBase.h"
+#include "engine/core/types/PHashName.h"
 
 namespace VRDX {
 
@@ -119,7 +120,9 @@ public:
     char* copyObjectID(const char* id);
     // hashName of an id an object takes: while a file is read, the one the load read for the object it is
     // making is hashed already (the reader's texts stay where they are until it moves on to the next element).
-    uint32_t hashObjectID(const PObject* object, const char* id) const;
+    uint32_t hashObjectID(const PObject* object, const char* id) const {
+        return object == hashedObject && id == hashedId ? hashedIdHash : hashName(id, NAME_HASH_SEED, 0);
+    }
     bool isNameInUse(const char* id) const;
     // A clone that the handler's cloneUnfinished asked for is handed back unfinished (see PLinkHandler);
     // finishClone tells the handler about a clone and, under the default handler, runs its fix-up.

@@ -192,10 +192,6 @@ char* PDatabase::copyObjectID(const char* id) {
     return idTexts != nullptr ? idTexts->copyText(id) : PStringPool::get().copyText(id);
 }
 
-uint32_t PDatabase::hashObjectID(const PObject* object, const char* id) const {
-    return object == hashedObject && id == hashedId ? hashedIdHash : hashName(id, NAME_HASH_SEED, 0);
-}
-
 // The first element is the database element, read here and never loaded as an object. Every element after
 // it is an object, a TYPEINFO record, or a grouping element whose children the walk goes into.
 PResult PDatabase::readObjects(PParser* parser) {
@@ -245,25 +241,22 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
     // The id is looked up once the object's own attributes are read. A slot of the index is far in memory:
     // the one of the id LOOK_AHEAD objects further on is fetched while this one is made, as this one's was
     // that many objects before; where the codec cannot look ahead, this one's own slot is fetched meanwhile.
-    // The own id's hash is kept for the object's load to set the id with.
+    // The own id's hash is kept for the object's load to set the id with (hashObjectID).
     const char* id = nullptr;
     uint32_t length = 0;
-    const char* ownId = nullptr;
-    uint32_t ownHash = 0;
     if (parser->peekNextText(PObject::attributeId, LOOK_AHEAD, &id, &length)) {
         nameIndex.prefetch(hashName(id, NAME_HASH_SEED, length));
     } else if (parser->readStringAttribute(PObject::attributeId, &id)) {
-        ownId = id;
-        ownHash = hashName(id, NAME_HASH_SEED, 0);
-        nameIndex.prefetch(ownHash);
+        hashedId = id;
+        hashedIdHash = hashName(id, NAME_HASH_SEED, 0);
+        nameIndex.prefetch(hashedIdHash);
     }
     POwner<PObject> created(createInstance(type, this, PObject::getObjectBeingLoadedName(), nullptr));
     if (created == nullptr || created->getID() == nullptr) {
+        hashedId = nullptr;
         return PE_NO_ERROR;
     }
-    hashedObject = ownId != nullptr ? created.get() : nullptr;
-    hashedId = ownId;
-    hashedIdHash = ownHash;
+    hashedObject = created.get();
     const PResult result = created->load(parser);
     hashedObject = nullptr;
     hashedId = nullptr;

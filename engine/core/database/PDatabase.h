@@ -323,7 +323,7 @@ private:
     uint8_t pinned = 1;
     uint32_t readerBits = 0;
     bool destroying = false; // set for the destructor: links are cleared without bookkeeping
-    uint64_t quietLinkMark = UINT64_MAX;
+    uint64_t quietLinkMark = UINT64_MAX; // the link requests' NO_MARK until the destructor takes the mark
 };
 
 template <typename T> T* PDatabase::createObject(const char* objectId, PResult* result) {

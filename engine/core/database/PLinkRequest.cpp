@@ -79,8 +79,11 @@ bool PLinkRequestBase::allocate(const char* text, void** element, char** textCop
     *element = pool != nullptr ? pool->allocate() : nullptr;
     *textCopy = nullptr;
     *shortBytes = 0;
-    if (*element == nullptr || text == nullptr) {
-        return *element != nullptr;
+    if (*element == nullptr) {
+        return false;
+    }
+    if (text == nullptr) {
+        return true;
     }
     const size_t bytes = std::strlen(text) + 1;
     if (bytes <= SHORT_TEXT) {

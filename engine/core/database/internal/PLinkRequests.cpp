@@ -268,6 +268,7 @@ PResult PLinkRequests::releaseLink(PObject* owner, const PLinkProxyBase& proxy) 
     }
     (void)assignLink(owner, proxy, nullptr); // clearing a link needs no memory
     const PResult result = state.tracking.dropRecord(proxy);
+    // An object of a database whose destruction began with nothing listed, none listed since (markQuiet).
     const PDatabase* database = owner->getDatabase();
     if (database != nullptr && database->getQuietLinkMark() == listedCount.load(std::memory_order_relaxed)) {
         return result;
@@ -683,8 +684,6 @@ void PLinkRequests::retryFailedLinks() {
     }
 }
 
-// Both lists under their locks at once: a loading step moves a request from one to the other under both,
-// and keeps it on the resolving list until its effects (the files it loaded, the fix-ups it ran) are done.
 uint64_t PLinkRequests::markQuiet() {
     PSpinLockScope pending(lists[PENDING].lock);
     PSpinLockScope resolving(lists[RESOLVING].lock);
@@ -694,6 +693,8 @@ uint64_t PLinkRequests::markQuiet() {
     return quiet ? listedCount.load(std::memory_order_relaxed) : NO_MARK;
 }
 
+// Both lists under their locks at once: a loading step moves a request from one to the other under both,
+// and keeps it on the resolving list until its effects (the files it loaded, the fix-ups it ran) are done.
 bool PLinkRequests::isIdle() {
     PSpinLockScope pending(lists[PENDING].lock);
     PSpinLockScope resolving(lists[RESOLVING].lock);

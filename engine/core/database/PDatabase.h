@@ -118,8 +118,8 @@ public:
     // An object's id copied into the string pool for the object to keep; null without memory. While the
     // database reads a file, the ids come off a run of pool blocks (see PStringPool::TextRun).
     char* copyObjectID(const char* id);
-    // hashName of an id an object takes: while a file is read, the one the load read for the object it is
-    // making is hashed already (the reader's texts stay where they are until it moves on to the next element).
+    // hashName of the id an object's load read: while a file is read, the id loadObject read for the object it
+    // is making, the same text of the same element, is hashed already.
     uint32_t hashObjectID(const PObject* object, const char* id) const {
         return object == hashedObject && id == hashedId ? hashedIdHash : hashName(id, NAME_HASH_SEED, 0);
     }

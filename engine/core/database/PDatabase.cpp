@@ -34,6 +34,9 @@ static const PAttributeDescriptor databaseAttributes[] = {
 PElementType PDatabase::staticType("VRDXDATABASE", nullptr, &PBase::staticType, databaseAttributes);
 
 static const uint32_t ID_BATCH = 16;
+// How many objects ahead the walks of destroyObjects start bringing an object into the cache: the objects
+// lie far apart in memory, and each step otherwise waits for its object.
+static const size_t DESTROY_AHEAD = 8;
 static const char internalDatabaseName[] = "VRDXInternalDatabase";
 
 // The ids, the count of live databases, the internal database and the id-list lock belong to the registry
@@ -254,8 +257,12 @@ void PDatabase::destroyObjects() {
                 object->id = PObject::getObjectBeingLoadedName();
             }
         };
-        for (PObject* object : unorderedNames) {
-            takeId(object);
+        const size_t waiting = unorderedNames.size();
+        for (size_t i = 0; i < waiting; i++) {
+            if (i + DESTROY_AHEAD < waiting) {
+                __builtin_prefetch(&unorderedNames[i + DESTROY_AHEAD]->id, 1);
+            }
+            takeId(unorderedNames[i]);
         }
         PRedBlackTreeNode* node = nameTree.getRoot();
         if (node != nullptr) {
@@ -273,6 +280,13 @@ void PDatabase::destroyObjects() {
     while (unorderedNames.size() != 0) {
         const size_t count = unorderedNames.size();
         PObject* object = unorderedNames[count - 1];
+        // A deletion may take other objects out of the slots as well: a stale address is only fetched, never read.
+        // The fields a deletion reads first span two cache lines.
+        if (count > DESTROY_AHEAD) {
+            const char* ahead = (const char*)unorderedNames[count - 1 - DESTROY_AHEAD];
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 64, 1);
+        }
         if (object->isExternal()) {
             object->unorderedSlot = PObject::NOT_UNORDERED;
             removeFromTypeList(object);
@@ -331,6 +345,10 @@ void PDatabase::dropReferencesToDependencies() {
 
 PDatabase::~PDatabase() {
     destroying = true;
+    // With no link request listed anywhere, the objects' links are released without a look at the lists.
+    if (PDatabaseState* state = PDatabaseState::get()) {
+        quietLinkMark = state->requests.markQuiet();
+    }
     registry().noteDependencyChange(); // its dependency list empties
     dropReferencesToDependencies();
     for (TypeIterator it = beginObjects(); it.get() != nullptr; it.next()) {

@@ -13,6 +13,7 @@
 #include "engine/core/platform/PSpinLock.h"
 #include "engine/core/threads/PReadWriteLock.h"
 #include "engine/core/types/PBase.h"
+#include "engine/core/types/PHashName.h"
 
 namespace VRDX {
 
@@ -117,6 +118,11 @@ public:
     // An object's id copied into the string pool for the object to keep; null without memory. While the
     // database reads a file, the ids come off a run of pool blocks (see PStringPool::TextRun).
     char* copyObjectID(const char* id);
+    // hashName of the id an object's load read: while a file is read, the id loadObject read for the object it
+    // is making, the same text of the same element, is hashed already.
+    uint32_t hashObjectID(const PObject* object, const char* id) const {
+        return object == hashedObject && id == hashedId ? hashedIdHash : hashName(id, NAME_HASH_SEED, 0);
+    }
     bool isNameInUse(const char* id) const;
     // A clone that the handler's cloneUnfinished asked for is handed back unfinished (see PLinkHandler);
     // finishClone tells the handler about a clone and, under the default handler, runs its fix-up.
@@ -222,6 +228,9 @@ public:
     bool isLoaded() const;
     bool isPinned() const { return pinned != 0; }
     bool isBeingDestroyed() const { return destroying; }
+    // While the destructor runs: the link requests' quiet mark taken as it began (see
+    // PLinkRequests::markQuiet); the link requests' NO_MARK otherwise.
+    uint64_t getQuietLinkMark() const { return quietLinkMark; }
     uint32_t getReaderBits() const;
     void addReaderBits(uint32_t bits);
     void removeReaderBits(uint32_t bits);
@@ -293,6 +302,10 @@ private:
     // all at once when the next walk begins (under orderLock, as readers may walk side by side).
     PObjectNameIndex nameIndex;
     PStringPool::TextRun* idTexts = nullptr; // while readElements runs, under the database's writer lock
+    // While loadObject loads an object whose id it read and hashed: the object, the reader's text, its hash.
+    const PObject* hashedObject = nullptr;
+    const char* hashedId = nullptr;
+    uint32_t hashedIdHash = 0;
     PRedBlackTree nameTree;
     PArray<PObject*> unorderedNames;
     PSpinLock orderLock;
@@ -310,6 +323,7 @@ private:
     uint8_t pinned = 1;
     uint32_t readerBits = 0;
     bool destroying = false; // set for the destructor: links are cleared without bookkeeping
+    uint64_t quietLinkMark = UINT64_MAX; // the link requests' NO_MARK until the destructor takes the mark
 };
 
 template <typename T> T* PDatabase::createObject(const char* objectId, PResult* result) {

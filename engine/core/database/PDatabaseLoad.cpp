@@ -241,18 +241,27 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
     // The id is looked up once the object's own attributes are read. A slot of the index is far in memory:
     // the one of the id LOOK_AHEAD objects further on is fetched while this one is made, as this one's was
     // that many objects before; where the codec cannot look ahead, this one's own slot is fetched meanwhile.
+    // The own id's hash is kept for the object's load to set the id with (hashObjectID); a load nested in
+    // another object's starts without the outer one's.
     const char* id = nullptr;
     uint32_t length = 0;
+    hashedId = nullptr;
     if (parser->peekNextText(PObject::attributeId, LOOK_AHEAD, &id, &length)) {
         nameIndex.prefetch(hashName(id, NAME_HASH_SEED, length));
     } else if (parser->readStringAttribute(PObject::attributeId, &id)) {
-        nameIndex.prefetch(hashName(id, NAME_HASH_SEED, 0));
+        hashedId = id;
+        hashedIdHash = hashName(id, NAME_HASH_SEED, 0);
+        nameIndex.prefetch(hashedIdHash);
     }
     POwner<PObject> created(createInstance(type, this, PObject::getObjectBeingLoadedName(), nullptr));
     if (created == nullptr || created->getID() == nullptr) {
+        hashedId = nullptr;
         return PE_NO_ERROR;
     }
+    hashedObject = created.get();
     const PResult result = created->load(parser);
+    hashedObject = nullptr;
+    hashedId = nullptr;
     // An object whose load set its id is in already; one whose id another object has stays out of the name
     // tree and goes with the database.
     (void)addObject(created.get());

@@ -15,10 +15,10 @@ static PLockedFreelist* requestPool() {
     return state != nullptr ? state->linkRequestPool.get() : nullptr;
 }
 
-PLinkRequestBase::PLinkRequestBase(PObject* owner, const char* text, char* pooledCopy)
+PLinkRequestBase::PLinkRequestBase(PObject* owner, const char* text, char* pooledCopy, size_t shortBytes)
     : owner(owner), linkText(pooledCopy) {
     if (text != nullptr && pooledCopy == nullptr) {
-        std::memcpy(shortText, text, std::strlen(text) + 1); // allocate found it short
+        std::memcpy(shortText, text, shortBytes); // allocate found it short
         linkText = shortText;
     }
 }
@@ -74,21 +74,29 @@ PLockedFreelist* PLinkRequestBase::getPool() {
     return requestPool();
 }
 
-bool PLinkRequestBase::allocate(const char* text, void** element, char** textCopy) {
+bool PLinkRequestBase::allocate(const char* text, void** element, char** textCopy, size_t* shortBytes) {
     PLockedFreelist* pool = requestPool();
     *element = pool != nullptr ? pool->allocate() : nullptr;
     *textCopy = nullptr;
+    *shortBytes = 0;
     if (*element == nullptr) {
         return false;
     }
-    if (text != nullptr && std::strlen(text) >= SHORT_TEXT) {
-        *textCopy = PStringPool::get().copyText(text);
-        if (*textCopy == nullptr) {
-            pool->free(*element);
-            *element = nullptr;
-            return false;
-        }
+    if (text == nullptr) {
+        return true;
     }
+    const size_t bytes = std::strlen(text) + 1;
+    if (bytes <= SHORT_TEXT) {
+        *shortBytes = bytes;
+        return true;
+    }
+    *textCopy = (char*)PStringPool::get().allocate(bytes);
+    if (*textCopy == nullptr) {
+        pool->free(*element);
+        *element = nullptr;
+        return false;
+    }
+    std::memcpy(*textCopy, text, bytes);
     return true;
 }
 

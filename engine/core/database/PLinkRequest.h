@@ -50,8 +50,9 @@ public:
     static PLockedFreelist* getPool();
 
     // For PLinkProxy<T>: an element and, for a text too long for the request itself, a pooled copy of it;
-    // false (and nothing held) without memory.
-    static bool allocate(const char* linkText, void** element, char** textCopy);
+    // false (and nothing held) without memory. shortBytes: a short text's bytes with its terminator, for the
+    // constructor to copy (0 for no text or a pooled one), so that the text is measured once.
+    static bool allocate(const char* linkText, void** element, char** textCopy, size_t* shortBytes);
 
     // Whether the text sits in the string pool (a long one), not in the request.
     bool isTextPooled() const { return linkText != nullptr && linkText != shortText; }
@@ -61,8 +62,9 @@ public:
     char* linkText = nullptr; // the request's own copy (shortText or the string pool), null when none was given
 
 protected:
-    // pooledCopy: allocate's copy of a long text; a short text is copied here.
-    PLinkRequestBase(PObject* owner, const char* text, char* pooledCopy);
+    // pooledCopy: allocate's copy of a long text; a short text (shortBytes of it, as allocate measured) is
+    // copied here.
+    PLinkRequestBase(PObject* owner, const char* text, char* pooledCopy, size_t shortBytes);
 
 private:
     char shortText[SHORT_TEXT];
@@ -70,8 +72,8 @@ private:
 
 template <typename T> class PLinkRequest : public PLinkRequestBase {
 public:
-    PLinkRequest(PObject* owner, const char* text, char* pooledCopy, T** member)
-        : PLinkRequestBase(owner, text, pooledCopy), proxy(member) {}
+    PLinkRequest(PObject* owner, const char* text, char* pooledCopy, size_t shortBytes, T** member)
+        : PLinkRequestBase(owner, text, pooledCopy, shortBytes), proxy(member) {}
 
     const PLinkProxyBase& getProxy() const override { return proxy; }
     void retarget(const PLinkProxyBase& other) override {
@@ -89,10 +91,11 @@ PLinkRequestBase* PLinkProxy<T>::createLinkRequest(PObject* owner, const char* l
     static_assert(sizeof(PLinkRequest<T>) == LINK_REQUEST_SIZE, "link requests share one layout");
     void* element;
     char* copy;
-    if (!PLinkRequestBase::allocate(linkText, &element, &copy)) {
+    size_t shortBytes;
+    if (!PLinkRequestBase::allocate(linkText, &element, &copy, &shortBytes)) {
         return nullptr;
     }
-    return new (element) PLinkRequest<T>(owner, linkText, copy, member);
+    return new (element) PLinkRequest<T>(owner, linkText, copy, shortBytes, member);
 }
 
 } // namespace VRDX

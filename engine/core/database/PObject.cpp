@@ -110,7 +110,10 @@ PResult PObject::setID(const char* newId) {
     if (newId == nullptr) {
         return PE_NULL_POINTER;
     }
-    const uint32_t hash = hashName(newId, NAME_HASH_SEED, 0);
+    return setID(newId, hashName(newId, NAME_HASH_SEED, 0));
+}
+
+PResult PObject::setID(const char* newId, uint32_t hash) {
     if (database->findObject(newId, hash) != nullptr) {
         return PE_DUPLICATE_NAME;
     }
@@ -128,7 +131,7 @@ PResult PObject::load(PParser* parser) {
     const char* text = nullptr;
     PResult result;
     if (parser->readStringAttribute(attributeId, &text)) {
-        result = setID(text);
+        result = setID(text, database->hashObjectID(this, text));
     } else {
         PUniqueName name(database, "unnamedObject");
         result = setID(name.getName());

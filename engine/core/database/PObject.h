@@ -161,6 +161,7 @@ private:
     PUserDataElement* appendUserDataElement(); // an empty element at the end of the list; null without memory
     PResult releaseUserDataElement(PUserDataElement* element);
     void replaceID(const char* copy); // frees the old id unless it is the placeholder
+    PResult setID(const char* id, uint32_t hash); // hash: hashName of the id
 
     static std::atomic<uint32_t> liveCount;     // objects constructed and not yet destroyed
 };

@@ -369,7 +369,7 @@ void PStringPool::free(void* block) {
         return;
     }
     PSpinLockScope scope(lock);
-    release(start);
+    release(start, findChunk(start));
 }
 
 void PStringPool::freeArray(void** blocks, uint32_t count) {
@@ -378,6 +378,8 @@ void PStringPool::freeArray(void** blocks, uint32_t count) {
     }
     std::sort(blocks, blocks + count, std::less<void*>());
     PSpinLockScope scope(lock);
+    // In address order the next block mostly lies in the chunk of the one before: the search is skipped then.
+    uint32_t index = NO_CHUNK;
     for (uint32_t i = 0; i < count; i++) {
         if (blocks[i] == nullptr) {
             continue;
@@ -385,10 +387,18 @@ void PStringPool::freeArray(void** blocks, uint32_t count) {
         uint8_t* start = (uint8_t*)blocks[i] - 1;
         if (start[0] == 0) {
             PMemory::free(start);
-        } else {
-            release(start);
+            continue;
         }
+        if (index == NO_CHUNK || !holds(index, start)) {
+            index = findChunk(start);
+        }
+        release(start, index);
     }
+}
+
+bool PStringPool::holds(uint32_t index, const uint8_t* block) const {
+    Chunk* chunk = chunks[index];
+    return block >= chunk->data() && block < chunk->data() + chunk->size;
 }
 
 uint32_t PStringPool::findChunk(const uint8_t* block) const {
@@ -406,12 +416,10 @@ uint32_t PStringPool::findChunk(const uint8_t* block) const {
     if (low == 0) {
         return NO_CHUNK;
     }
-    Chunk* chunk = chunks[low - 1];
-    return block >= chunk->data() && block < chunk->data() + chunk->size ? (uint32_t)(low - 1) : NO_CHUNK;
+    return holds((uint32_t)(low - 1), block) ? (uint32_t)(low - 1) : NO_CHUNK;
 }
 
-void PStringPool::release(uint8_t* start) {
-    const uint32_t index = findChunk(start);
+void PStringPool::release(uint8_t* start, uint32_t index) {
     VRDX_ASSERT(index != NO_CHUNK);
     if (index == NO_CHUNK) {
         return;

@@ -74,8 +74,9 @@ private:
     void* takeFrom(uint32_t index, uint32_t need); // null when no free block of the chunk fits
     // largestBefore: the largest of the chunk's free blocks before the one at offset.
     void* take(uint32_t index, uint32_t previous, uint32_t offset, uint32_t need, uint32_t largestBefore);
-    void release(uint8_t* block);
+    void release(uint8_t* block, uint32_t index);  // index: findChunk's answer for the block
     uint32_t findChunk(const uint8_t* block) const; // the chunk whose data holds it, or NO_CHUNK
+    bool holds(uint32_t index, const uint8_t* block) const; // whether chunk index's data holds the block
     uint32_t firstChunkWith(uint32_t need) const;   // lowest chunk with a free block of need, or NO_CHUNK
     void setLargest(uint32_t index, uint32_t largest);
     bool rebuildSearchTree();                   // false without memory

@@ -177,6 +177,7 @@ PResult PLinkRequests::requestLink(PObject* owner, const char* linkText, const P
     {
         PSpinLockScope scope(lists[PENDING].lock);
         lists[PENDING].pushHead(request);
+        listedCount.store(listedCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     releaseCount();
     return PE_NO_ERROR;
@@ -267,6 +268,11 @@ PResult PLinkRequests::releaseLink(PObject* owner, const PLinkProxyBase& proxy) 
     }
     (void)assignLink(owner, proxy, nullptr); // clearing a link needs no memory
     const PResult result = state.tracking.dropRecord(proxy);
+    // An object of a database whose destruction began with nothing listed, none listed since (markQuiet).
+    const PDatabase* database = owner->getDatabase();
+    if (database != nullptr && database->getQuietLinkMark() == listedCount.load(std::memory_order_relaxed)) {
+        return result;
+    }
 
     POwner<PLinkRequestBase> request(takeRequest(lists[PENDING], proxy));
     if (request != nullptr) {
@@ -676,6 +682,15 @@ void PLinkRequests::retryFailedLinks() {
     for (uint32_t i = 0; i < moved; i++) {
         releaseCount();
     }
+}
+
+uint64_t PLinkRequests::markQuiet() {
+    PSpinLockScope pending(lists[PENDING].lock);
+    PSpinLockScope resolving(lists[RESOLVING].lock);
+    PSpinLockScope failed(lists[FAILED].lock);
+    const bool quiet =
+        lists[PENDING].head == nullptr && lists[RESOLVING].head == nullptr && lists[FAILED].head == nullptr;
+    return quiet ? listedCount.load(std::memory_order_relaxed) : NO_MARK;
 }
 
 // Both lists under their locks at once: a loading step moves a request from one to the other under both,

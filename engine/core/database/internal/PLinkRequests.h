@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -78,6 +79,14 @@ public:
     void retryFailedLinks();
     bool isIdle(); // no request pending or being resolved, both lists seen at once
 
+    // For a database that begins its destruction: when no request is pending, being resolved or failed (the
+    // three lists seen at once), the count of requests listed so far, else NO_MARK. Every request enters the
+    // lists through the pending list, so while the count stays at the mark no member of the database's
+    // objects has a request listed (one made for such a member on another thread before the release would
+    // have been counted before it), and releaseLink passes the lists over for the database's objects.
+    static constexpr uint64_t NO_MARK = UINT64_MAX;
+    uint64_t markQuiet();
+
     void traverseAll(PLinkRequestTraversal& visitor);
     void traverseOne(uint32_t index, uint32_t visitIndex, PLinkRequestTraversal& visitor);
     uint32_t count(uint32_t index);
@@ -107,6 +116,7 @@ private:
 
     PDatabaseState& state;
     PRequestList lists[LIST_COUNT]; // lock order: the index order above
+    std::atomic<uint64_t> listedCount{0}; // requests put on the pending list so far; changed under its lock
     PSemaphore* semaphore = nullptr;
     PSpinLock semaphoreLock;
 };

@@ -331,6 +331,23 @@ TEST_F(LinkResolverTest, DeletingADatabaseNeverReadsFreedTargets) {
     EXPECT_EQ(b->countReferences(), 0u);
 }
 
+// A request made for a member of one database's object on behalf of another database's object is not its
+// owner database's to drop: deleting the member's database still takes it off the pending list, even when it
+// was the only request listed, so that no later step fills freed memory.
+TEST_F(LinkResolverTest, DeletingADatabaseTakesTheRequestsForItsMembersMadeByOthers) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PDatabase* b = createTestDatabase("b.vrdx");
+    PTestHeapObject* member = a->createObject<PTestHeapObject>("member", nullptr);
+    ASSERT_NE(member, nullptr);
+    PTestObject* owner = make(b, "owner");
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(owner, "#later", &member->link), PE_NO_ERROR);
+    EXPECT_EQ(pendingOf(b), 1u);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(a->getId()), PE_NO_ERROR);
+    EXPECT_EQ(pendingOf(b), 0u);
+    EXPECT_EQ(semaphoreCount(), 0);
+    EXPECT_EQ(PLinkResolver::takePendingRequest(true), nullptr) << "the request outlived its member";
+}
+
 // A request whose owner lets go of its link after a loading step has taken it, and before the step looks at
 // it, is dropped by the step: it leaves the resolving list before it goes, whichever way the owner went.
 TEST_F(LinkResolverTest, ARequestReleasedBeforeItsStepLooksLeavesTheResolvingList) {

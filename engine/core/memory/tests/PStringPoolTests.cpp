@@ -222,6 +222,28 @@ TEST_F(PStringPoolTest, FreeArraySkipsNullsAndFreesBothKinds) {
     pool.free(nullptr);
 }
 
+// One call frees blocks of several chunks, whose address order the array does not follow: each goes back to
+// its own chunk, the next chunk's first block included.
+TEST_F(PStringPoolTest, FreeArrayReturnsBlocksOfManyChunksToTheirOwn) {
+    std::vector<void*> blocks;
+    while (pool.getChunkCount() < 4) {
+        void* block = pool.allocate(200);
+        ASSERT_NE(block, nullptr);
+        blocks.push_back(block);
+    }
+    std::vector<void*> shuffled;
+    for (size_t step : {3u, 1u, 2u, 0u}) { // every fourth block from each start, in a mixed order
+        for (size_t i = step; i < blocks.size(); i += 4) {
+            shuffled.push_back(blocks[i]);
+        }
+    }
+    pool.freeArray(shuffled.data(), (uint32_t)shuffled.size());
+    EXPECT_TRUE(pool.isConsistent());
+    EXPECT_EQ(pool.getFreeBlockCount(), pool.getChunkCount()) << "each chunk one free block again";
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+}
+
 // A copy is a block of its own with the terminator, pooled or from the heap by its length.
 TEST_F(PStringPoolTest, CopyTextCopiesWithTheTerminator) {
     const std::string longText(3000, 'x');

@@ -125,6 +125,41 @@ protected:
     PDatabaseKey otherKey = 0;
 };
 
+// An object whose load loads the objects of its child elements through the database, as a group loads its
+// members: their loads run inside its own.
+class PNestingObject : public PObject {
+public:
+    PNestingObject(PDatabase* database, const char* id) : PObject(database, id) {}
+
+    PElementType* getType() const override { return &staticType; }
+    PResult load(PParser* parser) override {
+        // PObject::load leaves the reader on the first child element past the user data.
+        PResult result = PObject::load(parser);
+        while (result == PE_NO_ERROR) {
+            const PElementType* type = parser->getCurrentElement();
+            if (type == nullptr || type == PElementType::getPseudoType()) {
+                break;
+            }
+            PObject* object = nullptr;
+            result = getDatabase()->loadObject(parser, &object);
+            if (object != nullptr && nestedCount < MOST_NESTED) {
+                nested[nestedCount++] = object;
+            }
+            parser->nextElement(true); // from the end of the member's child list onto the next member
+        }
+        return result;
+    }
+
+    static constexpr uint32_t MOST_NESTED = 4;
+    PObject* nested[MOST_NESTED] = {};
+    uint32_t nestedCount = 0;
+
+    static PElementType staticType;
+};
+
+PElementType PNestingObject::staticType("TESTNESTING", &PObject::createFunction<PNestingObject>,
+                                        &PObject::staticType, nullptr, 0);
+
 } // namespace
 
 TEST_F(DatabaseFileTest, RoundTripKeepsEveryValue) {
@@ -508,6 +543,85 @@ TEST_F(DatabaseFileTest, CreateBinaryObject) {
     EXPECT_EQ(result, PE_NO_ERROR);
     EXPECT_EQ(database->createBinaryObject("blob", &result), nullptr);
     EXPECT_NE(result, PE_NO_ERROR);
+}
+
+// Objects loaded inside another object's load take their own ids, found by text and by text and hash. The
+// group is the file's last object, so the binary reader has nothing to look ahead at for it and the database
+// hashes the id it read itself, while it can look ahead from its first member; both ids come out of the
+// reader's one text slot for the attribute.
+TEST_F(DatabaseFileTest, ObjectsLoadedInsideAnotherObjectsLoadKeepTheirOwnIds) {
+    PNestingObject::staticType.registerType();
+    ASSERT_EQ(PElementType::buildAllTables(), PE_NO_ERROR);
+    const auto member = [](const std::string& id, int32_t value) {
+        return SceneBytes().node(2, SceneBytes::textRecord(1, id) + SceneBytes::intRecord(2, value)).bytes;
+    };
+    const std::string binary =
+        SceneBytes()
+            .head(3, 3)
+            .element(1, "VRDXDATABASE", 0)
+            .element(2, "TESTOBJECT", 2)
+            .attribute(1, "id")
+            .attribute(2, "value")
+            .element(3, "TESTNESTING", 1)
+            .attribute(1, "id")
+            .raw(SceneBytes()
+                     .node(1, "",
+                           member("before", 0) +
+                               SceneBytes()
+                                   .node(3, SceneBytes::textRecord(1, "group"),
+                                         member("first", 1) + member("second", 2) + member("third", 3))
+                                   .bytes)
+                     .bytes)
+            .finish();
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
+                            "<VRDXFILE version=\"2.2.0.0\" >\n<VRDXDATABASE >\n"
+                            "<TESTOBJECT id=\"before\" value=\"0\" >\n</TESTOBJECT>\n"
+                            "<TESTNESTING id=\"group\" >\n"
+                            "<TESTOBJECT id=\"first\" value=\"1\" >\n</TESTOBJECT>\n"
+                            "<TESTOBJECT id=\"second\" value=\"2\" >\n</TESTOBJECT>\n"
+                            "<TESTOBJECT id=\"third\" value=\"3\" >\n</TESTOBJECT>\n"
+                            "</TESTNESTING>\n</VRDXDATABASE>\n</VRDXFILE>\n";
+    const struct {
+        const char* name;
+        const std::string& bytes;
+    } files[] = {{"binary", binary}, {"xml", xml}};
+    for (const auto& file : files) {
+        PDatabase* database = createTestDatabase((std::string("nested-") + file.name + ".vrdx").c_str());
+        ASSERT_NE(database, nullptr) << file.name;
+        ASSERT_EQ(loadFromBytes(database, file.bytes), PE_NO_ERROR) << file.name;
+        const auto* group = castTo<PNestingObject>(database->findObject("group"));
+        ASSERT_NE(group, nullptr) << file.name;
+        ASSERT_EQ(group->nestedCount, 3u) << file.name;
+        const char* const ids[] = {"first", "second", "third"};
+        for (uint32_t i = 0; i < 3; i++) {
+            const auto* object = castTo<PTestObject>(group->nested[i]);
+            ASSERT_NE(object, nullptr) << file.name << " " << ids[i];
+            EXPECT_STREQ(object->getID(), ids[i]) << file.name;
+            EXPECT_EQ(object->value, (int32_t)i + 1) << file.name << " " << ids[i];
+        }
+        const struct {
+            const char* id;
+            const PObject* object;
+        } expected[] = {{"before", nullptr},
+                        {"group", group},
+                        {"first", group->nested[0]},
+                        {"second", group->nested[1]},
+                        {"third", group->nested[2]}};
+        for (const auto& c : expected) {
+            const PObject* byText = database->findObject(c.id);
+            EXPECT_NE(byText, nullptr) << file.name << " " << c.id;
+            if (byText == nullptr) {
+                continue;
+            }
+            EXPECT_STREQ(byText->getID(), c.id) << file.name;
+            if (c.object != nullptr) {
+                EXPECT_EQ(byText, c.object) << file.name << " " << c.id;
+            }
+            EXPECT_EQ(database->findObject(c.id, hashName(c.id, NAME_HASH_SEED, 0)), byText)
+                << file.name << " " << c.id;
+        }
+        EXPECT_EQ(countObjects(database), 5u) << file.name;
+    }
 }
 
 // Writes the seeds of the binary scene fuzzer into the folder named by VRDX_SEED_CORPUS: files of this

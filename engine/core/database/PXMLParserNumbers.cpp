@@ -15,10 +15,6 @@
 
 namespace VRDX {
 
-static bool isSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // The C locale as an object of its own, for the texts the fast path leaves to the C library.
 static locale_t cLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
@@ -345,37 +341,70 @@ uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, ui
     });
 }
 
-float parseFloat(const char* text, const char* last, const char** end) {
-    const char* start = text;
-    while (start < last && isSpace(*start)) {
-        start++;
+// The byte after the white space from text on, last at most.
+static const char* skipBlanks(const char* text, const char* last) {
+    while (text < last && isBlank(*text)) {
+        text++;
     }
-    const char* digits = start + (start < last && *start == '-' ? 1 : 0);
-    const bool hexadecimal = last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-    float value = 0.0f;
-    if (!hexadecimal && start < last && *start != '+') {
-        if (parsePlainFloat(start, last, &value, end)) {
-            return value;
+    return text;
+}
+
+bool parseFloat(const char* text, const char* last, float* value, const char** end) {
+    const char* start = skipBlanks(text, last);
+    // from_chars takes a minus sign but not a plus sign: the number is read after the plus sign.
+    const char* number = start + (start < last && *start == '+' ? 1 : 0);
+    const char* digits = number + (number == start && start < last && *start == '-' ? 1 : 0);
+    if (digits == last) {
+        return false;
+    }
+    const char* stop = nullptr;
+    float read = 0.0f;
+    if (!isDigit(*digits) && *digits != '.') {
+        // Only the writer's texts of the values without digits; from_chars gives the same bits atof did.
+        if (last - digits < 3 || (std::memcmp(digits, "inf", 3) != 0 && std::memcmp(digits, "nan", 3) != 0)) {
+            return false;
         }
-        const std::from_chars_result parsed = std::from_chars(start, last, value);
-        if (parsed.ec == std::errc()) {
-            *end = parsed.ptr;
-            return value;
+        stop = digits + 3;
+        (void)std::from_chars(number, stop, read);
+    } else if (!parsePlainFloat(number, last, &read, &stop)) {
+        const std::from_chars_result parsed = std::from_chars(number, last, read);
+        if (parsed.ec == std::errc::result_out_of_range) {
+            // Out of the float range: as atof has it, infinity or the nearest subnormal or zero. Its
+            // decimal text is the longest one strtod reads there as well.
+            const locale_t locale = cLocale();
+            if (locale == (locale_t)0) {
+                return false;
+            }
+            const double wide = strtod_l(number, nullptr, locale);
+            read = std::fabs(wide) > FLT_MAX ? (wide < 0 ? -INFINITY : INFINITY) : (float)wide;
+        } else if (parsed.ec != std::errc()) {
+            return false;
         }
+        stop = parsed.ptr;
     }
-    // A plus sign, a hexadecimal number, a value out of range or no number at all: as atof has them.
-    const locale_t locale = cLocale();
-    if (locale == (locale_t)0) {
-        *end = text;
-        return 0.0f;
+    if (stop != last && !isBlank(*stop)) {
+        return false; // "1.5x", "1.5.2", "1e", "1e+": a number with damage after it
     }
-    char* stop = nullptr;
-    const double wide = strtod_l(start, &stop, locale);
-    *end = stop == start ? text : stop;
-    if (std::fabs(wide) > FLT_MAX && !std::isinf(wide)) {
-        return wide < 0 ? -INFINITY : INFINITY;
+    *value = read;
+    *end = stop;
+    return true;
+}
+
+bool parseWholeFloat(const char* text, const char* last, float* value) {
+    const char* end = text;
+    return parseFloat(text, last, value, &end) && skipBlanks(end, last) == last;
+}
+
+bool parseFloats(const char* text, const char* last, float* values, uint32_t count) {
+    const char* at = text;
+    for (uint32_t i = 0; i < count; i++) {
+        values[i] = 0.0f;
+        if ((i != 0 && skipBlanks(at, last) == last) || parseFloat(at, last, &values[i], &at)) {
+            continue;
+        }
+        return false;
     }
-    return (float)wide;
+    return skipBlanks(at, last) == last;
 }
 
 bool parseInteger(const char* text, const char* last, uint32_t* value) {
@@ -392,16 +421,15 @@ bool parseInteger(const char* text, const char* last, uint32_t* value) {
     return at == last;
 }
 
-uint32_t parseHex(const char* text) {
-    while (isSpace(*text)) {
-        text++;
+bool parseHex(const char* text, const char* last, uint32_t* value) {
+    const char* at = skipBlanks(text, last);
+    if (last - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
+        at += 2;
     }
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text += 2;
-    }
-    uint32_t value = 0;
-    for (;; text++) {
-        const char c = *text;
+    const char* digits = at;
+    uint32_t number = 0;
+    for (; at < last; at++) {
+        const char c = *at;
         uint32_t digit;
         if (c >= '0' && c <= '9') {
             digit = (uint32_t)(c - '0');
@@ -410,10 +438,12 @@ uint32_t parseHex(const char* text) {
         } else if (c >= 'A' && c <= 'F') {
             digit = (uint32_t)(c - 'A' + 10);
         } else {
-            return value;
+            break;
         }
-        value = value << 4 | digit;
+        number = number << 4 | digit;
     }
+    *value = number;
+    return at != digits && skipBlanks(at, last) == last;
 }
 
 PXMLValueForm getXMLValueForm(const PDataTypeInfo* type) {

@@ -120,6 +120,15 @@ TEST_F(XMLReaderTest, AttributeSpellingsTheWriterDoesNotUse) {
         ASSERT_TRUE(reader.readStringAttribute(PObject::attributeId, &id)) << c.text;
         EXPECT_STREQ(id, c.id) << c.text;
     }
+    // A float value ends its tag the same way.
+    for (const char* text : {"<TESTOBJECT weight=2.5>", "<TESTOBJECT weight=\" +2.5\t\" >"}) {
+        MemoryStream stream(std::string(text) + "\n</TESTOBJECT>\n");
+        PXMLParser reader(&stream, nullptr);
+        ASSERT_TRUE(reader.nextElement(false)) << text;
+        float weight = 0;
+        EXPECT_TRUE(reader.getAttribute(PTestObject::attributeWeight, &weight)) << text;
+        EXPECT_EQ(weight, 2.5f) << text;
+    }
 }
 
 TEST_F(XMLReaderTest, DataValues) {

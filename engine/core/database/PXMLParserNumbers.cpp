@@ -2,9 +2,7 @@
 
 #include <charconv>
 #include <cfloat>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/types/PDataTypeInfo.h"
@@ -14,12 +12,6 @@
 #endif
 
 namespace VRDX {
-
-// The C locale as an object of its own, for the texts the fast path leaves to the C library.
-static locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-    return locale;
-}
 
 // printf's "%.9e" of the float widened to double, digit for digit.
 size_t formatFloat(char* out, float value) {
@@ -341,6 +333,42 @@ uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, ui
     });
 }
 
+// A decimal number's text from number to stop (a sign, digits, a point, an exponent) out of the float
+// range, as atof has it: the double nearest it made a float, infinity past the largest float. from_chars
+// gives the same correctly rounded double strtod does. Past the double range too, infinity or zero by the
+// power of ten of its first nonzero digit, which lies then hundreds of places away from the units.
+static float readOutOfRange(const char* number, const char* stop) {
+    const bool negative = *number == '-';
+    double wide = 0.0;
+    if (std::from_chars(number, stop, wide).ec != std::errc()) {
+        int64_t integral = 0; // digits before the point
+        int64_t leading = -1; // place of the first nonzero digit among all digits
+        int64_t place = 0;
+        bool point = false;
+        const char* at = number + (negative ? 1 : 0);
+        for (; at < stop && *at != 'e' && *at != 'E'; at++) {
+            if (*at == '.') {
+                point = true;
+                continue;
+            }
+            integral += point ? 0 : 1;
+            leading = leading < 0 && *at != '0' ? place : leading;
+            place++;
+        }
+        int64_t exponent = 0;
+        if (at < stop) {
+            const bool minus = at[1] == '-';
+            for (at += at[1] == '-' || at[1] == '+' ? 2 : 1; at < stop; at++) {
+                exponent = exponent < 1000000 ? exponent * 10 + (*at - '0') : exponent;
+            }
+            exponent = minus ? -exponent : exponent;
+        }
+        wide = leading >= 0 && integral - 1 - leading + exponent >= 0 ? INFINITY : 0.0;
+        wide = negative ? -wide : wide;
+    }
+    return std::fabs(wide) > FLT_MAX ? (wide < 0 ? -INFINITY : INFINITY) : (float)wide;
+}
+
 // The byte after the white space from text on, last at most.
 static const char* skipBlanks(const char* text, const char* last) {
     while (text < last && isBlank(*text)) {
@@ -369,14 +397,7 @@ bool parseFloat(const char* text, const char* last, float* value, const char** e
     } else if (!parsePlainFloat(number, last, &read, &stop)) {
         const std::from_chars_result parsed = std::from_chars(number, last, read);
         if (parsed.ec == std::errc::result_out_of_range) {
-            // Out of the float range: as atof has it, infinity or the nearest subnormal or zero. Its
-            // decimal text is the longest one strtod reads there as well.
-            const locale_t locale = cLocale();
-            if (locale == (locale_t)0) {
-                return false;
-            }
-            const double wide = strtod_l(number, nullptr, locale);
-            read = std::fabs(wide) > FLT_MAX ? (wide < 0 ? -INFINITY : INFINITY) : (float)wide;
+            read = readOutOfRange(number, parsed.ptr);
         } else if (parsed.ec != std::errc()) {
             return false;
         }

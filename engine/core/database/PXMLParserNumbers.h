@@ -36,9 +36,7 @@ size_t formatInteger(char* out, int32_t value);
 size_t formatHex(char* out, uint32_t value);
 
 // A float after optional white space, followed by white space or last: end receives the byte after it.
-// False, value and end untouched, for no number or any other byte after it. The byte at last must be one
-// no number continues (a zero, a quote, white space): values out of the float range are read by the C
-// library, which reads up to the number's end.
+// False, value and end untouched, for no number or any other byte after it.
 bool parseFloat(const char* text, const char* last, float* value, const char** end);
 // A float filling text up to last but for white space, as parseInteger has its integers.
 bool parseWholeFloat(const char* text, const char* last, float* value);

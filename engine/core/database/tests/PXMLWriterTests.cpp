@@ -200,6 +200,9 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
         {"1e400", true, INFINITY},
         {"-1e400\n", true, -INFINITY},
         {"1e-60", true, 0.0f},
+        {"-3.4028236e38", true, -INFINITY},
+        {"1e99999999999", true, INFINITY},
+        {"-0.00001e-99999999999", true, -0.0f},
         {"-inf", true, -INFINITY},
         {"+2.5e1x", false, 0},
         {"1e400x", false, 0},
@@ -214,8 +217,16 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
         float value = 0.0f;
         EXPECT_EQ(parseWholeFloat(c.text, c.text + std::strlen(c.text), &value), c.read) << c.text;
         if (c.read) {
-            EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(std::memcmp(&value, &c.value, sizeof(value)), 0) << c.text;
         }
+    }
+    // Past the double range by its digits rather than its exponent.
+    for (const auto& [text, value] :
+         {std::pair<std::string, float>{"1" + std::string(400, '0') + ".5", INFINITY},
+          {"-0." + std::string(400, '0') + "1e+50", -0.0f}}) {
+        float read = 1.0f;
+        EXPECT_TRUE(parseWholeFloat(text.data(), text.data() + text.size(), &read)) << text;
+        EXPECT_EQ(std::memcmp(&read, &value, sizeof(read)), 0) << text;
     }
     const struct {
         const char* text;

@@ -2,9 +2,7 @@
 
 #include <charconv>
 #include <cfloat>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/types/PDataTypeInfo.h"
@@ -14,16 +12,6 @@
 #endif
 
 namespace VRDX {
-
-static bool isSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The C locale as an object of its own, for the texts the fast path leaves to the C library.
-static locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-    return locale;
-}
 
 // printf's "%.9e" of the float widened to double, digit for digit.
 size_t formatFloat(char* out, float value) {
@@ -345,37 +333,99 @@ uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, ui
     });
 }
 
-float parseFloat(const char* text, const char* last, const char** end) {
-    const char* start = text;
-    while (start < last && isSpace(*start)) {
-        start++;
-    }
-    const char* digits = start + (start < last && *start == '-' ? 1 : 0);
-    const bool hexadecimal = last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-    float value = 0.0f;
-    if (!hexadecimal && start < last && *start != '+') {
-        if (parsePlainFloat(start, last, &value, end)) {
-            return value;
+// A decimal number's text from number to stop (a sign, digits, a point, an exponent) out of the float
+// range, as atof has it: the double nearest it made a float, infinity past the largest float. from_chars
+// gives the same correctly rounded double strtod does. Past the double range too, infinity or zero by the
+// power of ten of its first nonzero digit, which lies then hundreds of places away from the units.
+static float readOutOfRange(const char* number, const char* stop) {
+    const bool negative = *number == '-';
+    double wide = 0.0;
+    if (std::from_chars(number, stop, wide).ec != std::errc()) {
+        int64_t integral = 0; // digits before the point
+        int64_t leading = -1; // place of the first nonzero digit among all digits
+        int64_t place = 0;
+        bool point = false;
+        const char* at = number + (negative ? 1 : 0);
+        for (; at < stop && *at != 'e' && *at != 'E'; at++) {
+            if (*at == '.') {
+                point = true;
+                continue;
+            }
+            integral += point ? 0 : 1;
+            leading = leading < 0 && *at != '0' ? place : leading;
+            place++;
         }
-        const std::from_chars_result parsed = std::from_chars(start, last, value);
-        if (parsed.ec == std::errc()) {
-            *end = parsed.ptr;
-            return value;
+        int64_t exponent = 0;
+        if (at < stop) {
+            const bool minus = at[1] == '-';
+            for (at += at[1] == '-' || at[1] == '+' ? 2 : 1; at < stop; at++) {
+                exponent = exponent < 1000000 ? exponent * 10 + (*at - '0') : exponent;
+            }
+            exponent = minus ? -exponent : exponent;
         }
+        wide = leading >= 0 && integral - 1 - leading + exponent >= 0 ? INFINITY : 0.0;
+        wide = negative ? -wide : wide;
     }
-    // A plus sign, a hexadecimal number, a value out of range or no number at all: as atof has them.
-    const locale_t locale = cLocale();
-    if (locale == (locale_t)0) {
-        *end = text;
-        return 0.0f;
+    return std::fabs(wide) > FLT_MAX ? (wide < 0 ? -INFINITY : INFINITY) : (float)wide;
+}
+
+// The byte after the white space from text on, last at most.
+static const char* skipBlanks(const char* text, const char* last) {
+    while (text < last && isBlank(*text)) {
+        text++;
     }
-    char* stop = nullptr;
-    const double wide = strtod_l(start, &stop, locale);
-    *end = stop == start ? text : stop;
-    if (std::fabs(wide) > FLT_MAX && !std::isinf(wide)) {
-        return wide < 0 ? -INFINITY : INFINITY;
+    return text;
+}
+
+bool parseFloat(const char* text, const char* last, float* value, const char** end) {
+    const char* start = skipBlanks(text, last);
+    // from_chars takes a minus sign but not a plus sign: the number is read after the plus sign.
+    const char* number = start + (start < last && *start == '+' ? 1 : 0);
+    const char* digits = number + (number == start && start < last && *start == '-' ? 1 : 0);
+    if (digits == last) {
+        return false;
     }
-    return (float)wide;
+    const char* stop = nullptr;
+    float read = 0.0f;
+    if (!isDigit(*digits) && *digits != '.') {
+        // Only the writer's texts of the values without digits; from_chars gives the same bits atof did.
+        if (last - digits < 3 || (std::memcmp(digits, "inf", 3) != 0 && std::memcmp(digits, "nan", 3) != 0)) {
+            return false;
+        }
+        stop = digits + 3;
+        (void)std::from_chars(number, stop, read);
+    } else if (!parsePlainFloat(number, last, &read, &stop)) {
+        const std::from_chars_result parsed = std::from_chars(number, last, read);
+        if (parsed.ec == std::errc::result_out_of_range) {
+            read = readOutOfRange(number, parsed.ptr);
+        } else if (parsed.ec != std::errc()) {
+            return false;
+        }
+        stop = parsed.ptr;
+    }
+    if (stop != last && !isBlank(*stop)) {
+        return false; // "1.5x", "1.5.2", "1e", "1e+": a number with damage after it
+    }
+    *value = read;
+    *end = stop;
+    return true;
+}
+
+bool parseWholeFloat(const char* text, const char* last, float* value) {
+    const char* end = text;
+    return parseFloat(text, last, value, &end) && skipBlanks(end, last) == last;
+}
+
+bool parseFloats(const char* text, const char* last, float* values, uint32_t count) {
+    const char* at = text;
+    for (uint32_t i = 0; i < count; i++) {
+        values[i] = 0.0f;
+        if ((i != 0 && skipBlanks(at, last) == last) || parseFloat(at, last, &values[i], &at)) {
+            continue;
+        }
+        return false;
+    }
+    return skipBlanks(at, last) == last;
 }
 
 bool parseInteger(const char* text, const char* last, uint32_t* value) {
@@ -392,16 +442,15 @@ bool parseInteger(const char* text, const char* last, uint32_t* value) {
     return at == last;
 }
 
-uint32_t parseHex(const char* text) {
-    while (isSpace(*text)) {
-        text++;
+bool parseHex(const char* text, const char* last, uint32_t* value) {
+    const char* at = skipBlanks(text, last);
+    if (last - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
+        at += 2;
     }
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text += 2;
-    }
-    uint32_t value = 0;
-    for (;; text++) {
-        const char c = *text;
+    const char* digits = at;
+    uint32_t number = 0;
+    for (; at < last; at++) {
+        const char c = *at;
         uint32_t digit;
         if (c >= '0' && c <= '9') {
             digit = (uint32_t)(c - '0');
@@ -410,10 +459,12 @@ uint32_t parseHex(const char* text) {
         } else if (c >= 'A' && c <= 'F') {
             digit = (uint32_t)(c - 'A' + 10);
         } else {
-            return value;
+            break;
         }
-        value = value << 4 | digit;
+        number = number << 4 | digit;
     }
+    *value = number;
+    return at != digits && skipBlanks(at, last) == last;
 }
 
 PXMLValueForm getXMLValueForm(const PDataTypeInfo* type) {

@@ -14,12 +14,15 @@ namespace VRDX {
 
     The texts printf and atof give in the C locale, whatever the process
     locale is: "%.9e" for floats (enough digits to give every float back
-    bit for bit), "%d" for 32-bit integers and "%x" for bytes. The float
-    and byte parsers follow atof and strtoul: leading white space, the
-    longest number that starts there, 0 when there is none. An integer
-    must be the whole text but for white space around it, an optional sign
-    and digits: anything else is damage, never a number. Integers are kept
-    modulo 2^32, so "-1" gives the bits of 4294967295 back.
+    bit for bit), "%d" for 32-bit integers and "%x" for bytes. A number
+    must be the whole text but for white space around it: an integer an
+    optional sign and digits; a float an optional sign, decimal digits with
+    or without a point and an optional exponent, or the writer's "inf" and
+    "nan"; a byte hexadecimal digits after an optional "0x". Anything else
+    (junk after the digits, a lone sign or point, "1e", "1.5.2") is damage,
+    never a number. Floats read as from_chars has them, values out of the
+    float range as atof has them; integers are kept modulo 2^32, so "-1"
+    gives the bits of 4294967295 back, and bytes modulo 2^32 as well.
 
     Data blocks are written component by component in the form of their
     base type, a fixed number of values to a line.
@@ -32,8 +35,14 @@ size_t formatFloat(char* out, float value); // the byte count written to out
 size_t formatInteger(char* out, int32_t value);
 size_t formatHex(char* out, uint32_t value);
 
-// The text must be zero-terminated at last or before; end receives the first byte after the number.
-float parseFloat(const char* text, const char* last, const char** end);
+// A float after optional white space, followed by white space or last: end receives the byte after it.
+// False, value and end untouched, for no number or any other byte after it.
+bool parseFloat(const char* text, const char* last, float* value, const char** end);
+// A float filling text up to last but for white space, as parseInteger has its integers.
+bool parseWholeFloat(const char* text, const char* last, float* value);
+// count floats as parseFloat reads them, one after another with white space between them, filling text
+// up to last but for white space; the values missing after the first are 0. False for any other text.
+bool parseFloats(const char* text, const char* last, float* values, uint32_t count);
 // Only [-]digits[.digits][(e|E)[+-]digits] with at most 19 digits and a normal float value, read from text
 // up to last (no terminator needed): the value as parseFloat has it. False for any other text.
 bool parsePlainFloat(const char* text, const char* last, float* value, const char** end);
@@ -48,7 +57,9 @@ uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, ui
 // An integer filling text up to last but for white space (' ', tab, line feed, carriage return) before and
 // after it: false, value undefined, for no digits or any other byte after them.
 bool parseInteger(const char* text, const char* last, uint32_t* value);
-uint32_t parseHex(const char* text);
+// Hexadecimal digits after an optional "0x" filling text up to last but for white space around them, as
+// parseInteger has its integers.
+bool parseHex(const char* text, const char* last, uint32_t* value);
 
 // The text form of a data type's components, by its base type: floats (float3x4 and float4x4 too) and
 // halves as floats, uint, 11_11_10 and int as 32-bit integers, short and shortun sign-extended, ushort,

@@ -29,8 +29,8 @@ PResult PXMLParser::readHeader() {
     return readResult;
 }
 
-// The token as the value of the attribute, by its registered type. Floats of a vector missing from the
-// text are 0.
+// The token as the value of the attribute, by its registered type: a number with anything but white space
+// around it is damage. Floats of a vector missing after its first are 0.
 bool PXMLParser::storeValue(int32_t index) {
     const int32_t code = codeOf(index);
     if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
@@ -43,13 +43,12 @@ bool PXMLParser::storeValue(int32_t index) {
     if (slot == nullptr) {
         return true; // registered after this codec was made: it has no slot here
     }
+    // An unquoted value may end its tag: the ">" ends the number.
+    const uint32_t numberLength =
+        !tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '>' ? tokenLength - 1 : tokenLength;
     if (code == ATTRIBUTE_INT) {
-        // An unquoted value may end its tag: the ">" ends the number.
-        const uint32_t length = !tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '>'
-                                    ? tokenLength - 1
-                                    : tokenLength;
         uint32_t value = 0;
-        if (!parseInteger(tokenText, tokenText + length, &value)) {
+        if (!parseInteger(tokenText, tokenText + numberLength, &value)) {
             return fail(PE_CORRUPT_DATA);
         }
         std::memcpy(slot, &value, sizeof(value));
@@ -61,13 +60,11 @@ bool PXMLParser::storeValue(int32_t index) {
         slot[length] = '\0';
     } else {
         const uint32_t count = code == ATTRIBUTE_FLOAT ? 1 : (uint32_t)(code - ATTRIBUTE_FLOAT2 + 2);
-        const char* at = tokenText;
-        for (uint32_t i = 0; i < count; i++) {
-            const char* end = at;
-            const float value = parseFloat(at, tokenText + tokenLength, &end);
-            std::memcpy(slot + i * sizeof(float), &value, sizeof(value));
-            at = end;
+        float values[4];
+        if (!parseFloats(tokenText, tokenText + numberLength, values, count)) {
+            return fail(PE_CORRUPT_DATA);
         }
+        std::memcpy(slot, values, count * sizeof(float));
     }
     setPresent(index);
     return true;
@@ -159,16 +156,20 @@ PResult PXMLParser::readValues(const PDataTypeInfo* dataType, void* destination,
             text = token;
             length = tokenLength;
         }
-        const char* end = text;
         switch (form) {
-        case XML_VALUE_FLOAT: {
-            const float value = parseFloat(text, text + length, &end);
-            std::memcpy(out, &value, sizeof(value));
-            break;
-        }
+        case XML_VALUE_FLOAT:
         case XML_VALUE_HALF: {
-            const uint16_t value = floatToHalf(parseFloat(text, text + length, &end));
-            std::memcpy(out, &value, sizeof(value));
+            float value = 0.0f;
+            if (!parseWholeFloat(text, text + length, &value)) {
+                fail(PE_CORRUPT_DATA);
+                return readResult;
+            }
+            if (form == XML_VALUE_FLOAT) {
+                std::memcpy(out, &value, sizeof(value));
+            } else {
+                const uint16_t half = floatToHalf(value);
+                std::memcpy(out, &half, sizeof(half));
+            }
             break;
         }
         case XML_VALUE_INTEGER:
@@ -187,9 +188,15 @@ PResult PXMLParser::readValues(const PDataTypeInfo* dataType, void* destination,
             }
             break;
         }
-        default:
-            *out = (uint8_t)parseHex(text);
+        default: {
+            uint32_t value = 0;
+            if (!parseHex(text, text + length, &value)) {
+                fail(PE_CORRUPT_DATA);
+                return readResult;
+            }
+            *out = (uint8_t)value;
             break;
+        }
         }
     }
     return PE_NO_ERROR;

@@ -120,6 +120,15 @@ TEST_F(XMLReaderTest, AttributeSpellingsTheWriterDoesNotUse) {
         ASSERT_TRUE(reader.readStringAttribute(PObject::attributeId, &id)) << c.text;
         EXPECT_STREQ(id, c.id) << c.text;
     }
+    // A float value ends its tag the same way.
+    for (const char* text : {"<TESTOBJECT weight=2.5>", "<TESTOBJECT weight=\" +2.5\t\" >"}) {
+        MemoryStream stream(std::string(text) + "\n</TESTOBJECT>\n");
+        PXMLParser reader(&stream, nullptr);
+        ASSERT_TRUE(reader.nextElement(false)) << text;
+        float weight = 0;
+        EXPECT_TRUE(reader.getAttribute(PTestObject::attributeWeight, &weight)) << text;
+        EXPECT_EQ(weight, 2.5f) << text;
+    }
 }
 
 TEST_F(XMLReaderTest, DataValues) {
@@ -159,6 +168,60 @@ TEST_F(XMLReaderTest, DataValues) {
         {"bytes after a sign", DATA_TYPE_SHORT, 2, "-x1 2 ", {}, PE_CORRUPT_DATA},
         {"bytes between values", DATA_TYPE_USHORT, 3, "1 2 x 3 ", {}, PE_CORRUPT_DATA},
         {"a value ending in a tag's end", DATA_TYPE_UINT, 2, "1 2>", {}, PE_CORRUPT_DATA},
+        // Floats: integers, minus zero, a plus sign, short exponents and the writer's infinities read;
+        // anything after the number's digits, or a number without digits, is damage.
+        {"floats in forms the writer does not use",
+         DATA_TYPE_FLOAT,
+         5,
+         "-0 7 +1e3 .5E-0 2.\n",
+         {0, 0, 0, 0x80, 0, 0, 0xE0, 0x40, 0, 0, 0x7A, 0x44, 0, 0, 0, 0x3F, 0, 0, 0, 0x40},
+         PE_NO_ERROR},
+        {"the writer's infinities",
+         DATA_TYPE_FLOAT,
+         2,
+         "inf -inf ",
+         {0, 0, 0x80, 0x7F, 0, 0, 0x80, 0xFF},
+         PE_NO_ERROR},
+        {"a float with letters after its digits", DATA_TYPE_FLOAT, 3, "1 1.5x 3 ", {}, PE_CORRUPT_DATA},
+        {"a float with a second point", DATA_TYPE_FLOAT, 3, "1 1.5.2 3 ", {}, PE_CORRUPT_DATA},
+        {"a float with an exponent mark alone", DATA_TYPE_FLOAT, 3, "1 1e 3 ", {}, PE_CORRUPT_DATA},
+        {"a float with a signed exponent mark alone", DATA_TYPE_FLOAT, 3, "1 2.5e- 3 ", {}, PE_CORRUPT_DATA},
+        {"a float with bytes after its exponent", DATA_TYPE_FLOAT, 3, "1 2.5e+01~ 3 ", {}, PE_CORRUPT_DATA},
+        {"the writer's form with bytes after it",
+         DATA_TYPE_FLOAT,
+         2,
+         "-2.000000000e+00x 1 ",
+         {},
+         PE_CORRUPT_DATA},
+        {"a float sign alone", DATA_TYPE_FLOAT, 3, "1 - 3 ", {}, PE_CORRUPT_DATA},
+        {"a float point alone", DATA_TYPE_FLOAT, 3, "1 . 3 ", {}, PE_CORRUPT_DATA},
+        {"a float with two signs", DATA_TYPE_FLOAT, 3, "1 +-1 3 ", {}, PE_CORRUPT_DATA},
+        {"a float in hexadecimal", DATA_TYPE_FLOAT, 3, "1 0x1p3 3 ", {}, PE_CORRUPT_DATA},
+        {"a float with a decimal comma", DATA_TYPE_FLOAT, 3, "1 1,5 3 ", {}, PE_CORRUPT_DATA},
+        {"an infinity the writer does not spell", DATA_TYPE_FLOAT, 3, "1 infinity 3 ", {}, PE_CORRUPT_DATA},
+        {"a not-a-number the writer does not spell", DATA_TYPE_FLOAT, 3, "1 NaN 3 ", {}, PE_CORRUPT_DATA},
+        {"a word for a float", DATA_TYPE_FLOAT, 3, "1 x 3 ", {}, PE_CORRUPT_DATA},
+        {"a float out of range with bytes after it", DATA_TYPE_FLOAT, 2, "1e999x 3 ", {}, PE_CORRUPT_DATA},
+        {"a float ending in a tag's end", DATA_TYPE_FLOAT, 2, "1 2.5>", {}, PE_CORRUPT_DATA},
+        {"a long float, read through the token buffer",
+         DATA_TYPE_FLOAT,
+         2,
+         "1 2.5" + std::string(80, '0') + "x ",
+         {},
+         PE_CORRUPT_DATA},
+        {"a half with letters after its digits", DATA_TYPE_HALF, 2, "1.5e+00 2q ", {}, PE_CORRUPT_DATA},
+        // Bytes: hexadecimal digits after an optional "0x", in either case; nothing else.
+        {"bytes in forms the writer does not use",
+         DATA_TYPE_UCHAR,
+         3,
+         "0xFF A 0x7f ",
+         {0xFF, 0x0A, 0x7F},
+         PE_NO_ERROR},
+        {"a byte with letters after its digits", DATA_TYPE_UCHAR, 3, "1 fg 3 ", {}, PE_CORRUPT_DATA},
+        {"a byte of a prefix alone", DATA_TYPE_UCHAR, 3, "1 0x 3 ", {}, PE_CORRUPT_DATA},
+        {"a byte with a sign", DATA_TYPE_UCHAR, 3, "1 -1 3 ", {}, PE_CORRUPT_DATA},
+        {"a byte with a point", DATA_TYPE_UCHAR, 3, "1 2.0 3 ", {}, PE_CORRUPT_DATA},
+        {"a byte ending in a tag's end", DATA_TYPE_UCHAR, 2, "1 2>", {}, PE_CORRUPT_DATA},
         {"the file ends", DATA_TYPE_UINT, 3, "1 2", {}, PE_INSUFFICIENT_DATA},
         {"short char data", DATA_TYPE_CHAR, 4, "\"ab", {}, PE_CORRUPT_DATA},
         {"no char data", DATA_TYPE_CHAR, 4, "   ", {}, PE_CORRUPT_DATA},
@@ -207,6 +270,21 @@ TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
         std::string text = whole;
         return text.replace(text.find("value=\"1\"") + 7, 1, value);
     };
+    // The whole file with a float attribute of that text.
+    const auto withWeight = [&](const std::string& weight) {
+        std::string text = whole;
+        return text.insert(text.find(" id=\"a\""), " weight=\"" + weight + "\"");
+    };
+    // The whole file with a data block of that type and count holding the text.
+    const auto withData = [&](const char* type, int count, const std::string& values) {
+        return databaseFile(join("<TESTDATA id=\"a\" dataType=\"", type, "\" elementCount=\"", count,
+                                 "\" >\n<TESTDATAVALUES >\n", values, "\n</TESTDATAVALUES>\n</TESTDATA>\n"));
+    };
+    // The whole file with a float vector attribute of that text on the database element.
+    const auto withUp = [&](const std::string& up) {
+        std::string text = whole;
+        return text.replace(text.find("<VRDXDATABASE >"), 15, "<VRDXDATABASE up=\"" + up + "\" >");
+    };
     const struct {
         const char* what;
         std::string text;
@@ -232,6 +310,26 @@ TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
         {"an integer value with bytes after its sign", withValue("+x5"), PE_CORRUPT_DATA},
         {"two integers for one value", withValue("7 8"), PE_CORRUPT_DATA},
         {"an empty integer value", withValue(""), PE_CORRUPT_DATA},
+        {"a float value with spaces around it", withWeight(" -2.5e-1\t"), PE_NO_ERROR},
+        {"a float value written as an integer", withWeight("-0"), PE_NO_ERROR},
+        {"a float value with letters after its digits", withWeight("1.5x"), PE_CORRUPT_DATA},
+        {"a float value with a second point", withWeight("1.5.2"), PE_CORRUPT_DATA},
+        {"a float value with an exponent mark alone", withWeight("1e"), PE_CORRUPT_DATA},
+        {"a float value of a sign alone", withWeight("-"), PE_CORRUPT_DATA},
+        {"a float value of a point alone", withWeight("."), PE_CORRUPT_DATA},
+        {"a float value the writer does not spell", withWeight("nan(1)"), PE_CORRUPT_DATA},
+        {"two floats for one value", withWeight("1 2"), PE_CORRUPT_DATA},
+        {"an empty float value", withWeight(""), PE_CORRUPT_DATA},
+        {"a float vector", withUp("0.000000000e+00 1.000000000e+00 -0"), PE_NO_ERROR},
+        {"a float vector short of its last values", withUp(" 0 1\n"), PE_NO_ERROR},
+        {"a float vector with letters after a value's digits", withUp("0 1x 0"), PE_CORRUPT_DATA},
+        {"a float vector with a value too many", withUp("0 1 0 1"), PE_CORRUPT_DATA},
+        {"a float vector with commas", withUp("0, 1, 0"), PE_CORRUPT_DATA},
+        {"float data", withData("float", 2, "-2.500000000e-01 7 "), PE_NO_ERROR},
+        {"float data with letters after a value's digits", withData("float", 2, "1.5 2x "), PE_CORRUPT_DATA},
+        {"float data with bytes after an exponent", withData("float", 2, "1e5e 2 "), PE_CORRUPT_DATA},
+        {"byte data", withData("uchar", 3, "ff 0 7 "), PE_NO_ERROR},
+        {"byte data with letters after a value's digits", withData("uchar", 3, "ff 0z 7 "), PE_CORRUPT_DATA},
     };
     int n = 0;
     for (const auto& c : cases) {

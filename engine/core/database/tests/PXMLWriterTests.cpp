@@ -182,22 +182,68 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
         uselocale(previous);
         ASSERT_STREQ(ours, reference);
         const char* end = nullptr;
-        const float back = parseFloat(ours, ours + std::strlen(ours), &end);
+        float back = 0.0f;
+        ASSERT_TRUE(parseFloat(ours, ours + std::strlen(ours), &back, &end)) << ours;
         ASSERT_EQ(std::memcmp(&back, &value, sizeof(value)), 0) << ours;
         ASSERT_EQ(end, ours + std::strlen(ours));
     }
     freelocale(cLocale);
 
-    // What atof and atoi make of texts the writer never writes.
-    const char* end = nullptr;
-    const char plus[] = " +2.5e1x";
-    EXPECT_EQ(parseFloat(plus, plus + sizeof(plus) - 1, &end), 25.0f);
-    EXPECT_EQ(*end, 'x');
-    const char huge[] = "1e400";
-    EXPECT_EQ(parseFloat(huge, huge + sizeof(huge) - 1, &end), INFINITY);
-    const char none[] = "abc";
-    EXPECT_EQ(parseFloat(none, none + sizeof(none) - 1, &end), 0.0f);
-    EXPECT_EQ(end, none);
+    // Floats and bytes: the whole text but for white space around them, or nothing; values out of the
+    // float range as atof has them.
+    const struct {
+        const char* text;
+        bool read;
+        float value;
+    } floats[] = {
+        {" +2.5e1\t", true, 25.0f},
+        {"1e400", true, INFINITY},
+        {"-1e400\n", true, -INFINITY},
+        {"1e-60", true, 0.0f},
+        {"-3.4028236e38", true, -INFINITY},
+        {"1e99999999999", true, INFINITY},
+        {"-0.00001e-99999999999", true, -0.0f},
+        {"-inf", true, -INFINITY},
+        {"+2.5e1x", false, 0},
+        {"1e400x", false, 0},
+        {"2.5 1", false, 0},
+        {"infx", false, 0},
+        {"in", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+    };
+    for (const auto& c : floats) {
+        float value = 0.0f;
+        EXPECT_EQ(parseWholeFloat(c.text, c.text + std::strlen(c.text), &value), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(std::memcmp(&value, &c.value, sizeof(value)), 0) << c.text;
+        }
+    }
+    // Past the double range by its digits rather than its exponent.
+    for (const auto& [text, value] :
+         {std::pair<std::string, float>{"1" + std::string(400, '0') + ".5", INFINITY},
+          {"-0." + std::string(400, '0') + "1e+50", -0.0f}}) {
+        float read = 1.0f;
+        EXPECT_TRUE(parseWholeFloat(text.data(), text.data() + text.size(), &read)) << text;
+        EXPECT_EQ(std::memcmp(&read, &value, sizeof(read)), 0) << text;
+    }
+    const struct {
+        const char* text;
+        bool read;
+        uint32_t value;
+    } hexes[] = {
+        {"ff", true, 255u},  {" 0XaB\r", true, 0xABu}, {"123456789", true, 0x23456789u},
+        {"ff ff", false, 0}, {"0x", false, 0},         {"x1", false, 0},
+        {"+1", false, 0},    {"", false, 0},
+    };
+    for (const auto& c : hexes) {
+        uint32_t value = 0;
+        EXPECT_EQ(parseHex(c.text, c.text + std::strlen(c.text), &value), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
     // Integers: the whole text but for white space around them, or nothing.
     const struct {
         const char* text;
@@ -230,7 +276,6 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
             EXPECT_EQ(value, c.value) << c.text;
         }
     }
-    EXPECT_EQ(parseHex("ff"), 255u);
     std::setlocale(LC_NUMERIC, "C");
     if (chosen == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma is installed; checked in the C locale only";
@@ -239,7 +284,8 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
 
 // Decimal texts of every shape read as the library's correctly rounded conversion has them, to the bit and
 // to the byte where the number ends: many digits or few, points anywhere, exponents near and past the
-// range, zeros, values that lie exactly halfway between two floats or nearly, and the writer's own form.
+// range, zeros, values that lie exactly halfway between two floats or nearly, and the writer's own form;
+// refused where any byte but white space follows the number.
 TEST_F(XMLWriterTest, DecimalTextsReadAsTheCorrectlyRoundedConversion) {
     std::vector<std::string> texts = {"16777217",   "16777219",     "-16777217", "33554434",  "33554438",
                                       "0",          "-0",           "0.0e5",     "1.",        ".5",
@@ -312,10 +358,15 @@ TEST_F(XMLWriterTest, DecimalTextsReadAsTheCorrectlyRoundedConversion) {
         if (parsed.ec != std::errc()) {
             continue;                           // out of range: the C library's road, checked above
         }
+        // A number runs to white space or the text's end; anything else after it is damage.
+        const bool separated = parsed.ptr == last || *parsed.ptr == ' ' || *parsed.ptr == '\n';
         const char* end = nullptr;
-        const float value = parseFloat(text.data(), last, &end);
-        ASSERT_EQ(std::memcmp(&value, &expected, sizeof(value)), 0) << text;
-        ASSERT_EQ(end, parsed.ptr) << text;
+        float value = 0.0f;
+        ASSERT_EQ(parseFloat(text.data(), last, &value, &end), separated) << text;
+        if (separated) {
+            ASSERT_EQ(std::memcmp(&value, &expected, sizeof(value)), 0) << text;
+            ASSERT_EQ(end, parsed.ptr) << text;
+        }
     }
 
     // The same numbers as a data block's run, each followed by a space: every value the run reader takes is
@@ -349,8 +400,9 @@ TEST_F(XMLWriterTest, DecimalTextsReadAsTheCorrectlyRoundedConversion) {
         at = end;
         if (done < expected.size()) {
             const char* stop = nullptr;
-            (void)parseFloat(at, last, &stop);
-            ASSERT_GT(stop, at);
+            float value = 0.0f;
+            ASSERT_TRUE(parseFloat(at, last, &value, &stop));
+            ASSERT_EQ(std::memcmp(&value, &expected[done], sizeof(float)), 0) << std::string(at, 40);
             at = stop;
             done++;
         }

@@ -15,6 +15,7 @@
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkHandler.h"
+#include "engine/core/platform/PPlatform.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
@@ -27,8 +28,10 @@ public:
     void print(const char*) override {}
 };
 
-// The test scene classes and the database runtime, up for the rest of the program, with prints silenced.
+// The test scene classes and the database runtime, up for the rest of the program, with prints silenced, over
+// the heap behaviour the game and the viewer have (their engine runtime sets it).
 inline void startSceneRuntime() {
+    PPlatform::setHeapBehaviour();
     static Silence silence;
     PPrintfCallback::setCallback(&silence);
     Testing::registerTestDataTypes();

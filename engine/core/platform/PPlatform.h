@@ -45,11 +45,13 @@ public:
     // of HEAP_MAP_THRESHOLD and more are mapped on their own and go back to the system whole when freed, so
     // the large passing blocks of a level load (files read whole, decoded images) never leave holes among the
     // records that stay; the top of the heap is kept up to HEAP_TRIM_THRESHOLD, so memory freed and taken
-    // again frame after frame is not handed back and faulted in each time. Both fixed, which also stops the
-    // heap from raising them by itself after the first large block is freed.
+    // again frame after frame is not handed back and faulted in each time, nor the objects of a scene database
+    // deleted and loaded again (a 55 MB scene's take about 70 MB: under 32 MB every load of it faulted some
+    // 12,000 pages back in). Both fixed, which also stops the heap from raising them by itself after the first
+    // large block is freed.
     static void setHeapBehaviour();
     static constexpr int HEAP_MAP_THRESHOLD = 1 << 20;
-    static constexpr int HEAP_TRIM_THRESHOLD = 32 << 20;
+    static constexpr int HEAP_TRIM_THRESHOLD = 128 << 20;
     static PResult reportLastError();           // 9: an operating-system call failed
     // Flushes the folder that holds path, so that a rename into it survives a crash. A file system that
     // cannot is no failure: what a reader sees is the same. path is cut at its last '/' during the call

@@ -102,6 +102,8 @@ TEST(PPlatform, HeapBehaviourMapsLargeBlocksAndKeepsTheTop) {
         {"one block at the map threshold", (size_t)PPlatform::HEAP_MAP_THRESHOLD, 1, true},
         {"eight blocks of twice the threshold", 2 * (size_t)PPlatform::HEAP_MAP_THRESHOLD, 8, true},
         {"sixteen blocks just below the threshold", (size_t)PPlatform::HEAP_MAP_THRESHOLD - 4096, 16, false},
+        // A scene database's worth of records, deleted whole: its pages stay for the next load.
+        {"64 MB of small records", 64 * 1024, 1024, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

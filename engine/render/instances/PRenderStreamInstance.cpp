@@ -294,19 +294,20 @@ uint32_t PRenderStreamInstance::getElementCount() const {
     return 0;
 }
 
+// The vertex count walks the streams' blocks: an index source with indices draws without it.
 bool PRenderStreamInstance::draw(PRenderInterface* renderInterface) {
-    const uint32_t count = getElementCount();
     if (indices == nullptr) {
         return false;
     }
     PRenderIndexSource* indexSource = indices->getIndexSource();
     if (indexSource != nullptr) {
-        return indexSource->draw(renderInterface, count);
+        return indexSource->getCount() != 0 ? renderInterface->drawIndexSource(indexSource)
+                                            : indexSource->draw(renderInterface, getElementCount());
     }
     if (indices->getPrimitive() == PRIMITIVE_NONE) {
         return false;
     }
-    return renderInterface->drawArrays(indices->getPrimitive(), 0, count);
+    return renderInterface->drawArrays(indices->getPrimitive(), 0, getElementCount());
 }
 
 bool PRenderStreamInstance::validate() const {

@@ -270,6 +270,15 @@ TEST_F(RenderInstanceDrawTest, DrawsTheIndicesOrThePrimitive) {
     PRenderStreamInstance* elements = drawable(indexed, makeInstance({}, "c"));
     EXPECT_TRUE(elements->draw(&recorder));
     EXPECT_EQ(recorder.log.rfind("drawIndexSource ", 0), 0u) << recorder.log;
+    // An index source without indices draws its own primitive over the streams' vertices.
+    recorder.log.clear();
+    PRenderDataSource* emptyIndexed = makeDrawable("p4", false, PRIMITIVE_TRIANGLES);
+    PRenderIndexSource* noIndices = make<PRenderIndexSource>("p4_indices");
+    EXPECT_EQ(noIndices->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 0, PRIMITIVE_LINES), PE_NO_ERROR);
+    emptyIndexed->setIndexSource(noIndices);
+    EXPECT_TRUE(drawable(emptyIndexed, makeInstance({}, "d"))->draw(&recorder));
+    EXPECT_EQ(recorder.log, "drawArrays 1 0 6\n");
+    recorder.log.clear();
     EXPECT_TRUE(elements->startProcessing(&recorder, nullptr, nullptr));
     EXPECT_TRUE(elements->isProcessingFinished(&recorder));
     EXPECT_TRUE(elements->updateForTraversal(1, nullptr));

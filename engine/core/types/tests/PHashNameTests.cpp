@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "engine/core/types/PHashName.h"
@@ -36,6 +37,37 @@ TEST(HashName, EveryPrefixMatchesTheByteByByteSum) {
         prefix.assign(text, length);
         EXPECT_EQ(expected, hashName(text, NAME_HASH_SEED, (uint32_t)length)) << length;
         EXPECT_EQ(expected, hashName(prefix.c_str(), NAME_HASH_SEED, 0)) << length;
+    }
+}
+
+// Random texts of every length from 0 to 80, so that the sixteen-byte steps, every remainder after them
+// and every byte value (zeros included when a length is given) are met, each against h = h * 33 + (c & 31)
+// one byte at a time, from the name seed and from an arbitrary one.
+TEST(HashName, RandomTextsOfEveryLengthMatchTheByteByByteSum) {
+    std::mt19937 generator(20261217u);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<int> nonZeroByte(1, 255);
+    for (uint32_t seed : {NAME_HASH_SEED, 0xFFFFFFFFu, 0x9E3779B9u}) {
+        for (uint32_t length = 0; length <= 80; length++) {
+            for (int round = 0; round < 4; round++) {
+                std::string text(length, '\0');
+                std::string terminated(length, '\0');
+                for (uint32_t i = 0; i < length; i++) {
+                    text[i] = (char)anyByte(generator);
+                    terminated[i] = (char)nonZeroByte(generator);
+                }
+                uint32_t expected = seed;
+                uint32_t expectedTerminated = seed;
+                for (uint32_t i = 0; i < length; i++) {
+                    expected = expected * 33u + ((uint8_t)text[i] & 31u);
+                    expectedTerminated = expectedTerminated * 33u + ((uint8_t)terminated[i] & 31u);
+                }
+                if (length != 0) {
+                    EXPECT_EQ(expected, hashName(text.data(), seed, length)) << length;
+                }
+                EXPECT_EQ(expectedTerminated, hashName(terminated.c_str(), seed, 0)) << length;
+            }
+        }
     }
 }
 

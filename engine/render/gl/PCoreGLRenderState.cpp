@@ -207,119 +207,95 @@ static void sendRenderStates(const PCoreGLRenderStates& states, uint32_t mask) {
     }
 }
 
-template <typename T> static bool same(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-static bool sameStencilFace(const PCoreGLStencilFace& a, const PCoreGLStencilFace& b) {
-    return a.function == b.function && a.reference == b.reference && a.compareMask == b.compareMask &&
-           a.fail == b.fail && a.depthFail == b.depthFail && a.pass == b.pass && a.writeMask == b.writeMask;
-}
-
-// Whether the one state group bit (a STATE_ bit) holds the same values in both records: every value that
-// applying the group sends, so that sending it again would make the same calls.
-static bool sameGroup(const PCoreGLRenderStates& a, const PCoreGLRenderStates& b, uint32_t bit) {
+// Calls visit(value in a, value in b) for every value that applying the state group bit (a STATE_ bit) sends,
+// so that the groups' members are listed once for the comparison and the copy below. False for a bit that is
+// no group (nothing visited).
+template <typename Record, typename Visit>
+static bool visitGroup(uint32_t bit, Record& a, const PCoreGLRenderStates& b, Visit visit) {
     switch (bit) {
     case STATE_BLEND:
-        return a.blend == b.blend && a.blendSource == b.blendSource && a.blendDestination == b.blendDestination;
+        visit(a.blend, b.blend);
+        visit(a.blendSource, b.blendSource);
+        visit(a.blendDestination, b.blendDestination);
+        return true;
     case STATE_BLEND_EQUATION:
-        return a.colourEquation == b.colourEquation && a.alphaEquation == b.alphaEquation;
+        visit(a.colourEquation, b.colourEquation);
+        visit(a.alphaEquation, b.alphaEquation);
+        return true;
     case STATE_ALPHA_TEST:
-        return a.alphaTest == b.alphaTest && a.alphaFunction == b.alphaFunction &&
-               same(a.alphaReference, b.alphaReference);
+        visit(a.alphaTest, b.alphaTest);
+        visit(a.alphaFunction, b.alphaFunction);
+        visit(a.alphaReference, b.alphaReference);
+        return true;
     case STATE_ALPHA_TO_COVERAGE:
-        return a.alphaToCoverage == b.alphaToCoverage;
+        visit(a.alphaToCoverage, b.alphaToCoverage);
+        return true;
     case STATE_DEPTH_TEST:
-        return a.depthTest == b.depthTest && a.depthFunction == b.depthFunction;
+        visit(a.depthTest, b.depthTest);
+        visit(a.depthFunction, b.depthFunction);
+        return true;
     case STATE_DEPTH_WRITE:
-        return a.depthWrite == b.depthWrite;
+        visit(a.depthWrite, b.depthWrite);
+        return true;
     case STATE_CULL:
-        return a.cull == b.cull && a.cullFace == b.cullFace;
+        visit(a.cull, b.cull);
+        visit(a.cullFace, b.cullFace);
+        return true;
     case STATE_FRONT_FACE:
-        return a.frontFace == b.frontFace;
+        visit(a.frontFace, b.frontFace);
+        return true;
     case STATE_STENCIL:
-        return a.stencilMode == b.stencilMode && sameStencilFace(a.front, b.front) && sameStencilFace(a.back, b.back);
+        visit(a.stencilMode, b.stencilMode);
+        visit(a.front, b.front);
+        visit(a.back, b.back);
+        return true;
     case STATE_POLYGON_OFFSET:
-        return a.polygonOffset == b.polygonOffset && same(a.polygonOffsetFactor, b.polygonOffsetFactor) &&
-               same(a.polygonOffsetUnits, b.polygonOffsetUnits);
+        visit(a.polygonOffset, b.polygonOffset);
+        visit(a.polygonOffsetFactor, b.polygonOffsetFactor);
+        visit(a.polygonOffsetUnits, b.polygonOffsetUnits);
+        return true;
     case STATE_COLOUR_MASK:
-        return same(a.colourMask, b.colourMask);
+        visit(a.colourMask, b.colourMask);
+        return true;
     case STATE_NORMALIZE:
-        return a.normalize == b.normalize;
+        visit(a.normalize, b.normalize);
+        return true;
     case STATE_LINE_WIDTH:
-        return same(a.lineWidth, b.lineWidth);
+        visit(a.lineWidth, b.lineWidth);
+        return true;
     case STATE_POINT_SIZE:
-        return same(a.pointSize, b.pointSize);
+        visit(a.pointSize, b.pointSize);
+        return true;
     case STATE_POINT_SPRITE:
-        return a.pointSpriteMask == b.pointSpriteMask;
+        visit(a.pointSpriteMask, b.pointSpriteMask);
+        return true;
     case STATE_POLYGON_MODE:
-        return a.polygonModeFace == b.polygonModeFace && a.polygonMode == b.polygonMode;
+        visit(a.polygonModeFace, b.polygonModeFace);
+        visit(a.polygonMode, b.polygonMode);
+        return true;
     default:
         return false;
     }
 }
 
+// A stencil face is compared and copied whole, as its bytes: it has no padding to differ in.
+static_assert(sizeof(PCoreGLStencilFace) == 7 * sizeof(GLuint), "a stencil face is seven values, no padding");
+
+// Whether the one state group bit holds the same values in both records, so that sending it again would make
+// the same calls. Values are compared as their bytes (a float of -0 differs from 0, a NaN equals itself).
+static bool sameGroup(const PCoreGLRenderStates& a, const PCoreGLRenderStates& b, uint32_t bit) {
+    bool equal = true;
+    const bool group = visitGroup(bit, a, b, [&equal](const auto& x, const auto& y) {
+        equal = equal && std::memcmp(&x, &y, sizeof(x)) == 0;
+    });
+    return group && equal;
+}
+
 // Copies the values of the groups in mask from one record to the other.
 static void copyGroups(PCoreGLRenderStates* to, const PCoreGLRenderStates& from, uint32_t mask) {
-    if (mask & STATE_BLEND) {
-        to->blend = from.blend;
-        to->blendSource = from.blendSource;
-        to->blendDestination = from.blendDestination;
-    }
-    if (mask & STATE_BLEND_EQUATION) {
-        to->colourEquation = from.colourEquation;
-        to->alphaEquation = from.alphaEquation;
-    }
-    if (mask & STATE_ALPHA_TEST) {
-        to->alphaTest = from.alphaTest;
-        to->alphaFunction = from.alphaFunction;
-        to->alphaReference = from.alphaReference;
-    }
-    if (mask & STATE_ALPHA_TO_COVERAGE) {
-        to->alphaToCoverage = from.alphaToCoverage;
-    }
-    if (mask & STATE_DEPTH_TEST) {
-        to->depthTest = from.depthTest;
-        to->depthFunction = from.depthFunction;
-    }
-    if (mask & STATE_DEPTH_WRITE) {
-        to->depthWrite = from.depthWrite;
-    }
-    if (mask & STATE_CULL) {
-        to->cull = from.cull;
-        to->cullFace = from.cullFace;
-    }
-    if (mask & STATE_FRONT_FACE) {
-        to->frontFace = from.frontFace;
-    }
-    if (mask & STATE_STENCIL) {
-        to->stencilMode = from.stencilMode;
-        to->front = from.front;
-        to->back = from.back;
-    }
-    if (mask & STATE_POLYGON_OFFSET) {
-        to->polygonOffset = from.polygonOffset;
-        to->polygonOffsetFactor = from.polygonOffsetFactor;
-        to->polygonOffsetUnits = from.polygonOffsetUnits;
-    }
-    if (mask & STATE_COLOUR_MASK) {
-        std::memcpy(to->colourMask, from.colourMask, sizeof(to->colourMask));
-    }
-    if (mask & STATE_NORMALIZE) {
-        to->normalize = from.normalize;
-    }
-    if (mask & STATE_LINE_WIDTH) {
-        to->lineWidth = from.lineWidth;
-    }
-    if (mask & STATE_POINT_SIZE) {
-        to->pointSize = from.pointSize;
-    }
-    if (mask & STATE_POINT_SPRITE) {
-        to->pointSpriteMask = from.pointSpriteMask;
-    }
-    if (mask & STATE_POLYGON_MODE) {
-        to->polygonModeFace = from.polygonModeFace;
-        to->polygonMode = from.polygonMode;
+    for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+        (void)visitGroup(bits & (0u - bits), *to, from,
+                         [](auto& x, const auto& y) { std::memcpy(&x, &y, sizeof(x)); });
     }
 }
 

@@ -265,11 +265,90 @@ static VRDX_VALUE_STEP bool parseWrittenFloatSpaced(const char* at, bool negativ
 #endif
 }
 
+#if defined(__SSE2__)
+// The powers of ten roundDecimal multiplies by, from 10^-22 to 10^22, in one table.
+static const double SCALES[] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,
+    1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+
+// The writer's values one after another, each after at most one byte of white space: every step as
+// parseWrittenFloatSpaced and roundDecimal take it, without a branch for the signs. Stops, with the value
+// it stopped at not taken, at the first value of any other form, at a value roundDecimal would leave to
+// the full conversion (a zero among them: its product is below the float range) and where fewer than 18
+// bytes are left (a blank, a sign and the form with its space). The number taken; at moves past them.
+static uint64_t parseWrittenRun(const char*& at, const char* last, uint8_t* out, uint64_t count) {
+    const __m128i zeroDigit = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i lowerE = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0);
+    const __m128i plusForm = _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0, ' ');
+    const __m128i minusForm = _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '-', 0, 0, ' ');
+    constexpr unsigned DIGIT_PLACES = 0x67FD; // 0, 2 to 10, 13, 14
+    constexpr unsigned MARK_PLACES = 0x9802;  // 1, 11, 12, 15
+    // The bits of the doubles from the smallest normal float to the largest float: a positive double
+    // lies between them when its bits do.
+    const double smallest = (double)FLT_MIN;
+    const double largest = (double)FLT_MAX;
+    uint64_t lowBits;
+    uint64_t highBits;
+    std::memcpy(&lowBits, &smallest, sizeof(lowBits));
+    std::memcpy(&highBits, &largest, sizeof(highBits));
+    uint64_t taken = 0;
+    const char* from = at;
+    for (; taken < count && last - from >= 18; taken++) {
+        const char* number = from + (isBlank(*from) ? 1 : 0);
+        const uint32_t negative = *number == '-' ? 1 : 0;
+        number += negative;
+        const __m128i bytes = _mm_loadu_si128((const __m128i*)number);
+        const __m128i offsets = _mm_sub_epi8(bytes, zeroDigit);
+        const unsigned digits =
+            (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, nine), offsets));
+        const __m128i folded = _mm_or_si128(bytes, lowerE);
+        const unsigned marks = (unsigned)_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(folded, plusForm), _mm_cmpeq_epi8(folded, minusForm)));
+        if (((digits & DIGIT_PLACES) | (marks & MARK_PLACES)) != 0xFFFF) {
+            break;
+        }
+        uint64_t middle;
+        std::memcpy(&middle, number + 2, sizeof(middle));
+        const uint64_t mantissa = (uint64_t)(uint8_t)(number[0] - '0') * 1000000000u +
+                                  (uint64_t)eightDigitsValue(middle) * 10u + (uint8_t)(number[10] - '0');
+        const int32_t written = (number[13] - '0') * 10 + (number[14] - '0');
+        // The power of ten, 10^(written - 9) or 10^(-written - 9), as its place in SCALES.
+        const uint32_t scale = (uint32_t)(number[12] == '-' ? 13 - written : 13 + written);
+        if (scale > 44) {
+            break;
+        }
+        const double wide = (double)(int64_t)mantissa * SCALES[scale];
+        uint64_t bits;
+        std::memcpy(&bits, &wide, sizeof(bits));
+        const uint64_t dropped = bits & (((uint64_t)1 << 29) - 1);
+        if (bits - lowBits > highBits - lowBits || dropped + 4 - ((uint64_t)1 << 28) <= 8) {
+            break;
+        }
+        const float narrow = (float)wide;
+        uint32_t result;
+        std::memcpy(&result, &narrow, sizeof(result));
+        result |= negative << 31;
+        std::memcpy(out + taken * sizeof(result), &result, sizeof(result));
+        from = number + 16;
+    }
+    at = from;
+    return taken;
+}
+#endif
+
 uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count,
                           const char** end) {
     const char* at = text;
     uint64_t taken = 0;
     for (; taken < count; taken++) {
+#if defined(__SSE2__)
+        taken += parseWrittenRun(at, last, out + taken * sizeof(float), count - taken);
+        if (taken == count) {
+            break;
+        }
+#endif
         const char* start = at;
         while (start < last && isBlank(*start)) {
             start++;
@@ -326,11 +405,56 @@ static VRDX_VALUE_STEP const char* readInteger(const char* at, const char* last,
     return at == digits ? nullptr : at;
 }
 
+// Integers of fewer than eight digits one after another, each after at most one byte of white space and
+// an optional minus sign and followed by one byte of white space, as readInteger reads them. Stops, with
+// the value it stopped at not taken, at any other form and where fewer than 10 bytes are left (a blank, a
+// sign and eight bytes read at once). The number taken; at moves past them.
+static uint64_t parseShortIntegerRun(const char*& at, const char* last, uint8_t* out, uint64_t count) {
+    uint64_t taken = 0;
+    const char* from = at;
+    for (; taken < count && last - from >= 10; taken++) {
+        const char* number = from + (isBlank(*from) ? 1 : 0);
+        const uint32_t negative = *number == '-' ? 1 : 0;
+        number += negative;
+        uint64_t bytes;
+        std::memcpy(&bytes, number, sizeof(bytes));
+        const uint64_t offsets = bytes ^ 0x3030303030303030ull;
+        const uint64_t others = ((offsets + 0x7676767676767676ull) | offsets) & 0x8080808080808080ull;
+        if (others == 0) {
+            break;
+        }
+        const unsigned digits = (unsigned)__builtin_ctzll(others) / 8;
+        if (digits == 0 || !isBlank(number[digits])) {
+            break;
+        }
+        const uint32_t value = eightDigitValues(offsets << (64 - 8 * digits));
+        const uint32_t stored = negative != 0 ? 0u - value : value;
+        std::memcpy(out + taken * sizeof(stored), &stored, sizeof(stored));
+        from = number + digits + 1;
+    }
+    at = from;
+    return taken;
+}
+
 uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
                             const char** end) {
-    return parseRun<uint32_t>(text, last, out, count, end, [last](const char* start, uint32_t* value) {
-        return readInteger(start, last, value);
-    });
+    const char* at = text;
+    uint64_t taken = 0;
+    while (taken < count) {
+        taken += parseShortIntegerRun(at, last, out + taken * sizeof(uint32_t), count - taken);
+        // The value the run stopped at, whatever its form, as the general reading takes it.
+        const char* stop = at;
+        if (taken == count || parseRun<uint32_t>(at, last, out + taken * sizeof(uint32_t), 1, &stop,
+                                                 [last](const char* start, uint32_t* value) {
+                                                     return readInteger(start, last, value);
+                                                 }) == 0) {
+            break;
+        }
+        at = stop;
+        taken++;
+    }
+    *end = at;
+    return taken;
 }
 
 // A decimal number's text from number to stop (a sign, digits, a point, an exponent) out of the float

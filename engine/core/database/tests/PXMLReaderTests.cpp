@@ -246,6 +246,74 @@ TEST_F(XMLReaderTest, DataValues) {
     EXPECT_EQ(reader.readValues(getDataTypeInfo(DATA_TYPE_UCHAR), nullptr, 1), PE_NULL_POINTER);
 }
 
+// One value among long runs of the writer's values, read where many bytes follow it as where few do: the
+// values in other forms or spacings read as alone, damage stays damage. The run reader takes the writer's
+// forms several at a time; every value it passes over is left to the reading of single values.
+TEST_F(XMLReaderTest, OddValuesInsideLongRuns) {
+    const struct {
+        const char* what;
+        uint32_t type;
+        std::string text;
+        uint32_t bits; // the value's bits when it reads
+        PResult expected;
+    } cases[] = {
+        {"float after two blanks", DATA_TYPE_FLOAT, "  2.500000000e+00", 0x40200000, PE_NO_ERROR},
+        {"float after a carriage return", DATA_TYPE_FLOAT, "\r\n-2.500000000e+00", 0xC0200000, PE_NO_ERROR},
+        {"float with a plus sign", DATA_TYPE_FLOAT, " +2.500000000e+00", 0x40200000, PE_NO_ERROR},
+        {"float zero", DATA_TYPE_FLOAT, " 0.000000000e+00", 0x00000000, PE_NO_ERROR},
+        {"float minus zero", DATA_TYPE_FLOAT, " -0.000000000e+00", 0x80000000, PE_NO_ERROR},
+        {"float far out of the powers", DATA_TYPE_FLOAT, " 1.000000000e-38", 0x006CE3EE, PE_NO_ERROR},
+        {"float in another form", DATA_TYPE_FLOAT, " 2.5", 0x40200000, PE_NO_ERROR},
+        {"float with an upper-case mark", DATA_TYPE_FLOAT, " 2.500000000E+00", 0x40200000, PE_NO_ERROR},
+        {"float with a byte after it", DATA_TYPE_FLOAT, " 2.500000000e+00x", 0, PE_CORRUPT_DATA},
+        {"float with a third exponent digit", DATA_TYPE_FLOAT, " 2.500000000e+001x", 0, PE_CORRUPT_DATA},
+        {"float with a letter among its digits", DATA_TYPE_FLOAT, " 2.50000a000e+00", 0, PE_CORRUPT_DATA},
+        {"float with a comma", DATA_TYPE_FLOAT, " 2,500000000e+00", 0, PE_CORRUPT_DATA},
+        {"float with a bad exponent sign", DATA_TYPE_FLOAT, " 2.500000000e*00", 0, PE_CORRUPT_DATA},
+        {"float with another byte for its exponent mark", DATA_TYPE_FLOAT, " 2.500000000x+00", 0,
+         PE_CORRUPT_DATA},
+        {"float sign alone", DATA_TYPE_FLOAT, " -", 0, PE_CORRUPT_DATA},
+        {"integer after two blanks", DATA_TYPE_UINT, "  7919", 7919, PE_NO_ERROR},
+        {"integer after a carriage return", DATA_TYPE_UINT, "\r\n-7919", 0u - 7919u, PE_NO_ERROR},
+        {"integer with a plus sign", DATA_TYPE_UINT, " +7919", 7919, PE_NO_ERROR},
+        {"integer of eight digits", DATA_TYPE_UINT, " 12345678", 12345678, PE_NO_ERROR},
+        {"integer of ten digits", DATA_TYPE_UINT, " -2147483648", 0x80000000u, PE_NO_ERROR},
+        {"integer of seven digits", DATA_TYPE_UINT, " 1234567", 1234567, PE_NO_ERROR},
+        {"integer with a byte after it", DATA_TYPE_UINT, " 7919x", 0, PE_CORRUPT_DATA},
+        {"integer with a point", DATA_TYPE_UINT, " 79.19", 0, PE_CORRUPT_DATA},
+        {"integer of eight digits and a byte", DATA_TYPE_UINT, " 12345678x", 0, PE_CORRUPT_DATA},
+        {"integer sign alone", DATA_TYPE_UINT, " -", 0, PE_CORRUPT_DATA},
+        {"integer with two signs", DATA_TYPE_UINT, " --1", 0, PE_CORRUPT_DATA},
+    };
+    for (const auto& c : cases) {
+        const bool floats = c.type == DATA_TYPE_FLOAT;
+        const std::string value = floats ? "-1.250000000e+01 " : "-65535 ";
+        const uint32_t valueBits = floats ? 0xC1480000 : 0u - 65535u;
+        std::string text = "<TESTDATAVALUES >\n";
+        for (uint32_t i = 0; i < 20; i++) {
+            text += value + (i % 8 == 7 ? "\n" : "");
+        }
+        std::string oddText = c.text;
+        oddText.erase(0, oddText[0] == ' ' ? 1 : 0); // the values before it end in a blank
+        text += oddText + " ";
+        for (uint32_t i = 0; i < 20; i++) {
+            text += value;
+        }
+        text += "\n</TESTDATAVALUES>\n";
+        MemoryStream stream(text);
+        PXMLParser reader(&stream, nullptr);
+        ASSERT_TRUE(reader.nextElement(true)) << c.what;
+        std::vector<uint32_t> out(41, 0xAAAAAAAA);
+        ASSERT_EQ(reader.readValues(getDataTypeInfo(c.type), out.data(), 41), c.expected) << c.what;
+        if (c.expected != PE_NO_ERROR) {
+            continue;
+        }
+        for (uint32_t i = 0; i < 41; i++) {
+            EXPECT_EQ(out[i], i == 20 ? c.bits : valueBits) << c.what << ": value " << i;
+        }
+    }
+}
+
 // Char data read in pieces continues the same quoted run; the closing quote is passed before the next tag.
 TEST_F(XMLReaderTest, CharDataInPieces) {
     MemoryStream stream("<TESTDATAVALUES >\n\"abc\"def\"</TESTDATAVALUES>\n");

@@ -183,6 +183,10 @@ private:
         int32_t index;
         uint32_t length;
         char name[NAME_CACHE_BYTES];
+        // A name of up to six bytes with the '="' after it, as eight bytes read at once compare with it
+        // (the bytes past it masked off); mask 0 for a longer name.
+        uint64_t pattern;
+        uint64_t mask;
     };
     AttributeGuess guesses[GUESS_PLACES] = {};
 };

@@ -387,12 +387,22 @@ int32_t PXMLParser::lookUpAttribute(PElementType* type, const char* name, uint32
     return index;
 }
 
-// A kept name holds no byte that ends a name, so the same bytes followed by "=" are that name's token.
+// A kept name holds no byte that ends a name, so the same bytes followed by "=" are that name's token. A
+// short name and its '="' are compared as one eight-byte word where the buffer holds eight bytes.
 bool PXMLParser::takeGuessedAttribute(const AttributeGuess& guess, const uint8_t* bytes, size_t available,
                                       size_t start) {
     const size_t equals = start + guess.length;
-    if (equals + 2 >= available || bytes[equals] != '=' || bytes[equals + 1] != '"' ||
-        !sameName(guess.name, (const char*)bytes + start, guess.length)) {
+    if (equals + 2 >= available) {
+        return false;
+    }
+    if (guess.mask != 0 && available - start >= 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + start, sizeof(word));
+        if (((word ^ guess.pattern) & guess.mask) != 0) {
+            return false;
+        }
+    } else if (bytes[equals] != '=' || bytes[equals + 1] != '"' ||
+               !sameName(guess.name, (const char*)bytes + start, guess.length)) {
         return false;
     }
     return takeQuotedInPlace(bytes, available, equals + 2);
@@ -484,8 +494,17 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
                         return false;
                     }
                     if (guess != nullptr && attributeLength <= NAME_CACHE_BYTES) {
-                        *guess = {type, index, attributeLength, {}};
+                        *guess = {type, index, attributeLength, {}, 0, 0};
                         std::memcpy(guess->name, attribute, attributeLength);
+                        if (attributeLength + 2 <= sizeof(uint64_t)) {
+                            uint8_t word[sizeof(uint64_t)] = {};
+                            std::memcpy(word, attribute, attributeLength);
+                            word[attributeLength] = '=';
+                            word[attributeLength + 1] = '"';
+                            std::memcpy(&guess->pattern, word, sizeof(word));
+                            std::memset(word, 0xFF, attributeLength + 2);
+                            std::memcpy(&guess->mask, word, sizeof(word));
+                        }
                     }
                 }
                 taken = true;

@@ -1,5 +1,6 @@
 #include "engine/core/database/PXMLParserNumbers.h"
 
+#include <bit>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -9,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
 #endif
 
 namespace VRDX {
@@ -265,34 +269,75 @@ static VRDX_VALUE_STEP bool parseWrittenFloatSpaced(const char* at, bool negativ
 #endif
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
 // The powers of ten roundDecimal multiplies by, from 10^-22 to 10^22, in one table.
 static const double SCALES[] = {
     1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
     1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,
     1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
 
-// The writer's values one after another, each after at most one byte of white space: every step as
-// parseWrittenFloatSpaced and roundDecimal take it, without a branch for the signs. Stops, with the value
-// it stopped at not taken, at the first value of any other form, at a value roundDecimal would leave to
-// the full conversion (a zero among them: its product is below the float range) and where fewer than 18
-// bytes are left (a blank, a sign and the form with its space). The number taken; at moves past them.
-static uint64_t parseWrittenRun(const char*& at, const char* last, uint8_t* out, uint64_t count) {
-    const __m128i zeroDigit = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
-    const __m128i lowerE = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0);
-    const __m128i plusForm = _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0, ' ');
-    const __m128i minusForm = _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '-', 0, 0, ' ');
+// Whether the sixteen bytes are the writer's form d.ddddddddde(+|-)dd followed by a space.
+static VRDX_VALUE_STEP bool isWrittenForm(__m128i bytes) {
+    const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const unsigned digits =
+        (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets));
+    const __m128i folded =
+        _mm_or_si128(bytes, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0));
+    const unsigned marks = (unsigned)_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(folded, _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0, ' ')),
+        _mm_cmpeq_epi8(folded, _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '-', 0, 0, ' '))));
     constexpr unsigned DIGIT_PLACES = 0x67FD; // 0, 2 to 10, 13, 14
     constexpr unsigned MARK_PLACES = 0x9802;  // 1, 11, 12, 15
-    // The bits of the doubles from the smallest normal float to the largest float: a positive double
-    // lies between them when its bits do.
-    const double smallest = (double)FLT_MIN;
-    const double largest = (double)FLT_MAX;
-    uint64_t lowBits;
-    uint64_t highBits;
-    std::memcpy(&lowBits, &smallest, sizeof(lowBits));
-    std::memcpy(&highBits, &largest, sizeof(highBits));
+    return ((digits & DIGIT_PLACES) | (marks & MARK_PLACES)) == 0xFFFF;
+}
+
+// The float of the form's ten digits times 10^(written - 9) (the exponent's digits and its sign given),
+// its sign bit set for negative, as roundDecimal makes it: false where roundDecimal would be false, for a
+// zero too (its product is below the float range) and for a power of ten outside SCALES.
+static VRDX_VALUE_STEP bool roundWritten(uint64_t mantissa, uint32_t written, bool minusExponent,
+                                         uint32_t negative, uint32_t* result) {
+    // The power of ten, 10^(written - 9) or 10^(-written - 9), as its place in SCALES.
+    const uint32_t scale = minusExponent ? 13 - written : 13 + written;
+    if (scale > 44) {
+        return false;
+    }
+    const double wide = (double)(int64_t)mantissa * SCALES[scale];
+    uint64_t bits;
+    std::memcpy(&bits, &wide, sizeof(bits));
+    // The bits of the doubles from the smallest normal float to the largest float: a positive double lies
+    // between them when its bits do.
+    constexpr uint64_t LOW_BITS = 0x3810000000000000ull;  // (double)FLT_MIN
+    constexpr uint64_t HIGH_BITS = 0x47EFFFFFE0000000ull; // (double)FLT_MAX
+    static_assert(std::bit_cast<uint64_t>((double)FLT_MIN) == LOW_BITS &&
+                  std::bit_cast<uint64_t>((double)FLT_MAX) == HIGH_BITS);
+    const uint64_t dropped = bits & (((uint64_t)1 << 29) - 1);
+    if (bits - LOW_BITS > HIGH_BITS - LOW_BITS || dropped + 4 - ((uint64_t)1 << 28) <= 8) {
+        return false;
+    }
+    const float narrow = (float)wide;
+    std::memcpy(result, &narrow, sizeof(*result));
+    *result |= negative << 31;
+    return true;
+}
+
+static bool hasDigitShuffles() {
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+// The writer's values one after another, each after at most one byte of white space, where the processor
+// has SSSE3: every step as parseWrittenFloatSpaced and roundDecimal take it, without a branch for the
+// signs, the digits gathered by the byte shuffle and summed by the multiply-adds (the exponent's two digits
+// and the mantissa's ten, behind four zeros, in one row: summed in pairs, the mantissa's pairs in fours, the
+// fours in eights). Stops, with the value it stopped at not taken, at the first value of any other form, at
+// a value roundDecimal would leave to the full conversion and where fewer than 18 bytes are left (a blank,
+// a sign and the form with its space). The number taken; at moves past them.
+__attribute__((target("ssse3"))) static uint64_t parseWrittenRunShuffled(const char*& at, const char* last,
+                                                                         uint8_t* out, uint64_t count) {
+    const __m128i gather = _mm_setr_epi8(13, 14, -1, -1, -1, -1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10);
+    const __m128i pairs = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
+    const __m128i fours = _mm_setr_epi16(0, 1, 100, 1, 100, 1, 100, 1);
+    const __m128i eights = _mm_setr_epi16(10000, 1, 10000, 1, 0, 0, 0, 0);
     uint64_t taken = 0;
     const char* from = at;
     for (; taken < count && last - from >= 18; taken++) {
@@ -300,36 +345,20 @@ static uint64_t parseWrittenRun(const char*& at, const char* last, uint8_t* out,
         const uint32_t negative = *number == '-' ? 1 : 0;
         number += negative;
         const __m128i bytes = _mm_loadu_si128((const __m128i*)number);
-        const __m128i offsets = _mm_sub_epi8(bytes, zeroDigit);
-        const unsigned digits =
-            (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, nine), offsets));
-        const __m128i folded = _mm_or_si128(bytes, lowerE);
-        const unsigned marks = (unsigned)_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(folded, plusForm), _mm_cmpeq_epi8(folded, minusForm)));
-        if (((digits & DIGIT_PLACES) | (marks & MARK_PLACES)) != 0xFFFF) {
+        if (!isWrittenForm(bytes)) {
             break;
         }
-        uint64_t middle;
-        std::memcpy(&middle, number + 2, sizeof(middle));
-        const uint64_t mantissa = (uint64_t)(uint8_t)(number[0] - '0') * 1000000000u +
-                                  (uint64_t)eightDigitsValue(middle) * 10u + (uint8_t)(number[10] - '0');
-        const int32_t written = (number[13] - '0') * 10 + (number[14] - '0');
-        // The power of ten, 10^(written - 9) or 10^(-written - 9), as its place in SCALES.
-        const uint32_t scale = (uint32_t)(number[12] == '-' ? 13 - written : 13 + written);
-        if (scale > 44) {
-            break;
-        }
-        const double wide = (double)(int64_t)mantissa * SCALES[scale];
-        uint64_t bits;
-        std::memcpy(&bits, &wide, sizeof(bits));
-        const uint64_t dropped = bits & (((uint64_t)1 << 29) - 1);
-        if (bits - lowBits > highBits - lowBits || dropped + 4 - ((uint64_t)1 << 28) <= 8) {
-            break;
-        }
-        const float narrow = (float)wide;
+        const __m128i digits = _mm_shuffle_epi8(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), gather);
+        const __m128i summedPairs = _mm_maddubs_epi16(digits, pairs);   // the exponent, 0, 0, d0d2, ... d9d10
+        const __m128i summedFours = _mm_madd_epi16(summedPairs, fours); // 0, d0d2, d3..d6, d7..d10
+        const __m128i summedEights = _mm_madd_epi16(_mm_packs_epi32(summedFours, summedFours), eights);
+        const uint64_t halves = (uint64_t)_mm_cvtsi128_si64(summedEights); // d0d2, d3..d10
+        const uint64_t mantissa = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
+        const uint32_t written = (uint32_t)_mm_extract_epi16(summedPairs, 0);
         uint32_t result;
-        std::memcpy(&result, &narrow, sizeof(result));
-        result |= negative << 31;
+        if (!roundWritten(mantissa, written, number[12] == '-', negative, &result)) {
+            break;
+        }
         std::memcpy(out + taken * sizeof(result), &result, sizeof(result));
         from = number + 16;
     }
@@ -343,8 +372,10 @@ uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint
     const char* at = text;
     uint64_t taken = 0;
     for (; taken < count; taken++) {
-#if defined(__SSE2__)
-        taken += parseWrittenRun(at, last, out + taken * sizeof(float), count - taken);
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (hasDigitShuffles()) {
+            taken += parseWrittenRunShuffled(at, last, out + taken * sizeof(float), count - taken);
+        }
         if (taken == count) {
             break;
         }

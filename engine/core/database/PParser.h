@@ -62,14 +62,17 @@ public:
             return false;
         }
         const uint8_t* slot = slots[index];
-        switch (codeOf(index)) {
-        case ATTRIBUTE_TEXT:
+        // The codes objects ask for most, texts and 4-byte values, before the others' table of jumps.
+        const int32_t code = codeOf(index);
+        if (code == ATTRIBUTE_TEXT) {
             *(const char**)out = (const char*)slot;
             return true;
-        case ATTRIBUTE_INT:
-        case ATTRIBUTE_FLOAT:
+        }
+        if (code == ATTRIBUTE_INT || code == ATTRIBUTE_FLOAT) {
             std::memcpy(out, slot, 4);
             return true;
+        }
+        switch (code) {
         case ATTRIBUTE_FLOAT2:
             std::memcpy(out, slot, 8);
             return true;
@@ -83,10 +86,15 @@ public:
             return false;
         }
     }
-    // Texts only (attribute codes 2 and 7): the result of getAttribute; false for any other code.
+    // Texts only (attribute codes 2 and 7): the result of getAttribute; false for any other code. A link
+    // code has no value in the table, so only a text present answers true: its slot.
     bool readStringAttribute(int32_t index, const char** text) const {
-        const int32_t code = codeOf(index);
-        return (code == ATTRIBUTE_TEXT || code == ATTRIBUTE_LINK) && getAttribute(index, text);
+        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0 ||
+            codeOf(index) != ATTRIBUTE_TEXT) {
+            return false;
+        }
+        *text = (const char*)slots[index];
+        return true;
     }
 
     // The format's operations.

@@ -517,6 +517,20 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
                 continue;
             }
         }
+        // A tag's name where it lies, as readTokenInPlace would take it: up to the white space (not stored)
+        // or the "=" or ">" (stored) after it.
+        if (phase == PHASE_TAG && token != nullptr && inPlaceStart(&bytes, &available, &start) &&
+            bytes[start] == '<') {
+            const size_t limit = start + IN_PLACE_MAX < available ? start + IN_PLACE_MAX : available;
+            const size_t end = start + findTokenEnd(bytes + start, limit - start, ENDS_UNQUOTED);
+            if (end != limit && bytes[end] != '"') {
+                tokenText = (const char*)bytes + start;
+                tokenLength = (uint32_t)(end - start) + (isBlank(bytes[end]) ? 0 : 1);
+                tokenQuoted = false;
+                stream->skipBuffered(end + 1);
+                haveToken = true;
+            }
+        }
         if (!haveToken && !readToken(true)) {
             break;
         }

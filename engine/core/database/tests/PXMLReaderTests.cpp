@@ -49,6 +49,7 @@ TEST_F(XMLReaderTest, UnknownElementsAreSkippedWhole) {
                              "text inside\n</TESTOBJECT>\n<ALSOUNKNOWN>\n</ALSOUNKNOWN>\n"
                              "</UNKNOWN>\n"
                              "<STRAY/>\n</STRAY/>\n" // a name directly followed by "/>" is part of the name
+                             "<TESTOBJECT= />\n"      // and so is an "=" right after it
                              "<TESTOBJECT id=\"after\"  />\n"
                              "</VRDXFILE>\n";
     EXPECT_EQ(walk(text, true), "VRDXFILE TESTOBJECT / / false:0");

@@ -132,15 +132,17 @@ PResult PSkinNode::setParent(PNode* parent) {
 
 // Pose.
 
+// A disabled skin is not drawn, so nothing reads its pose: it is left as it was until a visit finds the skin
+// enabled again, which poses it before its test against the view.
 uintptr_t PSkinNode::visitVisible(uintptr_t argument, PVisibleTraversal* traversal) {
-    if (updateBounds != 0) {
+    if (updateBounds != 0 && isEnabled()) {
         updatePose(false);
     }
     return PRenderNode::visitVisible(argument, traversal);
 }
 
 bool PSkinNode::visitDeferred(PVisibleTraversal* traversal) {
-    if (updateBounds != 0) {
+    if (updateBounds != 0 && isEnabled()) {
         updatePose(true);
     }
     return PRenderNode::visitDeferred(traversal);

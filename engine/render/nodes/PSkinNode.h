@@ -24,16 +24,19 @@ class PSkeleton;
 
     Palette entry i is joint i's world matrix in the skin's own space,
     inverse (skin world) x joint world. While updateBounds is set (the
-    default), every visit (visitVisible, and visitDeferred on a compile
-    node's worker) runs updateBoundsAndPalette before the render node's
-    own test against the view: it refreshes the inverse world matrix,
-    brings the joints' world matrices up to date when the first joint's
-    frame stamp differs from the skin's, writes the palette, and makes the
-    skin's bounds the axis-aligned box (in skin space) of every non-null
-    joint's box corners, so that culling follows the pose. Null joints
-    keep their palette entries; with no non-null joint the bounds become
-    min (FLT_MAX, ...) max (-FLT_MAX, ...). A new palette holds identity
-    matrices until the first update.
+    default), every visit of an enabled skin (visitVisible, and
+    visitDeferred on a compile node's worker) runs updateBoundsAndPalette
+    before the render node's own test against the view: it refreshes the
+    inverse world matrix, brings the joints' world matrices up to date
+    when the first joint's frame stamp differs from the skin's, writes the
+    palette, and makes the skin's bounds the axis-aligned box (in skin
+    space) of every non-null joint's box corners, so that culling follows
+    the pose. Null joints keep their palette entries; with no non-null
+    joint the bounds become min (FLT_MAX, ...) max (-FLT_MAX, ...). A new
+    palette holds identity matrices until the first update. A disabled
+    skin is not drawn, so its visits leave the palette, the bounds and the
+    joints as they are: the first visit that finds it enabled again poses
+    it before its test.
 
     On a compile node's worker only joints below the skin's nearest
     compile node (its node table) are brought up to date; the job has

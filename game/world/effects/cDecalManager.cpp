@@ -157,13 +157,14 @@ void cDecalManager::CreateDecalNode(cDecal* decal, float sizeX, float sizeZ, int
     PResult result = PE_NO_ERROR;
     PShaderInstance* shader = cShaderGroup::CreateInstance(mpGroup, mpDatabase, name, &result);
     std::snprintf(name, sizeof(name), "decals%d", (int)index);
-    POwner<PVisibleRenderNode> node(shader != nullptr ? mpDatabase->createObject<PVisibleRenderNode>(name, &result)
-                                                      : nullptr);
+    // A render node with the unit quad as its box: the walk leaves out a decal that lies outside the view.
+    POwner<PRenderNode> node(shader != nullptr ? mpDatabase->createObject<PRenderNode>(name, &result) : nullptr);
     if (node == nullptr || Extra::createRenderStreamInstance(node.get(), mpQuad, shader) != PE_NO_ERROR ||
         root->addChild(node.get()) != PE_NO_ERROR) {
         VRDX::printf("Decals: quad %d was not made: %s\n", (int)index, PError::getErrorString(result));
         return;
     }
+    node->setBounds(PVector3(-0.5f, 0.0f, -0.5f), PVector3(0.5f, 0.0f, 0.5f));
     const float angle = (float)random15() * 360.0f / 32767.0f * PI / 180.0f;
     node->setLocalMatrix(
         PMatrix4::multiply(PMatrix4::rotationY(angle), PMatrix4::scale(PVector3(sizeX, 1.0f, sizeZ))));

@@ -46,7 +46,9 @@ protected:
     Decals: blob shadows under characters, props and pick-ups, the two
     players' rings, blood stains, scorch marks and the zombie pen. One
     fixed ring of pre-built quads per kind; placing a decal reuses the
-    oldest quad of its ring (the player rings: the player's own).
+    oldest quad of its ring (the player rings: the player's own). Each
+    quad is a render node whose box is the quad, so that the frame's walk
+    leaves out the decals outside the view.
 
         ring            count   size        texture
         shadows         200     1.2 x 1.2   BLOB_SHADOW

@@ -203,6 +203,51 @@ TEST_F(SkinTest, UpdateBoundsOffKeepsBoundsAndPalette) {
     }
 }
 
+// A disabled skin is not drawn: walks leave its palette and bounds alone while its joints move, and the first
+// walk that finds it enabled again poses it, on the main thread and on a compile node's worker alike.
+TEST_F(SkinTest, ADisabledSkinKeepsItsPoseUntilAWalkFindsItEnabled) {
+    buildChain();
+    PThreadPoolQueued* pool = PMemory::create<PThreadPoolQueued>(1u, 64u);
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->startThreads(0x40000, 1u << 20), PE_NO_ERROR);
+    float bend = 0.4f;
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "on a compile node's worker" : "on the main thread");
+        if (onWorker) {
+            // The skin and its joints move under a compile node, whose jobs run their visits.
+            PCompileNode* compiled = make<PCompileNode>("C");
+            ASSERT_EQ(root->addChild(compiled), PE_NO_ERROR);
+            ASSERT_EQ(compiled->addChild(joints[0]), PE_NO_ERROR);
+            ASSERT_EQ(compiled->addChild(skin), PE_NO_ERROR);
+            ASSERT_EQ(PCompileNode::useJobPool(pool), PE_NO_ERROR);
+            ASSERT_EQ(compiled->compile(), PE_NO_ERROR);
+        }
+        ASSERT_EQ(skin->setEnabled(true), PE_NO_ERROR);
+        walk();
+        expectBoundsHoldThePose();
+        const PMatrix4 footBefore = skin->getMatrixPalette()[2];
+        const PVector3 lowBefore = skin->getBoundsMin();
+        const PVector3 highBefore = skin->getBoundsMax();
+
+        ASSERT_EQ(skin->setEnabled(false), PE_NO_ERROR);
+        bend += 0.5f;
+        joints[1]->setLocalMatrix(placed(0.0f, -0.8f, 0.1f, 0.3f, bend));
+        walk();
+        EXPECT_EQ(std::memcmp(skin->getMatrixPalette()[2].getData(), footBefore.getData(), sizeof footBefore), 0)
+            << "the disabled skin's palette is kept";
+        EXPECT_EQ(std::memcmp(&skin->getBoundsMin(), &lowBefore, sizeof lowBefore), 0);
+        EXPECT_EQ(std::memcmp(&skin->getBoundsMax(), &highBefore, sizeof highBefore), 0);
+
+        ASSERT_EQ(skin->setEnabled(true), PE_NO_ERROR);
+        walk();
+        const PMatrix4 back = PTransform3::multiplyToMatrix4(skin->getWorldMatrix(), skin->getMatrixPalette()[2]);
+        expectNear(back, joints[2]->getWorldMatrix(), 1e-5f, "foot once enabled again");
+        expectBoundsHoldThePose();
+    }
+    ASSERT_EQ(PCompileNode::useJobPool(nullptr), PE_NO_ERROR);
+    PMemory::destroy(pool);
+}
+
 TEST_F(SkinTest, JointCountAndJointAccessors) {
     buildChain();
     EXPECT_EQ(skin->setJoint(3, joints[0]), PE_OUT_OF_RANGE);

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterValue.h"
+#include "engine/scene/nodes/PVisibleTraversal.h"
 #include "game/world/effects/cDecalManager.h"
 #include "game/world/effects/cWorldTweakables.h"
 #include "testing/game/cContentSceneTest.h"
@@ -25,6 +29,20 @@ public:
     bool on = true;
     int32_t levelKind = 0;
     int wraps = 0;
+};
+
+// The render traversal's walk (world matrices brought up to date on the way), keeping the render instance
+// lists it is handed.
+class cHandedLists final : public PVisibleTraversal {
+public:
+    cHandedLists() : PVisibleTraversal(nullptr, 0) {}
+    uintptr_t visitNode(PNode* node, uintptr_t argument) override { return visitNodeTransformed(node, argument); }
+    void renderInstanceList(PRenderInstance* first) override { lists.push_back(first); }
+    bool Handed(const cDecal* decal) const {
+        return std::find(lists.begin(), lists.end(), decal->node->getRenderInstanceList()) != lists.end();
+    }
+
+    std::vector<PRenderInstance*> lists;
 };
 
 // The engine, the global scene and the decals loaded from the content folder (the working folder, as the game
@@ -173,4 +191,27 @@ TEST_F(cDecalManagerTest, RingsAndTheSwitch) {
     EXPECT_EQ(decals.GetRing(0).first, nullptr);
     EXPECT_EQ(decals.GetZombiePenSize().x, 0.0f);
     EXPECT_EQ(decals.GetZombiePenSize().z, 0.0f);
+}
+
+// The frame's walk draws a placed quad while any of it lies in the view, and leaves out the others. Without a
+// camera the view is the box -1 .. 1: a blood stain (2 x 2, turned at random) whose centre lies outside but
+// whose edge reaches in is drawn, one wholly outside is not, nor is a quad that was never placed.
+TEST_F(cDecalManagerTest, TheWalkDrawsTheQuadsThatReachIntoTheView) {
+    struct Row {
+        float x, z;
+        bool drawn;
+    };
+    const Row rows[] = {{0.0f, 0.0f, true},  {1.8f, 0.0f, true},   {0.0f, -1.8f, true}, {-1.5f, 1.5f, true},
+                        {3.5f, 0.0f, false}, {0.0f, -3.5f, false}, {9.0f, 9.0f, false}};
+    std::vector<cDecal*> placed;
+    for (const Row& row : rows) {
+        placed.push_back(decals.AddBloodDecal(PVector3(row.x, 0.0f, row.z), 0.0f, 0.0f));
+        ASSERT_NE(placed.back(), nullptr);
+    }
+    cHandedLists walk;
+    walk.traverse(root, nullptr);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(walk.Handed(placed[i]), rows[i].drawn) << "stain at " << rows[i].x << ", " << rows[i].z;
+    }
+    EXPECT_FALSE(walk.Handed(&decals.GetRing(cDecalManager::RING_SHADOWS).first[0])) << "a quad never placed";
 }

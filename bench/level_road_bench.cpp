@@ -38,7 +38,7 @@
 namespace {
 
 const int ROUNDS = 3;
-const int PEER_ROUNDS = 6;                 // with a peer program: more rounds, its figure is a ratio
+const int PEER_ROUNDS = 12; // with a peer program: more rounds, its figure is a ratio of two differences
 const int LEVEL_FRAMES = 240; // after the last Return: the loading page and the first frames of play
 const int DRAWN_ROUNDS = 5;  // each round plays both scripts with both programs: about 80 s of processor time
 const int DRAWN_WARMUP = 10; // drawn frames in both scripts: the first draws compile and upload what they use

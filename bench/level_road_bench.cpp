@@ -25,14 +25,15 @@
 // the road reads a part of. To compare two builds of the program, VRDX_ROAD_PEER names the other one (say, the
 // program built from the branch the change started from): it plays the same scripts over the same content in
 // every round, its turns alternating with this build's, and the figures are this build's times as ratios of the
-// peer's (the median of the rounds' paired ratios). The peer starts in this build's content folder, which the
-// program reads as its content: a build whose content format differs is named through a script that changes to
-// its own folder first. With no peer named, the program is its own peer: the ratios show only the spread.
+// peer's. The peer starts in this build's content folder, which the program reads as its content: a build whose
+// content format differs is named through a script that changes to its own folder first. With no peer named,
+// the program is its own peer: the ratios show only the spread.
 //
 // The other figure is the processor time of a drawn frame of level-1 play: the same road followed by drawn
 // frames (each one frame advanced and drawn at the window's size), played twice per round, once with
 // DRAWN_WARMUP drawn frames and once with DRAWN_FRAMES more; the difference over DRAWN_FRAMES takes the start,
-// the road and the quit out. It is printed first, the road's figure from the title to level 1 last.
+// the road and the quit out; the figure is the median of the rounds' paired ratios. It is printed first, the
+// road's figure from the title to level 1 last.
 // An argument "road" or "frames" runs that part alone.
 
 namespace {
@@ -270,12 +271,13 @@ void measureRoad(const std::string& folder, const std::string& peer) {
     std::printf(")\n  %-34s %7.3f s (rounds", peer.empty() ? "again (no peer)" : "peer's title to level 1", theirs);
     printRounds(road[1]);
     std::printf(")\n");
-    // As for the drawn frame: each round's two programs ran side by side, so the figure pairs them.
-    std::printf("  %-34s %7.1f ms  time %.2f x %s (the medians' ratio %.2f)\n", "title to level 1", mine * 1e3,
-                VRDX::Bench::median(ratios),
+    // Unlike the drawn frame's, the figure is the ratio of the medians: a round's difference is a sixth of its two
+    // processes, whose spread under load can make it small or even negative, and a ratio of two such is no figure.
+    std::printf("  %-34s %7.1f ms  time %.2f x %s (median of the rounds' ratios %.2f)\n", "title to level 1",
+                mine * 1e3, mine / theirs,
                 peer.empty() ? "itself (no VRDX_ROAD_PEER: the rounds' spread)"
-                             : "the peer's title to level 1, median of rounds",
-                mine / theirs);
+                             : "the peer's title to level 1, the medians' ratio",
+                VRDX::Bench::median(ratios));
 }
 
 // The processor time of a drawn frame of level-1 play, this build against the peer (or against itself).

@@ -15,31 +15,31 @@
 #include "bench/BenchCheck.h"
 #include "bench/BenchRounds.h"
 
-// The scripted road from the title to level 1: the game program itself, headless over the demo content, plays a
-// command script through the splashes, the title, the main menu, the play menu and the level selection into
-// Level1_timed, and on through the loading page to the level's first frames of play (advanced, not drawn), then
-// quits. The program's processor time (user and system, of all its threads: the child's resource usage) holds
-// its start, the splashes and the quit as well, so a second script plays the same start and splashes up to the
-// title and quits there; the road's figure is the difference of the two, taken in every round. The whole
-// process's time is printed too, against a warm read of every file of the content folder on this thread, which
-// the road reads a part of. To compare two builds of the program, VRDX_ROAD_PEER names the other one (say, the
-// program built from the branch the change started from): it plays the same scripts over the same content in
-// every round, its turns alternating with this build's, and the figures are this build's times as ratios of the
-// peer's. The peer starts in this build's content folder, which the program reads as its content: a build whose
-// content format differs is named through a script that changes to its own folder first. With no peer named,
-// the program is its own peer: the ratios show only the spread.
+// The scripted road from the title to level 1: the game program itself, headless over the demo content, plays
+// a command script through the splashes, the title, the main menu, the play menu and the level selection into
+// Level1_timed, and on through the loading page to the level's first frames of play (advanced, not drawn),
+// then quits. The program's processor time (user and system, of all its threads: the child's resource usage)
+// holds its start, the splashes and the quit as well, so a second script plays the same start and splashes up
+// to the title and quits there; the road's figure is the difference of the two, taken in every round. The
+// whole process's time is printed too, against a warm read of every file of the content folder on this
+// thread, which the road reads a part of. To compare two builds of the program, VRDX_ROAD_PEER names the
+// other one (say, the program built from the branch the change started from): it plays the same scripts over
+// the same content in every round, its turns alternating with this build's, and the figures are this build's
+// times as ratios of the peer's. The peer starts in this build's content folder, which the program reads as
+// its content: a build whose content format differs is named through a script that changes to its own folder
+// first. With no peer named, the program is its own peer: the ratios show only the spread.
 //
 // The other figure is the processor time of a drawn frame of level-1 play: the same road followed by drawn
 // frames (each one frame advanced and drawn at the window's size), played twice per round, once with
-// DRAWN_WARMUP drawn frames and once with DRAWN_FRAMES more; the difference over DRAWN_FRAMES takes the start,
-// the road and the quit out; the figure is the median of the rounds' paired ratios. It is printed first, the
-// road's figure from the title to level 1 last.
-// An argument "road" or "frames" runs that part alone.
+// DRAWN_WARMUP drawn frames and once with DRAWN_FRAMES more; the difference over DRAWN_FRAMES takes the
+// start, the road and the quit out; the figure is the median of the rounds' paired ratios. It is printed
+// first, the road's figure from the title to level 1 last. An argument "road" or "frames" runs that part
+// alone.
 
 namespace {
 
 const int ROUNDS = 3;
-const int PEER_ROUNDS = 12; // with a peer program: more rounds, its figure is a ratio of two differences
+const int PEER_ROUNDS = 12;   // with a peer program: more rounds, its figure is a ratio of two differences
 const int LEVEL_FRAMES = 240; // after the last Return: the loading page and the first frames of play
 const int DRAWN_ROUNDS = 5;  // each round plays both scripts with both programs: about 80 s of processor time
 const int DRAWN_WARMUP = 10; // drawn frames in both scripts: the first draws compile and upload what they use
@@ -196,12 +196,12 @@ double readContent(const std::vector<std::string>& files, size_t* bytes) {
 }
 
 // The road against the warm content read (and the peer's road when there is one). Two scripts share the
-// program's start, the splashes up to the title and the quit; the title's script quits there, the road's goes on
-// through the menus into level 1 and its first frames of play before it quits. The whole road script's
+// program's start, the splashes up to the title and the quit; the title's script quits there, the road's goes
+// on through the menus into level 1 and its first frames of play before it quits. The whole road script's
 // processor time holds the program's start (the GL driver's start most of it), the splashes and the quit's
-// teardown, none of which lies between the title and level 1; the difference of the two scripts takes them out
-// (only the teardown of what level 1 loaded stays in it: both quit through the same path, the road's with more
-// to free). Every round plays both scripts with both programs, the programs' turns alternating.
+// teardown, none of which lies between the title and level 1; the difference of the two scripts takes them
+// out (only the teardown of what level 1 loaded stays in it: both quit through the same path, the road's with
+// more to free). Every round plays both scripts with both programs, the programs' turns alternating.
 void measureRoad(const std::string& folder, const std::string& peer) {
     const std::string roadScript = makeRoadScript(folder, "road.txt", 0);
     const std::string titleScript = makeTitleScript(folder, "title.txt");
@@ -244,11 +244,12 @@ void measureRoad(const std::string& folder, const std::string& peer) {
     };
     const double readSeconds = VRDX::Bench::median(read);
     const double wholeSeconds = VRDX::Bench::median(whole[0]);
-    std::printf("the road to level 1's first frames of play (%d frames after the level's start), %zu content files "
-                "(%.1f MB) read warm, %d interleaved rounds [load %.2f]:\n",
-                LEVEL_FRAMES, files.size(), (double)bytes / 1e6, rounds, VRDX::Bench::Rounds::loadAverage());
-    std::printf("  %-34s %7.3f s of processor time (user and system, all threads; rounds", "whole process, start to quit",
-                wholeSeconds);
+    std::printf(
+        "the road to level 1's first frames of play (%d frames after the level's start), %zu content files "
+        "(%.1f MB) read warm, %d interleaved rounds [load %.2f]:\n",
+        LEVEL_FRAMES, files.size(), (double)bytes / 1e6, rounds, VRDX::Bench::Rounds::loadAverage());
+    std::printf("  %-34s %7.3f s of processor time (user and system, all threads; rounds",
+                "whole process, start to quit", wholeSeconds);
     printRounds(whole[0]);
     std::printf(")\n");
     std::printf("  %-34s %7.3f s (rounds", "start, title, quit", VRDX::Bench::median(title[0]));
@@ -268,11 +269,13 @@ void measureRoad(const std::string& folder, const std::string& peer) {
     const double theirs = VRDX::Bench::median(road[1]);
     std::printf("  %-34s %7.3f s (rounds", "title to level 1", mine);
     printRounds(road[0]);
-    std::printf(")\n  %-34s %7.3f s (rounds", peer.empty() ? "again (no peer)" : "peer's title to level 1", theirs);
+    std::printf(")\n  %-34s %7.3f s (rounds", peer.empty() ? "again (no peer)" : "peer's title to level 1",
+                theirs);
     printRounds(road[1]);
     std::printf(")\n");
-    // Unlike the drawn frame's, the figure is the ratio of the medians: a round's difference is a sixth of its two
-    // processes, whose spread under load can make it small or even negative, and a ratio of two such is no figure.
+    // Unlike the drawn frame's, the figure is the ratio of the medians: a round's difference is a sixth of
+    // its two processes, whose spread under load can make it small or even negative, and a ratio of two such
+    // is no figure.
     std::printf("  %-34s %7.1f ms  time %.2f x %s (median of the rounds' ratios %.2f)\n", "title to level 1",
                 mine * 1e3, mine / theirs,
                 peer.empty() ? "itself (no VRDX_ROAD_PEER: the rounds' spread)"

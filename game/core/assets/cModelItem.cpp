@@ -198,10 +198,10 @@ void cModelItem::DeleteUnusedMaterials(PArray<PShaderInstance*>* materials) {
         return;
     }
     // Without the link records: only render instances link to a shader instance, so one that no render
-    // instance left in its database uses belonged to the released clones alone. Kept, its links (shader group,
-    // textures) would leave the asset's database referenced, and the asset could never be unloaded. One walk
-    // of a database's render instances serves every clone released into the list: a material found in use is
-    // struck from the list (kept), those left are deleted.
+    // instance left in its database uses belonged to the released clones alone. Kept, its links (shader
+    // group, textures) would leave the asset's database referenced, and the asset could never be unloaded.
+    // One walk of a database's render instances serves every clone released into the list: a material found
+    // in use is struck from the list (kept), those left are deleted.
     PArray<PShaderInstance*>& list = *materials;
     for (size_t first = 0; first < list.size(); ++first) {
         if (list[first] == nullptr) {

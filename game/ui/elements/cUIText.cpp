@@ -352,9 +352,9 @@ void cUIText::ReleaseResources() {
     mCreated = false;
 }
 
-// The eight icon images the last Create owes, made as it would have made them (with the atlas then in force, at
-// the alpha a fade has left on them since), once its text holds an icon code. Most texts made with icons never
-// show one, and each image is a shader group, an instance and geometry in the interface's database.
+// The eight icon images the last Create owes, made as it would have made them (with the atlas then in force,
+// at the alpha a fade has left on them since), once its text holds an icon code. Most texts made with icons
+// never show one, and each image is a shader group, an instance and geometry in the interface's database.
 void cUIText::MakeIconImagesIfUsed() {
     if (!mIconsOwed || mIconCodeCount == 0) {
         return;
@@ -365,7 +365,8 @@ void cUIText::MakeIconImagesIfUsed() {
 void cUIText::MakeIconImages() {
     mIconsOwed = false;
     for (cUIImage& image : mIconImages) {
-        image.Create(PVector4(320.0f, 280.0f, 0.0f, 0.0f), PVector4(40.0f, 40.0f, 0.0f, 0.0f), mpIconAtlas, 1, 0, 1);
+        image.Create(PVector4(320.0f, 280.0f, 0.0f, 0.0f), PVector4(40.0f, 40.0f, 0.0f, 0.0f), mpIconAtlas, 1,
+                     0, 1);
         image.SetAlpha(mIconAlpha);
     }
 }

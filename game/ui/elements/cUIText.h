@@ -227,7 +227,7 @@ protected:
     cUIImage mIconImages[ICON_IMAGES];
     VRDX::PTexture* mpIconAtlas = nullptr;      // the icon atlas in force at the last Create
     float mIconAlpha = 1.0f;                    // what a fade set on the icon images since that Create
-    bool mIconsOwed = false;                    // that Create's icon images are not made yet: no icon code so far
+    bool mIconsOwed = false;                    // that Create's icon images are not made: no icon code so far
     // The render objects, in the draw context's database.
     VRDX::PDatabaseKey mDatabase = 0;
     VRDX::PSegmentSet* mpSegmentSet = nullptr;

@@ -490,9 +490,9 @@ TEST_F(cModelItemTest, ReleasedClonesLeaveNothingThatHoldsTheAsset) {
     EXPECT_EQ(PDatabase::getDatabaseCount(), databases - 1);
 }
 
-// Clones released together (a level's cells: each taken out, then one look for the materials left unused) leave
-// what a clone that stays still draws with, even a material one of them brought, and take the rest; once the
-// last clone is gone nothing holds the asset. A list released with no clone in it changes nothing.
+// Clones released together (a level's cells: each taken out, then one look for the materials left unused)
+// leave what a clone that stays still draws with, even a material one of them brought, and take the rest;
+// once the last clone is gone nothing holds the asset. A list released with no clone in it changes nothing.
 TEST_F(cModelItemTest, ClonesReleasedTogetherKeepOnlyWhatAStayingCloneDrawsWith) {
     ASSERT_FALSE(PLinkResolver::isLinkTracking());
     PNode* box = castTo<PNode>(asset->findObject("crateBox"));

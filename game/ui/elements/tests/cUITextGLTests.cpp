@@ -173,7 +173,7 @@ TEST_F(UITextGL, IconImagesAreMadeWhenACodeFirstNeedsThemAsCreateWouldHaveMade) 
     GreenStyle(style);
     static const char16_t plain[] = u"AB";
     static const char16_t coded[] = u"A/XB";
-    cUIText warm;                               // the program-wide programs are made by the first text and stay
+    cUIText warm; // the program-wide programs are made by the first text and stay
     warm.Reset();
     warm.Create(0.0f, 0.0f, plain, &style, cUIText::ALIGN_LEFT, 0.0f, false, false);
     warm.ReleaseResources();

@@ -603,8 +603,9 @@ TEST_F(OptionsTest, TheControlLayoutShowsTheSetOfTheControlTypeOfEachFrame) {
     page.ReleaseResources();
 }
 
-// The pause page's layout page starts hidden and is not drawn in play: its lines are made only when it is first
-// drawn, then as Init makes them (each set with its own device's icons, the type in force put back), and once.
+// The pause page's layout page starts hidden and is not drawn in play: its lines are made only when it is
+// first drawn, then as Init makes them (each set with its own device's icons, the type in force put back),
+// and once.
 TEST_F(OptionsTest, ThePausePagesControlLayoutIsMadeWhenFirstDrawnAsInitMakesIt) {
     manager.Init();
     for (int32_t before : {3, 4}) {
@@ -632,7 +633,8 @@ TEST_F(OptionsTest, ThePausePagesControlLayoutIsMadeWhenFirstDrawnAsInitMakesIt)
         for (int32_t i = 0; i < cControlsHelpPage::LINE_COUNT; ++i) {
             EXPECT_EQ(page.GetPadLine(i).GetIconImage(0).GetTexture(), PAD_ATLAS) << i;
             EXPECT_EQ(page.GetKeyboardLine(i).GetIconImage(0).GetTexture(), KEYBOARD_ATLAS) << i;
-            EXPECT_EQ(Words(page.GetPadLine(i)), U16("string " + std::to_string(cControlsHelpPage::LINE_TEXTS[i])));
+            EXPECT_EQ(Words(page.GetPadLine(i)),
+                      U16("string " + std::to_string(cControlsHelpPage::LINE_TEXTS[i])));
             EXPECT_EQ(page.GetPadLine(i).IsVisible(), before == 4) << i;
             EXPECT_EQ(page.GetKeyboardLine(i).IsVisible(), before != 4) << i;
         }

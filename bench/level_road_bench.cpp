@@ -15,34 +15,45 @@
 #include "bench/BenchCheck.h"
 #include "bench/BenchRounds.h"
 
-// The scripted road from the program's start to level 1: the game program itself, headless over the demo
-// content, plays a command script through the splashes, the title, the main menu, the play menu and the level
-// selection into Level1_timed, and on through the loading page to the level's first frames of play (advanced,
-// not drawn), then quits. Its figure is the program's processor time (user and system, of all its threads: the
-// child's resource usage), against a warm read of every file of the content folder on this thread, which the
-// road reads a part of. Both run in interleaved rounds. To compare two builds of the program, VRDX_ROAD_PEER
-// names the other one (say, the program built from the branch the change started from): it plays the same road
-// over the same content in every round, its turn alternating with this build's, and a line gives this build's
-// time as a ratio of the peer's. The peer starts in this build's content folder, which the program reads as its
-// content: a build whose content format differs is named through a script that changes to its own folder first.
+// The scripted road from the title to level 1: the game program itself, headless over the demo content, plays
+// a command script through the splashes, the title, the main menu, the play menu and the level selection into
+// Level1_timed, and on through the loading page to the level's first frames of play (advanced, not drawn),
+// then quits. The program's processor time (user and system, of all its threads: the child's resource usage)
+// holds its start, the splashes and the quit as well, so a second script plays the same start and splashes up
+// to the title and quits there; the road's figure is the difference of the two, taken in every round. The
+// whole process's time is printed too, against a warm read of every file of the content folder on this
+// thread, which the road reads a part of. To compare two builds of the program, VRDX_ROAD_PEER names the
+// other one (say, the program built from the branch the change started from): it plays the same scripts over
+// the same content in every round, its turns alternating with this build's, and the figures are this build's
+// times as ratios of the peer's. The peer starts in this build's content folder, which the program reads as
+// its content: a build whose content format differs is named through a script that changes to its own folder
+// first. With no peer named, the program is its own peer: the ratios show only the spread.
 //
-// The second figure is the processor time of a drawn frame of level-1 play: the same road followed by drawn
+// The other figure is the processor time of a drawn frame of level-1 play: the same road followed by drawn
 // frames (each one frame advanced and drawn at the window's size), played twice per round, once with
-// DRAWN_WARMUP drawn frames and once with DRAWN_FRAMES more; the difference over DRAWN_FRAMES takes the start,
-// the road and the quit out. It is printed last, as this build's time per drawn frame against the peer
-// program's from the same interleaved rounds (the median of the rounds' ratios). With no peer named, the
-// program is its own peer (played twice per round): that ratio shows only the rounds' spread, and the figure
-// is the time per frame itself.
-// An argument "road" or "frames" runs that part alone.
+// DRAWN_WARMUP drawn frames and once with DRAWN_FRAMES more; the difference over DRAWN_FRAMES takes the
+// start, the road and the quit out; the figure is the median of the rounds' paired ratios. It is printed
+// first, the road's figure from the title to level 1 last. An argument "road" or "frames" runs that part
+// alone.
 
 namespace {
 
 const int ROUNDS = 3;
-const int PEER_ROUNDS = 6;                 // with a peer program: more rounds, its figure is a ratio
+const int PEER_ROUNDS = 12;   // with a peer program: more rounds, its figure is a ratio of two differences
 const int LEVEL_FRAMES = 240; // after the last Return: the loading page and the first frames of play
 const int DRAWN_ROUNDS = 5;  // each round plays both scripts with both programs: about 80 s of processor time
 const int DRAWN_WARMUP = 10; // drawn frames in both scripts: the first draws compile and upload what they use
 const int DRAWN_FRAMES = 150;
+
+// A script written to the folder under that name: its path.
+std::string writeScript(const std::string& folder, const char* name, const std::string& script) {
+    const std::string path = folder + "/" + name;
+    FILE* file = std::fopen(path.c_str(), "w");
+    VRDX::Bench::mustSucceed(file != nullptr);
+    VRDX::Bench::mustSucceed(std::fwrite(script.data(), 1, script.size(), file) == script.size());
+    VRDX::Bench::mustSucceed(std::fclose(file) == 0);
+    return path;
+}
 
 // The road's script in the folder under that name, followed by that many frames advanced and drawn.
 std::string makeRoadScript(const std::string& folder, const char* name, int drawnFrames) {
@@ -77,12 +88,20 @@ std::string makeRoadScript(const std::string& folder, const char* name, int draw
         step(1, "RenderFrame()");
     }
     script += "Quit()\n";
-    const std::string path = folder + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "w");
-    VRDX::Bench::mustSucceed(file != nullptr);
-    VRDX::Bench::mustSucceed(std::fwrite(script.data(), 1, script.size(), file) == script.size());
-    VRDX::Bench::mustSucceed(std::fclose(file) == 0);
-    return path;
+    return writeScript(folder, name, script);
+}
+
+// The road's script as far as the title (the same waits through the splashes), then the quit.
+std::string makeTitleScript(const std::string& folder, const char* name) {
+    std::string script;
+    for (int wait : {30, 270}) {
+        for (int i = 0; i < wait; i++) {
+            script += "Animate(0.1)\n";
+        }
+        script += "StartFrame()\n";
+    }
+    script += "Quit()\n";
+    return writeScript(folder, name, script);
 }
 
 double seconds(const timeval& time) {
@@ -176,50 +195,92 @@ double readContent(const std::vector<std::string>& files, size_t* bytes) {
     return threadSeconds() - start;
 }
 
-// The road against the warm content read (and the peer's road when there is one).
+// The road against the warm content read (and the peer's road when there is one). Two scripts share the
+// program's start, the splashes up to the title and the quit; the title's script quits there, the road's goes
+// on through the menus into level 1 and its first frames of play before it quits. The whole road script's
+// processor time holds the program's start (the GL driver's start most of it), the splashes and the quit's
+// teardown, none of which lies between the title and level 1; the difference of the two scripts takes them
+// out (only the teardown of what level 1 loaded stays in it: both quit through the same path, the road's with
+// more to free). Every round plays both scripts with both programs, the programs' turns alternating.
 void measureRoad(const std::string& folder, const std::string& peer) {
-    const std::string script = makeRoadScript(folder, "road.txt", 0);
+    const std::string roadScript = makeRoadScript(folder, "road.txt", 0);
+    const std::string titleScript = makeTitleScript(folder, "title.txt");
     std::vector<std::string> files;
     contentFiles = &files;
     VRDX::Bench::mustSucceed(nftw(VRDX_CONTENT_DIR, listFile, 16, FTW_PHYS) == 0 && !files.empty());
     contentFiles = nullptr;
 
-    std::vector<double> road;
+    const std::string programs[2] = {VRDX_GAME_PROGRAM, peer.empty() ? VRDX_GAME_PROGRAM : peer};
+    std::vector<double> whole[2];
+    std::vector<double> title[2];
+    std::vector<double> road[2];
+    std::vector<double> ratios;
+    std::vector<double> wholeRatios;
     std::vector<double> read;
-    std::vector<double> peerRoad;
     size_t bytes = 0;
     (void)readContent(files, &bytes); // warms the page cache
     const int rounds = peer.empty() ? ROUNDS : PEER_ROUNDS;
     for (int round = 0; round < rounds; round++) {
-        if (round % 2 == 0) {
-            road.push_back(playRoad(VRDX_GAME_PROGRAM, folder, script));
-            read.push_back(readContent(files, &bytes));
-            if (!peer.empty()) {
-                peerRoad.push_back(playRoad(peer, folder, script));
-            }
-        } else {
-            if (!peer.empty()) {
-                peerRoad.push_back(playRoad(peer, folder, script));
-            }
-            read.push_back(readContent(files, &bytes));
-            road.push_back(playRoad(VRDX_GAME_PROGRAM, folder, script));
+        read.push_back(readContent(files, &bytes));
+        for (int turn = 0; turn < 2; turn++) {
+            const int which = (round + turn) % 2; // the programs take turns going first
+            whole[which].push_back(playRoad(programs[which], folder, roadScript));
         }
+        for (int turn = 0; turn < 2; turn++) {
+            const int which = (round + turn + 1) % 2;
+            title[which].push_back(playRoad(programs[which], folder, titleScript));
+        }
+        for (int which = 0; which < 2; which++) {
+            road[which].push_back(whole[which].back() - title[which].back());
+        }
+        ratios.push_back(road[0].back() / road[1].back());
+        wholeRatios.push_back(whole[0].back() / whole[1].back());
     }
 
-    const double roadSeconds = VRDX::Bench::median(road);
+    const auto printRounds = [](const std::vector<double>& values) {
+        for (double seconds : values) {
+            std::printf(" %.3f", seconds);
+        }
+    };
     const double readSeconds = VRDX::Bench::median(read);
-    std::printf("the road from the program's start to level 1's first frames of play (%d frames after the start), "
-                "%zu content files (%.1f MB) read warm [load %.2f]:\n",
-                LEVEL_FRAMES, files.size(), (double)bytes / 1e6, VRDX::Bench::Rounds::loadAverage());
-    std::printf("  %-28s %9.3f s of processor time (user and system, all threads)\n", "road to level 1",
-                roadSeconds);
+    const double wholeSeconds = VRDX::Bench::median(whole[0]);
+    std::printf(
+        "the road to level 1's first frames of play (%d frames after the level's start), %zu content files "
+        "(%.1f MB) read warm, %d interleaved rounds [load %.2f]:\n",
+        LEVEL_FRAMES, files.size(), (double)bytes / 1e6, rounds, VRDX::Bench::Rounds::loadAverage());
+    std::printf("  %-34s %7.3f s of processor time (user and system, all threads; rounds",
+                "whole process, start to quit", wholeSeconds);
+    printRounds(whole[0]);
+    std::printf(")\n");
+    std::printf("  %-34s %7.3f s (rounds", "start, title, quit", VRDX::Bench::median(title[0]));
+    printRounds(title[0]);
+    std::printf(")\n");
+    std::printf("  %-34s %7.3f ms  time %.1f x %-24s (%.3f ms)\n", "whole process", wholeSeconds * 1e3,
+                wholeSeconds / readSeconds, "warm content read", readSeconds * 1e3);
     if (!peer.empty()) {
-        const double peerSeconds = VRDX::Bench::median(peerRoad);
-        std::printf("  %-28s %9.3f s of processor time: this build %.2f x the peer (%s)\n", "peer's road",
-                    peerSeconds, roadSeconds / peerSeconds, peer.c_str());
+        std::printf("  %-34s %7.3f s (rounds", "peer's whole process", VRDX::Bench::median(whole[1]));
+        printRounds(whole[1]);
+        std::printf(")\n  %-34s %7.3f s (rounds", "peer's start, title, quit", VRDX::Bench::median(title[1]));
+        printRounds(title[1]);
+        std::printf(")\n  %-34s %7.3f s  time %.2f x the peer's whole process, median of rounds (%s)\n",
+                    "whole process", wholeSeconds, VRDX::Bench::median(wholeRatios), peer.c_str());
     }
-    std::printf("  %-28s %9.3f ms  time %.1f x %-24s (%.3f ms)\n", "road to level 1", roadSeconds * 1e3,
-                roadSeconds / readSeconds, "warm content read", readSeconds * 1e3);
+    const double mine = VRDX::Bench::median(road[0]);
+    const double theirs = VRDX::Bench::median(road[1]);
+    std::printf("  %-34s %7.3f s (rounds", "title to level 1", mine);
+    printRounds(road[0]);
+    std::printf(")\n  %-34s %7.3f s (rounds", peer.empty() ? "again (no peer)" : "peer's title to level 1",
+                theirs);
+    printRounds(road[1]);
+    std::printf(")\n");
+    // Unlike the drawn frame's, the figure is the ratio of the medians: a round's difference is a sixth of
+    // its two processes, whose spread under load can make it small or even negative, and a ratio of two such
+    // is no figure.
+    std::printf("  %-34s %7.1f ms  time %.2f x %s (median of the rounds' ratios %.2f)\n", "title to level 1",
+                mine * 1e3, mine / theirs,
+                peer.empty() ? "itself (no VRDX_ROAD_PEER: the rounds' spread)"
+                             : "the peer's title to level 1, the medians' ratio",
+                VRDX::Bench::median(ratios));
 }
 
 // The processor time of a drawn frame of level-1 play, this build against the peer (or against itself).
@@ -290,11 +351,11 @@ int main(int argc, char** argv) {
     char folderName[] = "/tmp/vrdx-road-XXXXXX";
     VRDX::Bench::mustSucceed(mkdtemp(folderName) != nullptr);
     const std::string folder = folderName;
-    if (part != "frames") {
-        measureRoad(folder, peer);
-    }
     if (part != "road") {
         measureDrawnFrames(folder, peer);
+    }
+    if (part != "frames") {
+        measureRoad(folder, peer);
     }
     removeTree(folder);
     return 0;

@@ -146,6 +146,12 @@ void cModelItem::BuildMaterialList() {
 }
 
 void cModelItem::ReleaseClone(cRenderList* renderList) {
+    PArray<PShaderInstance*> materials;
+    TakeOutClone(renderList, &materials);
+    DeleteUnusedMaterials(&materials);
+}
+
+void cModelItem::TakeOutClone(cRenderList* renderList, PArray<PShaderInstance*>* materials) {
     PNode* node = mpNode;
     mpNode = nullptr;
     mpAsset = nullptr;
@@ -156,17 +162,16 @@ void cModelItem::ReleaseClone(cRenderList* renderList) {
     PDatabase* scene = node->getDatabase();
     PDatabaseWriteLock lock(scene->getId(), false);
     // The clone's own materials: the shader instances of its render instances that live in its database.
-    PArray<PShaderInstance*> materials;
     for (PNode* at = node; at != nullptr; at = at->getNextInPreOrder(node)) {
         const PVisibleRenderNode* drawing = castTo<PVisibleRenderNode>(at);
         for (PRenderInstance* instance = drawing != nullptr ? drawing->getRenderInstanceList() : nullptr;
              instance != nullptr; instance = instance->next) {
             PShaderInstance* material = instance->getShaderInstance();
             bool listed = material == nullptr || material->getDatabase() != scene;
-            for (size_t i = 0; i < materials.size() && !listed; ++i) {
-                listed = materials[i] == material;
+            for (size_t i = 0; i < materials->size() && !listed; ++i) {
+                listed = (*materials)[i] == material;
             }
-            if (!listed && !materials.push(material)) {
+            if (!listed && !materials->push(material)) {
                 break;                          // without memory the rest stay with the database
             }
         }
@@ -174,35 +179,59 @@ void cModelItem::ReleaseClone(cRenderList* renderList) {
     if (renderList != nullptr) {
         renderList->Remove(node);               // also takes it from its parent in the scene
     }
-    {
-        POwner<PNode> deleted(node);
+    POwner<PNode> deleted(node);
+}
+
+void cModelItem::DeleteUnusedMaterials(PArray<PShaderInstance*>* materials) {
+    if (materials->isEmpty()) {
+        return;
     }
     if (PLinkResolver::isLinkTracking() && PLinkResolver::isTrackingComplete()) {
-        for (PShaderInstance* material : materials) {
+        for (PShaderInstance* material : *materials) {
+            PDatabaseWriteLock lock(material->getDatabase()->getId(), false);
             uint32_t links = 0;
             if (PLinkResolver::countLinksToObject(&links, material) == PE_NO_ERROR && links == 0) {
                 POwner<PShaderInstance> unused(material);
             }
         }
+        materials->truncate(0);
         return;
     }
     // Without the link records: only render instances link to a shader instance, so one that no render
-    // instance left in the scene uses is the clone's alone. Kept, its links (shader group, textures) would
-    // leave the asset's database referenced, and the asset could never be unloaded.
-    for (PDatabase::TypeIterator it(scene, &PRenderInstance::staticType);
-         it.get() != nullptr && !materials.isEmpty(); it.next()) {
-        const PShaderInstance* used = static_cast<PRenderInstance*>(it.get())->getShaderInstance();
-        for (size_t i = 0; i < materials.size(); ++i) {
-            if (materials[i] == used) {
-                materials[i] = materials[materials.size() - 1];
-                materials.truncate(materials.size() - 1);
-                break;
+    // instance left in its database uses belonged to the released clones alone. Kept, its links (shader
+    // group, textures) would leave the asset's database referenced, and the asset could never be unloaded.
+    // One walk of a database's render instances serves every clone released into the list: a material found
+    // in use is struck from the list (kept), those left are deleted.
+    PArray<PShaderInstance*>& list = *materials;
+    for (size_t first = 0; first < list.size(); ++first) {
+        if (list[first] == nullptr) {
+            continue;                           // kept, or its database walked already
+        }
+        PDatabase* scene = list[first]->getDatabase();
+        PDatabaseWriteLock lock(scene->getId(), false);
+        size_t left = 0;
+        for (size_t i = first; i < list.size(); ++i) {
+            left += list[i] != nullptr && list[i]->getDatabase() == scene ? 1 : 0;
+        }
+        for (PDatabase::TypeIterator it(scene, &PRenderInstance::staticType); it.get() != nullptr && left > 0;
+             it.next()) {
+            const PShaderInstance* used = static_cast<PRenderInstance*>(it.get())->getShaderInstance();
+            for (size_t i = first; i < list.size(); ++i) {
+                if (list[i] != nullptr && list[i] == used && list[i]->getDatabase() == scene) {
+                    list[i] = nullptr;
+                    --left;
+                    break;
+                }
+            }
+        }
+        for (size_t i = first; i < list.size(); ++i) {
+            if (list[i] != nullptr && list[i]->getDatabase() == scene) {
+                POwner<PShaderInstance> unused(list[i]);
+                list[i] = nullptr;
             }
         }
     }
-    for (PShaderInstance* material : materials) {
-        POwner<PShaderInstance> unused(material);
-    }
+    list.truncate(0);
 }
 
 bool cModelItem::CloneFromEntry(cRenderList& renderList, const cAssetEntry* row, cModelItem* item, PNode* parent) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/database/PDatabase.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/scene/math/PTransform3.h"
 
 namespace VRDX {
@@ -76,7 +77,11 @@ class cRenderList;
     the engine's link tracking is on and complete, otherwise by the render
     instances left in the scene (the only links to a shader instance).
     Its links held the asset's database, which can be unloaded only
-    once they are gone. The item is then empty.
+    once they are gone. The item is then empty. Its two halves release
+    many clones at once (a level's cells): TakeOutClone for each item
+    (the node deleted, its materials added to the list), then one
+    DeleteUnusedMaterials over the list, which walks each database's
+    render instances once for all of them.
 
         cPooledModel* model = (cPooledModel*)pool.Pop();
         model->SetAmbientColour(0.2f, 0.2f, 0.3f);
@@ -109,6 +114,8 @@ public:
     // False (nothing added) when the list is full or holds the material already.
     bool AddMaterial(VRDX::PShaderInstance* material);
     void ReleaseClone(cRenderList* renderList);
+    void TakeOutClone(cRenderList* renderList, VRDX::PArray<VRDX::PShaderInstance*>* materials);
+    static void DeleteUnusedMaterials(VRDX::PArray<VRDX::PShaderInstance*>* materials);
 
     // For the code that fills the item: its node and asset.
     void SetNode(VRDX::PNode* node) { mpNode = node; }

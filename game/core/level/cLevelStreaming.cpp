@@ -455,10 +455,13 @@ PVector3 cLevel::SampleLightColour(const PVector3& p) const {
 }
 
 void cLevel::Release() {
+    // The cells' clones all go before their materials are looked for: one walk of the scene for them all.
+    PArray<PShaderInstance*> materials;
     for (int32_t i = 0; i < mCellCount; ++i) {
-        mCellModels[i].ReleaseClone(mpRenderList);
+        mCellModels[i].TakeOutClone(mpRenderList, &materials);
         mCellShapes[i].Clear();
     }
+    cModelItem::DeleteUnusedMaterials(&materials);
     mAssetsModel.ReleaseClone(mpRenderList);
     // The network first: its instance holds the nodes the clone's release deletes.
     mAssetsInstance.ReleaseAnimation();

@@ -92,6 +92,9 @@ void cUIText::Reset() {
     mpRenderInstance = nullptr;
     mVertexCapacity = 0;
     mQueued = false;
+    mpIconAtlas = nullptr;
+    mIconAlpha = 1.0f;
+    mIconsOwed = false;
     for (cUIImage& image : mIconImages) {
         image.Reset();
     }
@@ -140,13 +143,14 @@ void cUIText::Create(const PVector4& pixels, const char16_t* text, cTextStyleBas
     mPulseDuration = mPulseElapsed = 0.0f;
     mFlashAmount = mFlashElapsed = mFlashDuration = mLayoutFlashAmount = 0.0f;
     if (mIcons != 0) {
+        // The atlas is the one in force now; the images are made with it when an icon code first needs them.
         cUITextEnvironment* environment = cUIDrawContext::Get().textEnvironment;
-        PTexture* atlas = environment != nullptr ? environment->GetIconAtlas(menuAtlas) : nullptr;
-        for (cUIImage& image : mIconImages) {
-            image.Create(PVector4(320.0f, 280.0f, 0.0f, 0.0f), PVector4(40.0f, 40.0f, 0.0f, 0.0f), atlas, 1, 0, 1);
-        }
+        mpIconAtlas = environment != nullptr ? environment->GetIconAtlas(menuAtlas) : nullptr;
+        mIconAlpha = 1.0f;
+        mIconsOwed = true;
     }
     CountItems(mpText, &mItemCount, &mIconCodeCount);
+    MakeIconImagesIfUsed();
     mCreated = false;
 
     if (mDatabase == 0) {
@@ -182,6 +186,7 @@ void cUIText::Create(const PVector4& pixels, const char16_t* text, cTextStyleBas
 void cUIText::SetText(const char16_t* text) {
     mpText = text;
     CountItems(mpText, &mItemCount, &mIconCodeCount);
+    MakeIconImagesIfUsed();
     if (mpStyle == nullptr) {
         mWidth = 0.0f;
     } else {
@@ -197,6 +202,7 @@ void cUIText::SetStyle(cTextStyleBase* style) {
         return;
     }
     CountItems(mpText, &mItemCount, &mIconCodeCount);
+    MakeIconImagesIfUsed();
     mWidth = mpStyle != nullptr ? MeasureWidth(mpText, Length()) : 0.0f;
     mLineCount = mpStyle != nullptr ? CountLines() : mLineCount;
     OnLayoutChanged();
@@ -225,6 +231,7 @@ void cUIText::Update(float dt) {
     if (mPulseActive) {
         mPulseElapsed += dt;
         mAlpha = Ramp(mPulseElapsed, mPulseDuration);
+        mIconAlpha = mAlpha;
         for (cUIImage& image : mIconImages) {
             image.SetAlpha(mAlpha);
         }
@@ -315,6 +322,7 @@ bool cUIText::AddToBatch() {
 }
 
 void cUIText::ReleaseResources() {
+    mIconsOwed = false;                         // what the last Create owed goes with the rest
     if (mIcons != 0) {
         for (cUIImage& image : mIconImages) {
             image.ReleaseResources();
@@ -342,6 +350,32 @@ void cUIText::ReleaseResources() {
         mQueued = false;
     }
     mCreated = false;
+}
+
+// The eight icon images the last Create owes, made as it would have made them (with the atlas then in force,
+// at the alpha a fade has left on them since), once its text holds an icon code. Most texts made with icons
+// never show one, and each image is a shader group, an instance and geometry in the interface's database.
+void cUIText::MakeIconImagesIfUsed() {
+    if (!mIconsOwed || mIconCodeCount == 0) {
+        return;
+    }
+    MakeIconImages();
+}
+
+void cUIText::MakeIconImages() {
+    mIconsOwed = false;
+    for (cUIImage& image : mIconImages) {
+        image.Create(PVector4(320.0f, 280.0f, 0.0f, 0.0f), PVector4(40.0f, 40.0f, 0.0f, 0.0f), mpIconAtlas, 1,
+                     0, 1);
+        image.SetAlpha(mIconAlpha);
+    }
+}
+
+cUIImage& cUIText::GetIconImage(int32_t index) {
+    if (mIconsOwed) {
+        MakeIconImages();
+    }
+    return mIconImages[index];
 }
 
 void cUIText::Refresh() {

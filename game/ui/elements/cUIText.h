@@ -70,6 +70,10 @@ struct cTextIconPlacement {
     (l, b), (r, b), (l, t), (l, t), (r, b), (r, t), colour 0 on the lower
     edge and colour 1 on the upper one. A line feed's item draws nothing.
 
+    A text made with icons makes its 8 icon images (with the icon atlas
+    in force at Create) when its text first holds an icon code, not
+    before: most such texts never show one.
+
     Mended: at most 8 icon codes are recognised (the text holds 8 icon
     images); later pairs are plain characters. A code without a record in
     the font (no own record and no record 95) draws nothing and does not
@@ -160,7 +164,8 @@ public:
     uint32_t GetLayoutCount() const { return mLayoutCount; }
     // The icon atlas cell of an icon: (u0, v bottom, u1, v top).
     static void GetIconUV(int32_t icon, float uv[4]);
-    cUIImage& GetIconImage(int32_t index) { return mIconImages[index]; }
+    // An icon image (made first if the last Create still owes them).
+    cUIImage& GetIconImage(int32_t index);
     VRDX::PShaderInstance* GetShaderInstance() const { return mpShaderInstance; }
     VRDX::PRenderStreamInstance* GetRenderInstance() const { return mpRenderInstance; }
 
@@ -174,6 +179,8 @@ protected:
     bool AddToBatch();
     static int32_t CodeAt(const char16_t* text, int32_t i, int32_t codesBefore);
     void CreateGeometry();
+    void MakeIconImagesIfUsed();
+    void MakeIconImages();
     void LayOut(bool counted);                  // counted: a render's layout (GetLayoutCount)
     float Aspect() const;
     int32_t Length() const;                     // of the string, 0 without one
@@ -218,6 +225,9 @@ protected:
     std::vector<cTextVertex> mVertices;
     uint32_t mLayoutCount = 0;
     cUIImage mIconImages[ICON_IMAGES];
+    VRDX::PTexture* mpIconAtlas = nullptr;      // the icon atlas in force at the last Create
+    float mIconAlpha = 1.0f;                    // what a fade set on the icon images since that Create
+    bool mIconsOwed = false;                    // that Create's icon images are not made: no icon code so far
     // The render objects, in the draw context's database.
     VRDX::PDatabaseKey mDatabase = 0;
     VRDX::PSegmentSet* mpSegmentSet = nullptr;

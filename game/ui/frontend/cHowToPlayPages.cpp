@@ -30,6 +30,7 @@ const cControlsHelpPage::cLinePlace cControlsHelpPage::KEYBOARD_LINES[LINE_COUNT
 
 void cControlsHelpPage::Reset() {
     cUIScreen::Reset();
+    mLinesWaiting = 0;
     for (int32_t i = 0; i < LINE_COUNT; ++i) {
         mPadLines[i].Reset();
         mKeyboardLines[i].Reset();
@@ -47,8 +48,18 @@ void cControlsHelpPage::BuildLines(cUIText* lines, const cLinePlace* places) {
 
 void cControlsHelpPage::Init(cScreenManager* owner, uintptr_t parameter) {
     cUISlideScreen::Init(owner, parameter);
+    mLinesWaiting = 0;
+    BuildSets();
+}
+
+void cControlsHelpPage::InitHidden(cScreenManager* owner, uintptr_t parameter) {
+    cUISlideScreen::Init(owner, parameter);
+    mLinesWaiting = 1;
+}
+
+void cControlsHelpPage::BuildSets() {
     // A text takes its icon atlas from the control type when it is made: each set is made under its own.
-    cScreenContext* context = FrontEndReach::Context(owner);
+    cScreenContext* context = FrontEndReach::Context(mpOwner);
     const int32_t before = context != nullptr ? context->GetControlType() : cTkInputFacts::CONTROL_KEYBOARD_MOUSE;
     if (context != nullptr) {
         context->SetControlType(cTkInputFacts::CONTROL_PAD);
@@ -64,6 +75,10 @@ void cControlsHelpPage::Init(cScreenManager* owner, uintptr_t parameter) {
 }
 
 void cControlsHelpPage::Render() {
+    if (mLinesWaiting != 0) {
+        mLinesWaiting = 0;
+        BuildSets();
+    }
     cScreenContext* context = FrontEndReach::Context(mpOwner);
     const bool pad = context != nullptr && context->GetControlType() == cTkInputFacts::CONTROL_PAD;
     for (int32_t i = 0; i < LINE_COUNT; ++i) {

@@ -23,7 +23,9 @@ class cUIResources;
     word back as it was. Every line starts hidden; a line a device does
     not show rests below the screen (y 1244.444). Render shows the pad set
     while the word is 4 and the keyboard set otherwise, as it stands in
-    that frame.
+    that frame. InitHidden sets the page up without its lines, for a page
+    that starts hidden and may never show (the pause page's): the two
+    sets are made, as Init makes them, the first time the page is drawn.
 
     The picture pages (the front-end controls page's tabs) each make a
     caption (gTextStylePrompt, centred, no icons) and a picture (85.333 x
@@ -52,6 +54,7 @@ public:
 
     void Reset() override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
+    void InitHidden(cScreenManager* owner, uintptr_t parameter);
     void HandleInput(cTkInputDevice*) override {}
     void Render() override;
 
@@ -60,9 +63,11 @@ public:
 
 private:
     void BuildLines(cUIText* lines, const cLinePlace* places);
+    void BuildSets();
 
     cUIText mPadLines[LINE_COUNT];
     cUIText mKeyboardLines[LINE_COUNT];
+    uint8_t mLinesWaiting = 0;                  // set up by InitHidden: the lines are made at the first draw
 };
 
 // One picture of a guide page: caption text, picture file, where each sits (virtual pixels, centres).

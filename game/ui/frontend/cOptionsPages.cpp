@@ -204,7 +204,7 @@ void cOptionsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     for (int32_t row = 0; row < ROW_COUNT; ++row) {
         mList.SetItem(&mRows[row], &mRowDescs[row]);
     }
-    mHelp.Init(owner, parameter);
+    mHelp.InitHidden(owner, parameter);         // its lines are made only if it is ever drawn
     mHelp.SetVisible(false);
     AddChild(&mHelp);
     AddChild(&mList);

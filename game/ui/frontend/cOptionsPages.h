@@ -87,8 +87,8 @@ private:
     cOptionsList, cOptionsScreen
 
     The in-game options page, opened from the pause of play: the control
-    layout page (set up hidden, never shown; as a child it slides with the
-    page), the list of six rows (the four settings, then 769, which
+    layout page (set up hidden without its lines, never shown; as a child
+    it slides with the page), the list of six rows (the four settings, then 769, which
     restarts the level, and 700, which ends it on its results page, each
     after a question) and the footer with the highlighted row's help.
 

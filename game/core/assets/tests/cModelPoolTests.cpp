@@ -490,6 +490,73 @@ TEST_F(cModelItemTest, ReleasedClonesLeaveNothingThatHoldsTheAsset) {
     EXPECT_EQ(PDatabase::getDatabaseCount(), databases - 1);
 }
 
+// Clones released together (a level's cells: each taken out, then one look for the materials left unused)
+// leave what a clone that stays still draws with, even a material one of them brought, and take the rest;
+// once the last clone is gone nothing holds the asset. A list released with no clone in it changes nothing.
+TEST_F(cModelItemTest, ClonesReleasedTogetherKeepOnlyWhatAStayingCloneDrawsWith) {
+    ASSERT_FALSE(PLinkResolver::isLinkTracking());
+    PNode* box = castTo<PNode>(asset->findObject("crateBox"));
+    ASSERT_NE(box, nullptr);
+    PShaderInstance* skin = MakeMaterial("skin");
+    ASSERT_NE(skin, nullptr);
+    PResult result = PE_NO_ERROR;
+    PRenderStreamInstance* drawing = asset->createObject<PRenderStreamInstance>("drawing", &result);
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(drawing->setShaderInstance(skin, PLinkHandler::getDefault()), PE_NO_ERROR);
+    ASSERT_EQ(static_cast<PVisibleRenderNode*>(box)->addRenderInstance(drawing), PE_NO_ERROR);
+
+    PDatabase* sceneDatabase = PLinkResolver::findDatabase(scene);
+    const auto materialsInScene = [&] {
+        int32_t count = 0;
+        for (PDatabase::TypeIterator it(sceneDatabase, &PShaderInstance::staticType); it.get() != nullptr;
+             it.next()) {
+            ++count;
+        }
+        return count;
+    };
+    cPooledModel clones[4];
+    for (cPooledModel& clone : clones) {
+        ASSERT_TRUE(cModelItem::CloneFromEntry(renderList, table->GetRow(41), &clone, nullptr));
+        ASSERT_EQ(clone.GetMaterialCount(), 1);
+    }
+    EXPECT_EQ(materialsInScene(), 4);
+    // The staying clone (3) draws with clone 0's material as well as its own.
+    PShaderInstance* borrowed = clones[0].GetMaterial(0);
+    PShaderInstance* stayingOwn = clones[3].GetMaterial(0);
+    PVisibleRenderNode* stayingNode = nullptr;
+    for (PNode* at = clones[3].GetNode(); at != nullptr && stayingNode == nullptr;
+         at = at->getNextInPreOrder(clones[3].GetNode())) {
+        stayingNode = castTo<PVisibleRenderNode>(at);
+    }
+    ASSERT_NE(stayingNode, nullptr);
+    PRenderStreamInstance* extra = sceneDatabase->createObject<PRenderStreamInstance>("extra", &result);
+    ASSERT_NE(extra, nullptr);
+    ASSERT_EQ(extra->setShaderInstance(borrowed, PLinkHandler::getDefault()), PE_NO_ERROR);
+    ASSERT_EQ(stayingNode->addRenderInstance(extra), PE_NO_ERROR);
+
+    PArray<PShaderInstance*> materials;
+    cModelItem::DeleteUnusedMaterials(&materials);
+    EXPECT_EQ(materialsInScene(), 4);
+    for (int32_t i = 0; i < 3; ++i) {
+        clones[i].TakeOutClone(&renderList, &materials);
+        EXPECT_EQ(clones[i].GetNode(), nullptr) << i;
+    }
+    EXPECT_EQ(materials.size(), 3u);
+    cModelItem::DeleteUnusedMaterials(&materials);
+    EXPECT_TRUE(materials.isEmpty());
+    EXPECT_EQ(materialsInScene(), 2) << "the borrowed material and the staying clone's own";
+    EXPECT_EQ(sceneDatabase->findObject(borrowed->getID()), borrowed);
+    EXPECT_EQ(sceneDatabase->findObject(stayingOwn->getID()), stayingOwn);
+    EXPECT_EQ(borrowed->getShaderGroup(), group);
+
+    clones[3].ReleaseClone(&renderList);
+    EXPECT_EQ(materialsInScene(), 0);
+    EXPECT_EQ(asset->getReferenceCount(), 0u);
+    const uint32_t databases = PDatabase::getDatabaseCount();
+    EXPECT_EQ(unloadDatabaseAndDependencies(asset->getId()), PE_NO_ERROR);
+    EXPECT_EQ(PDatabase::getDatabaseCount(), databases - 1);
+}
+
 // The streamed network's clock: time controller -> scale/offset controller; the clip's time is S - start.
 TEST_F(cModelItemTest, SyncAndStartAnimTimeSetTheClipTimeThroughTheScaleOffsetController) {
     PTimeController* source = asset->createObject<PTimeController>("clock", nullptr);

@@ -164,6 +164,56 @@ TEST_F(UITextGL, AFooterMadeAgainAfterItsReleaseIsLaidOutAndDrawn) {
     }
 }
 
+// A text made with icons makes its eight icon images only when its words first hold an icon code: one whose
+// words hold none adds no more to the database than a text made without icons. Made late, the images are what
+// Create would have made: from the atlas in force at Create, not the one in force when the code came, and at
+// the alpha a fade has left (an icon faded out with its text stays undrawn).
+TEST_F(UITextGL, IconImagesAreMadeWhenACodeFirstNeedsThemAsCreateWouldHaveMade) {
+    cTextStyle style;
+    GreenStyle(style);
+    static const char16_t plain[] = u"AB";
+    static const char16_t coded[] = u"A/XB";
+    cUIText warm; // the program-wide programs are made by the first text and stay
+    warm.Reset();
+    warm.Create(0.0f, 0.0f, plain, &style, cUIText::ALIGN_LEFT, 0.0f, false, false);
+    warm.ReleaseResources();
+    PTexture* const lateAtlas = Texture("late", 255, 0, 0, 255);   // red: no blue where its icon would be
+    const size_t before = ObjectCount();
+    cUIText without;
+    without.Reset();
+    without.Create(100.0f, 100.0f, plain, &style, cUIText::ALIGN_LEFT, 0.0f, false, false);
+    const size_t textObjects = ObjectCount() - before;
+    PTexture* const createAtlas = environment.atlas;
+
+    struct Case {
+        const char* name;
+        bool faded;
+        int32_t blueLeft;                       // the icon's first blue column; -1: no blue drawn
+    } const cases[] = {{"shown", false, 119}, {"faded out", true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        environment.atlas = createAtlas;
+        cUIText text;
+        text.Reset();
+        text.Create(100.0f, 100.0f, plain, &style, cUIText::ALIGN_LEFT, 0.0f, false, true);
+        EXPECT_EQ(ObjectCount() - before, 2 * textObjects) << "no icon images for words without a code";
+        if (c.faded) {
+            text.StartFade(1.0f);
+            text.Update(1.05f);                 // past the fade: the alpha left at -0.1
+            ASSERT_FALSE(text.IsPulsing());
+        }
+        environment.atlas = lateAtlas;
+        text.SetText(coded);
+        EXPECT_GT(ObjectCount() - before, 2 * textObjects) << "the icon images made for the code";
+        const std::vector<uint8_t> rgba = Frame({&text});
+        EXPECT_EQ(text.GetIconImage(0).GetTexture(), createAtlas);
+        EXPECT_EQ(Lit(rgba, 2)[0], c.blueLeft < 0 ? 640 : c.blueLeft);
+        text.ReleaseResources();
+    }
+    without.ReleaseResources();
+    EXPECT_EQ(ObjectCount(), before);
+}
+
 TEST_F(UITextGL, CreateAndReleaseCyclesLeaveTheDatabaseAsItWas) {
     cTextStyle style;
     style.Init();

@@ -603,6 +603,48 @@ TEST_F(OptionsTest, TheControlLayoutShowsTheSetOfTheControlTypeOfEachFrame) {
     page.ReleaseResources();
 }
 
+// The pause page's layout page starts hidden and is not drawn in play: its lines are made only when it is
+// first drawn, then as Init makes them (each set with its own device's icons, the type in force put back),
+// and once.
+TEST_F(OptionsTest, ThePausePagesControlLayoutIsMadeWhenFirstDrawnAsInitMakesIt) {
+    manager.Init();
+    for (int32_t before : {3, 4}) {
+        SCOPED_TRACE(before);
+        record.SetControlType(before);          // the page puts the record's type in force when it opens
+        OpenInGame();
+        cControlsHelpPage& page = inGame.GetHelpPage();
+        EXPECT_FALSE(page.IsVisible());
+        EXPECT_EQ(page.GetFirstElement(), nullptr);
+        EXPECT_EQ(page.GetKeyboardLine(0).GetText(), nullptr);
+
+        log.Clear();
+        page.SetVisible(true);
+        page.Render();
+        page.Render();
+        EXPECT_EQ(context.controlType, before);
+        EXPECT_EQ(log.Starting("SetControlType"),
+                  (std::vector<std::string>{"SetControlType 4", "SetControlType 3",
+                                            "SetControlType " + std::to_string(before)}));
+        int32_t elements = 0;
+        for (cUIElement* at = page.GetFirstElement(); at != nullptr; at = at->GetNext()) {
+            ++elements;
+        }
+        EXPECT_EQ(elements, 2 * cControlsHelpPage::LINE_COUNT);
+        for (int32_t i = 0; i < cControlsHelpPage::LINE_COUNT; ++i) {
+            EXPECT_EQ(page.GetPadLine(i).GetIconImage(0).GetTexture(), PAD_ATLAS) << i;
+            EXPECT_EQ(page.GetKeyboardLine(i).GetIconImage(0).GetTexture(), KEYBOARD_ATLAS) << i;
+            EXPECT_EQ(Words(page.GetPadLine(i)),
+                      U16("string " + std::to_string(cControlsHelpPage::LINE_TEXTS[i])));
+            EXPECT_EQ(page.GetPadLine(i).IsVisible(), before == 4) << i;
+            EXPECT_EQ(page.GetKeyboardLine(i).IsVisible(), before != 4) << i;
+        }
+        EXPECT_FLOAT_EQ(page.GetPadLine(12).GetY(), cControlsHelpPage::HIDDEN_Y);
+        EXPECT_FLOAT_EQ(page.GetKeyboardLine(13).GetY(), 111.111f);
+        Reopen(inGame);
+    }
+    inGame.ReleaseResources();
+}
+
 TEST_F(OptionsTest, ThePicturePagesLayEachPictureBeforeItsCaption) {
     manager.Init();
     cZombieGuidePage zombies;

@@ -59,11 +59,20 @@
 // and per draw only what changed: the program when the pairing changes, the view's camera once per program and
 // view, the model matrix when the node changes, a stage's constants (one glUniform4fv) when their numbers differ
 // from the last draw of that program, a unit's texture when it differs, blend, depth and cull states when they
-// change. It draws the same draws with the same changes of program, constants, textures and states (their counts
-// are printed), the same post chain and HUD; it lacks only the draws that are no scene triangles (the chain's
-// quads, drawn by its own chain, and particles) and the game programs' own arithmetic (lighting and the rest),
-// which runs on the rasteriser's threads and on the submitting thread only as vertex work. The one-program
-// peer's ratios are printed first, the same-work peer's last.
+// change. The data the game rewrites for each frame is uploaded by the peer each frame as a streaming
+// renderer does: the recorded frame and the one before it are watched, and every data block a draw reads
+// whose bytes differ from the frame before's (or that was not drawn then and lies in client memory) counts as
+// rewritten (in this frame the skinned characters' vertices and the particles' streams, all drawn by the game
+// from client memory; the HUD's data stays as it was). The triangles of the instances with rewritten data sit
+// in a streaming buffer behind a vertex array of their own, its storage orphaned at the start of each frame
+// and filled by glBufferSubData, and drawn from there; the rewritten streams of the draws the peer does not
+// take (the particles') are uploaded into the same buffer after them, so that the peer uploads about as many
+// bytes a frame as the game's rewritten data holds (both figures printed). It draws the same draws with the
+// same changes of program, constants, textures and states (their counts are printed), the same post chain and
+// HUD; it lacks only the draws that are no scene triangles (the chain's quads, drawn by its own chain, and
+// particles) and the game programs' own arithmetic (lighting and the rest), which runs on the rasteriser's
+// threads and on the submitting thread only as vertex work. The one-program peer's ratios are printed first,
+// the same-work peer's last.
 // The argument "gl" runs the GL frame alone, "cpu" the CPU frame with 2 workers alone.
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
@@ -333,6 +342,7 @@ struct SceneDraw {
     GLuint textures[UNITS] = {};
     GLint viewportX = 0;
     State state;
+    std::vector<const PDataBlock*> blocks;      // the data blocks of its streams
 };
 
 // The engine's OpenGL render interface, which can record what the user interface draws in one frame: while
@@ -387,7 +397,7 @@ public:
 
     PShaderInterface* createShader(PShaderGroup* group) override {
         PShaderInterface* shader = PCoreGLRenderInterface::createShader(group);
-        if ((!recording && !recordingScene) || shader == nullptr) {
+        if ((!recording && !recordingScene && !watching) || shader == nullptr) {
             return shader;
         }
         std::unique_ptr<RecordingShader>& wrapped = wrappers[shader];
@@ -397,11 +407,13 @@ public:
         return wrapped.get();
     }
     bool drawArrays(uint32_t primitive, uint32_t first, uint32_t count) override {
+        NoteBlocks();
         NoteScene();
         Note(primitive, first, count, nullptr);
         return PCoreGLRenderInterface::drawArrays(primitive, first, count);
     }
     bool drawIndexSource(PRenderIndexSource* source) override {
+        NoteBlocks();
         NoteScene();
         if (source != nullptr) {
             Note(source->getPrimitive(), 0, source->getCount(), source);
@@ -409,19 +421,62 @@ public:
         return PCoreGLRenderInterface::drawIndexSource(source);
     }
     bool drawElements(uint32_t primitive, uint32_t count, uint32_t indexType, const void* indices) override {
+        NoteBlocks();
         NoteScene();
         unrecorded += recording ? 1 : 0;
         return PCoreGLRenderInterface::drawElements(primitive, count, indexType, indices);
     }
     bool drawRangeElements(uint32_t primitive, uint32_t lowest, uint32_t highest, uint32_t count,
                            uint32_t indexType, const void* indices) override {
+        NoteBlocks();
         NoteScene();
         unrecorded += recording ? 1 : 0;
         return PCoreGLRenderInterface::drawRangeElements(primitive, lowest, highest, count, indexType, indices);
     }
 
+    PResult allocateDynamicBuffers(uint32_t vertexBytes, uint32_t indices16, uint32_t indices32) override {
+        dynamicBytes = vertexBytes;
+        return PCoreGLRenderInterface::allocateDynamicBuffers(vertexBytes, indices16, indices32);
+    }
+    void mapDynamicBuffers(uint32_t set, void** vertices, uint16_t** indices16, uint32_t** indices32) override {
+        PCoreGLRenderInterface::mapDynamicBuffers(set, vertices, indices16, indices32);
+        if (set < 2) {
+            dynamicHalves[set] = (const uint8_t*)*vertices;
+        }
+    }
+
+    // A data block a watched frame's draws read: whether GL reads it from client memory (no buffer object of
+    // its own, not in the dynamic buffers), and whether its bytes at the draw differ from the frame before's.
+    struct BlockSeen {
+        uint32_t bytes = 0;
+        bool client = false;
+        bool changed = false;                   // drawn the frame before with other bytes
+        bool fresh = false;                     // not drawn the frame before
+        bool hud = false;                       // read by a draw of the user interface
+        // Rewritten for this frame as far as can be told: other bytes than the frame before's, or not drawn then
+        // and read from client memory.
+        bool perFrame() const { return changed || (fresh && client); }
+    };
+    // The frame's blocks with their bytes as drawn become the frame before's.
+    void NextWatchedFrame() {
+        before.clear();
+        for (auto& [block, bytes] : seenBytes) {
+            before[block] = std::move(bytes);
+        }
+        seenBytes.clear();
+        blocks.clear();
+    }
+
+    // The block's bytes at its first draw in the watched frame; null when no draw read it.
+    const std::vector<uint8_t>* BytesOf(const PDataBlock* block) const {
+        const auto found = seenBytes.find(block);
+        return found != seenBytes.end() ? &found->second : nullptr;
+    }
+
     bool recording = false;
     bool recordingScene = false;                // draws before the HUD's noted with the GL state they meet
+    bool watching = false;                      // every draw's data blocks noted (blocks)
+    std::map<const PDataBlock*, BlockSeen> blocks;  // the blocks the watched frame's draws read
     std::vector<HudDraw> draws;                 // what the recorded frames drew
     std::vector<SceneDraw> sceneDraws;          // the scene's draws in the recorded frame, in their order
     uint32_t unrecorded = 0;                    // draws while recording whose triangles could not be taken
@@ -440,6 +495,46 @@ private:
         }
     }
 
+    // The data blocks of the draw's bound streams, each noted with its bytes at its first draw in the frame.
+    void NoteBlocks() {
+        drawBlocks.clear();
+        if (!watching) {
+            return;
+        }
+        // The streams the programs' varyings take: the instance's own list.
+        const PRenderInstance* drawn = pending != nullptr ? pending : instance;
+        if (drawn == nullptr) {
+            return;
+        }
+        for (uint32_t k = 0; k < drawn->getStreamCount(); ++k) {
+            const PRenderStream* stream = drawn->getStream(k);
+            PDataBlock* block = stream != nullptr ? stream->getDataBlock() : nullptr;
+            if (block == nullptr || block->getData() == nullptr) {
+                continue;
+            }
+            drawBlocks.push_back(block);
+            if (blocks.count(block) != 0) {
+                blocks[block].hud = blocks[block].hud || recording;
+                continue;
+            }
+            BlockSeen& seen = blocks[block];
+            seen.bytes = block->getSize();
+            const uint8_t* data = block->getData();
+            bool dynamic = false;
+            for (const uint8_t* half : dynamicHalves) {
+                dynamic = dynamic || (half != nullptr && data >= half && data < half + dynamicBytes);
+            }
+            PBoundRecord* record = block->isAutomaticBind() ? nullptr : block->findBoundRecord(getSerial());
+            seen.client = !dynamic && !block->isAutomaticBind() && (record == nullptr || record->data == nullptr);
+            std::vector<uint8_t>& bytes = seenBytes[block];
+            bytes.assign(data, data + seen.bytes);
+            const auto earlier = before.find(block);
+            seen.fresh = earlier == before.end();
+            seen.changed = !seen.fresh && earlier->second != bytes;
+            seen.hud = recording;
+        }
+    }
+
     // The GL state a draw meets: its render instance, the programs of the bound pipeline (or program) and
     // their uniforms' numbers, the 2D textures on the first units, blending, depth and culling.
     void NoteScene() {
@@ -449,6 +544,7 @@ private:
         applyHeldStates(); // the programs the draw meets, as it makes them before drawing
         SceneDraw draw;
         draw.instance = instance;
+        draw.blocks = drawBlocks;
         GLint program = 0, pipeline = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         glGetIntegerv(GL_PROGRAM_PIPELINE_BINDING, &pipeline);
@@ -607,6 +703,11 @@ private:
     }
 
     std::map<PShaderInterface*, std::unique_ptr<RecordingShader>> wrappers;
+    std::map<const PDataBlock*, std::vector<uint8_t>> seenBytes;    // the watched frame's blocks as drawn
+    std::map<const PDataBlock*, std::vector<uint8_t>> before;       // the frame before's
+    std::vector<const PDataBlock*> drawBlocks;                      // the draw's, as NoteBlocks found them
+    const uint8_t* dynamicHalves[2] = {nullptr, nullptr};
+    uint32_t dynamicBytes = 0;
     const PRenderStreamInstance* pending = nullptr;
     const PShaderInstance* material = nullptr;
     const PRenderInstance* instance = nullptr;
@@ -1393,6 +1494,7 @@ class RawScene {
         std::vector<float> fragmentValues;
         GLuint textures[SceneDraw::UNITS] = {};
         SceneDraw::State state;
+        bool streamed = false;                  // drawn from the streaming buffer
     };
 
 public:
@@ -1409,6 +1511,24 @@ public:
         uint32_t constantUploads = 0;
         uint32_t textureBinds = 0;
         uint32_t stateChanges = 0;
+        // The data the recorded frame's draws read, by data block: the blocks rewritten for the frame (bytes
+        // other than the frame before's, or not drawn then and read from client memory) and their bytes, for the
+        // scene's draws the peer takes, the draws it does not take (the chain's, particles) and the HUD's; the
+        // blocks read from client memory; the instances the peer streams and the bytes it uploads per frame.
+        struct Blocks {
+            uint32_t count = 0;
+            uint64_t bytes = 0;
+            void add(uint32_t size) {
+                ++count;
+                bytes += size;
+            }
+        };
+        Blocks taken, takenPerFrame, untakenPerFrame, hudPerFrame, client, clientStatic;
+        uint32_t changed = 0;
+        uint32_t fresh = 0;
+        uint32_t streamedInstances = 0;
+        uint32_t streamedDraws = 0;
+        uint64_t streamedBytes = 0;
     };
 
     // Records the HUD in one frame of play, then gathers the triangles of the enabled render nodes below the
@@ -1455,7 +1575,7 @@ public:
                 batches.push_back(MakeBatch(vertices, textures[material]));
             }
         }
-        TakeOrdered(game.glInterface->sceneDraws, nodes);
+        TakeOrdered(game.glInterface->sceneDraws, *game.glInterface, nodes);
         game.glInterface->sceneDraws.clear();
         MakePost();
     }
@@ -1466,9 +1586,12 @@ public:
     // it: the program, the view's camera, the model matrix, the programs' constants, the textures of each
     // unit, blending, depth and culling. Draws of instances outside the scene (the chain's passes, particles
     // without triangles) are not taken.
-    void TakeOrdered(const std::vector<SceneDraw>& recorded, const std::map<const PRenderInstance*, const PNode*>& nodes) {
+    void TakeOrdered(const std::vector<SceneDraw>& recorded, const RecordingGL& gl,
+                     const std::map<const PRenderInstance*, const PNode*>& nodes) {
+        const std::map<const PDataBlock*, RecordingGL::BlockSeen>& seen = gl.blocks;
         std::vector<float> vertices;
         std::map<const PRenderInstance*, std::pair<GLint, GLsizei>> ranges;
+        std::map<const PRenderInstance*, bool> streamedInstances;
         std::map<std::pair<GLuint, GLuint>, uint32_t> programs;
         const SceneDraw* before = nullptr;      // the previous draw taken
         std::vector<const SceneDraw*> lastOfProgram;
@@ -1481,17 +1604,31 @@ public:
                 ++counts.orderedSkipped;
                 continue;
             }
+            // An instance whose data the game rewrote for the frame is drawn from the streaming buffer, which
+            // the peer fills anew each frame; the others from the buffer filled once.
+            auto streamed = streamedInstances.find(draw.instance);
+            if (streamed == streamedInstances.end()) {
+                bool perFrame = false;
+                for (const PDataBlock* block : draw.blocks) {
+                    const auto at = seen.find(block);
+                    perFrame = perFrame || (at != seen.end() && at->second.perFrame());
+                }
+                streamed = streamedInstances.emplace(draw.instance, perFrame).first;
+            }
+            std::vector<float>& into = streamed->second ? streamedVertices : vertices;
             auto range = ranges.find(draw.instance);
             if (range == ranges.end()) {
-                const size_t start = vertices.size();
-                if (!AddTriangles(*streams, PMatrix4::identity(), vertices)) {
+                const size_t start = into.size();
+                if (!AddTriangles(*streams, PMatrix4::identity(), into)) {
                     ++counts.orderedSkipped;
                     continue;
                 }
                 range = ranges.emplace(draw.instance, std::make_pair((GLint)(start / 5),
-                                                                     (GLsizei)((vertices.size() - start) / 5)))
+                                                                     (GLsizei)((into.size() - start) / 5)))
                             .first;
+                counts.streamedInstances += streamed->second;
             }
+            counts.streamedDraws += streamed->second;
             const auto key = std::make_pair(draw.vertexProgram, draw.fragmentProgram);
             auto found = programs.find(key);
             if (found == programs.end()) {
@@ -1501,6 +1638,7 @@ public:
                 lastNodeOfProgram.push_back(nullptr);
             }
             OrderedDraw out;
+            out.streamed = streamed->second;
             out.program = found->second;
             out.first = range->second.first;
             out.count = range->second.second;
@@ -1532,6 +1670,7 @@ public:
             before = &draw;
             ordered.push_back(std::move(out));
         }
+        TakeRewritten(recorded, ranges, gl);
         MakeProgram();
         GLint previousArray = 0, previousBuffer = 0;
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
@@ -1547,8 +1686,61 @@ public:
         glVertexAttribPointer((GLuint)positionAttribute, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
         glVertexAttribPointer((GLuint)stAttribute, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
                               (const void*)(3 * sizeof(float)));
+        // The streaming buffer: the triangles of the instances rewritten each frame in the same layout, then the
+        // rewritten data of the draws the peer does not take; its storage given anew and filled each frame.
+        counts.streamedBytes = streamedVertices.size() * sizeof(float) + untakenBytes.size();
+        glGenVertexArrays(1, &streamedArray);
+        glBindVertexArray(streamedArray);
+        glGenBuffers(1, &streamedBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, streamedBuffer);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)counts.streamedBytes, nullptr, GL_STREAM_DRAW);
+        glEnableVertexAttribArray((GLuint)positionAttribute);
+        glEnableVertexAttribArray((GLuint)stAttribute);
+        glVertexAttribPointer((GLuint)positionAttribute, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glVertexAttribPointer((GLuint)stAttribute, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              (const void*)(3 * sizeof(float)));
         glBindVertexArray((GLuint)previousArray);
         glBindBuffer(GL_ARRAY_BUFFER, (GLuint)previousBuffer);
+    }
+
+    // Which of the data the recorded frame's draws read the game rewrote for that frame, for the draws the peer
+    // takes (their instances streamed), those it does not take (particles: their bytes uploaded each frame all
+    // the same) and the HUD's; and what of it GL read from client memory.
+    void TakeRewritten(const std::vector<SceneDraw>& recorded,
+                       const std::map<const PRenderInstance*, std::pair<GLint, GLsizei>>& ranges,
+                       const RecordingGL& gl) {
+        std::map<const PDataBlock*, bool> sceneBlocks; // true: read by a draw the peer takes
+        for (const SceneDraw& draw : recorded) {
+            const bool taken = ranges.count(draw.instance) != 0;
+            for (const PDataBlock* block : draw.blocks) {
+                sceneBlocks[block] = sceneBlocks[block] || taken;
+            }
+        }
+        for (const auto& [block, at] : gl.blocks) {
+            const auto scene = sceneBlocks.find(block);
+            const bool taken = scene != sceneBlocks.end() && scene->second;
+            if (at.client) {
+                (at.perFrame() ? counts.client : counts.clientStatic).add(at.bytes);
+            }
+            counts.changed += at.changed;
+            counts.fresh += at.fresh;
+            if (taken) {
+                counts.taken.add(at.bytes);
+            }
+            if (!at.perFrame()) {
+                continue;
+            }
+            if (taken) {
+                counts.takenPerFrame.add(at.bytes);
+            } else if (scene != sceneBlocks.end()) {
+                counts.untakenPerFrame.add(at.bytes);
+                const std::vector<uint8_t>* bytes = gl.BytesOf(block);
+                Require(bytes != nullptr, "the bytes of a rewritten block");
+                untakenBytes.insert(untakenBytes.end(), bytes->begin(), bytes->end());
+            } else if (at.hud) {
+                counts.hudPerFrame.add(at.bytes);
+            }
+        }
     }
 
     // A peer program with the given numbers of vec4 constants in its vertex and fragment stages, every one of
@@ -1615,6 +1807,20 @@ public:
 
     // The scene's draws in the recorded frame's order (the scene target bound, both views' halves).
     void DrawOrdered() {
+        // The data the game rewrites each frame, uploaded as a streaming renderer does: the buffer's storage
+        // orphaned (so that no draw of the frame before holds it up) and filled in one call.
+        if (counts.streamedBytes != 0) {
+            const GLsizeiptr triangles = (GLsizeiptr)(streamedVertices.size() * sizeof(float));
+            glBindBuffer(GL_ARRAY_BUFFER, streamedBuffer);
+            glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)counts.streamedBytes, nullptr, GL_STREAM_DRAW);
+            if (triangles != 0) {
+                glBufferSubData(GL_ARRAY_BUFFER, 0, triangles, streamedVertices.data());
+            }
+            if (!untakenBytes.empty()) {
+                glBufferSubData(GL_ARRAY_BUFFER, triangles, (GLsizeiptr)untakenBytes.size(), untakenBytes.data());
+            }
+        }
+        bool streamedBound = false;
         glBindVertexArray(orderedArray);
         int32_t view = -1;
         uint32_t bound = UINT32_MAX;
@@ -1685,6 +1891,10 @@ public:
             }
             state = wanted;
             stateKnown = true;
+            if (draw.streamed != streamedBound) {
+                streamedBound = draw.streamed;
+                glBindVertexArray(streamedBound ? streamedArray : orderedArray);
+            }
             glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
         }
         glDisable(GL_BLEND);
@@ -1701,10 +1911,17 @@ public:
         gl.draws.clear();
         gl.unrecorded = 0;
         gl.sceneDraws.clear();
+        // The frame before the recorded one is watched too, so that the recorded frame's draws can tell which
+        // of their data the game rewrote for it.
+        game.KeepUp();
+        gl.watching = true;
+        game.Frame();
+        gl.NextWatchedFrame();
         game.KeepUp();
         gl.recordingScene = true;
         game.screens.recordNext = true;
         game.Frame();
+        gl.watching = false;
         for (const HudDraw& draw : gl.draws) {
             hud.addTriangles(TextureOf(draw.material, game), draw.vertices.data(), (int)draw.vertices.size());
             ++counts.hudDraws;
@@ -1801,6 +2018,11 @@ public:
         glDeleteVertexArrays(1, &orderedArray);
         glDeleteBuffers(1, &orderedBuffer);
         orderedArray = orderedBuffer = 0;
+        glDeleteVertexArrays(1, &streamedArray);
+        glDeleteBuffers(1, &streamedBuffer);
+        streamedArray = streamedBuffer = 0;
+        streamedVertices.clear();
+        untakenBytes.clear();
         if (sceneProgram != 0) {
             glDeleteProgram(sceneProgram);
             sceneProgram = 0;
@@ -2129,6 +2351,10 @@ private:
     std::vector<OrderedDraw> ordered;           // the recorded frame's scene draws in order
     GLuint orderedArray = 0;
     GLuint orderedBuffer = 0;
+    std::vector<float> streamedVertices;        // the triangles of the instances whose data changes each frame
+    std::vector<uint8_t> untakenBytes;          // the rewritten data of the draws not taken, as drawn
+    GLuint streamedArray = 0;
+    GLuint streamedBuffer = 0;
     GLuint sceneProgram = 0;                    // one for every material
     GLint viewProjection = -1;
     GLint positionAttribute = -1;
@@ -2198,6 +2424,16 @@ void GlRounds(int32_t workers) {
                 orderedDraws, raw.counts.sceneRecorded, raw.counts.orderedSkipped, peerPrograms,
                 raw.counts.programChanges, raw.counts.constantUploads, raw.counts.textureBinds,
                 raw.counts.stateChanges, onceDrawn * 100.0);
+    const RawScene::Counts& c = raw.counts;
+    std::printf("  data rewritten for the recorded frame (blocks, KiB; %u with other bytes than the frame before, "
+                "%u not drawn then): the peer's scene draws %u (%.0f KiB of the %u blocks, %.0f KiB, they read), "
+                "draws it does not take %u (%.0f KiB), the HUD %u (%.0f KiB); read from client memory %u (%.0f KiB) "
+                "and %u unchanged (%.0f KiB); the peer streams %u instances (%u draws), %.0f KiB a frame\n",
+                c.changed, c.fresh, c.takenPerFrame.count, c.takenPerFrame.bytes / 1024.0, c.taken.count,
+                c.taken.bytes / 1024.0, c.untakenPerFrame.count, c.untakenPerFrame.bytes / 1024.0,
+                c.hudPerFrame.count, c.hudPerFrame.bytes / 1024.0, c.client.count, c.client.bytes / 1024.0,
+                c.clientStatic.count, c.clientStatic.bytes / 1024.0, c.streamedInstances, c.streamedDraws,
+                c.streamedBytes / 1024.0);
     submission.printRatio("GL render, submission", "raw GL one program, submission");
     rounds.printRatio("GL render", "raw GL, one program");
     rounds.printRatio("GL frame", "raw GL, one program");

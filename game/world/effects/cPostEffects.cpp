@@ -213,6 +213,8 @@ bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
     mpBlurTargetB = MakeTarget("mpBlurredTextureB", TEXEL_U8X4);
     mpBlurTargetC = MakeTarget("mpBlurredTextureC", TEXEL_U8X4);
     mpCaptureTarget = MakeTarget("mpCaptureTexture", TEXEL_U8X4);
+    mpVignetteTarget = MakeTarget("mpVignetteTexture", TEXEL_U8X4);
+    SampleTexelForTexel(mpVignetteTarget, true);
     // The bloom's blur reads blur B column for column and the composite reads blur C texel for texel: no read
     // reaches past their edges, and the rasteriser wraps a coordinate into a target whose sides are no powers
     // of two at a price. The haze and the scene are read across their edges and wrap.
@@ -246,6 +248,7 @@ bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
         SetTexture(PASS_FINAL_0 + variant, "texture", mpFeedbackTarget);
         SetTexture(PASS_FINAL_0 + variant, "fireLookup", mpFireLookup);
         SetTexture(PASS_FINAL_0 + variant, "vignette", mpVignette);
+        mpFinalVignette[variant] = mpVignette;
     }
     SetTexture(PASS_CLAMP, "texture", mpSceneTarget);
     SetTexture(PASS_BLOOM_COMPOSITE, "texture", mpBlurTargetB);
@@ -318,6 +321,28 @@ void cPostEffects::DrawInstance(int32_t pass, const char* name) {
     }
 }
 
+// The vignette filtered up to the chain's size, drawn once by the blur composite with a blur of 0 (which gives
+// its scene read back unchanged) over the same quad the finals draw: each pixel takes the filtered value the
+// final's own read of the small vignette would take there, so a final at the chain's size reads the target
+// texel for texel instead. Without the pass, the target or the vignette the finals read the small one.
+void cPostEffects::BakeVignette() {
+    if (mVignetteBaked || mpVignetteTarget == nullptr || mpVignette == nullptr ||
+        mpInstances[PASS_BLUR_COMPOSITE] == nullptr) {
+        return;
+    }
+    mVignetteBaked = true;
+    SetVector(PASS_BLUR_COMPOSITE, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
+    SetTexture(PASS_BLUR_COMPOSITE, "texture", mpVignette);
+    SetTexture(PASS_BLUR_COMPOSITE, "screenbuf", mpVignette);
+    SetFloat(PASS_BLUR_COMPOSITE, "fBlurParameter", 0.0f);
+    BindTarget(mpVignetteTarget, nullptr, 0, 0);
+    (void)mpRenderInterface->setDepthTest(false, COMPARE_LESS);
+    (void)mpRenderInterface->setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
+    (void)Extra::renderRenderInstance(mpInstances[PASS_BLUR_COMPOSITE], mpRenderInterface, nullptr, 0xFFFFFFFFu,
+                                      nullptr);
+    SetFloat(PASS_BLUR_COMPOSITE, "fBlurParameter", mControls.blurParameter);
+}
+
 void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
     const int32_t variant = Variant();
     const int32_t final = PASS_FINAL_0 + variant;
@@ -332,6 +357,11 @@ void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
                           width == (uint32_t)mWidth && height == (uint32_t)mHeight;
     SampleTexelForTexel(mpSceneTarget, sameSize && variant != VARIANT_SKETCH);
     SampleTexelForTexel(mpFeedbackTarget, sameSize);
+    PTexture* vignette = sameSize && mVignetteBaked ? mpVignetteTarget : mpVignette;
+    if (mpFinalVignette[variant] != vignette) {
+        SetTexture(final, "vignette", vignette);
+        mpFinalVignette[variant] = vignette;
+    }
     (void)mpRenderInterface->setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
     (void)mpRenderInterface->setDepthTest(false, COMPARE_LESS);
     DrawInstance(final, "final");
@@ -368,6 +398,7 @@ void cPostEffects::Render() {
         BindTarget(mpFeedbackTarget, nullptr, 0, 0);
         ri.setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
         (void)ri.clear(CLEAR_COLOUR);
+        BakeVignette();
     }
 
     // 1. The bright pass's subtractor.

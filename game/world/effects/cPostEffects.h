@@ -38,7 +38,10 @@ class PRenderDataSource;
     Variants of the final pass: 0 plain (with the sepia tone), 1 comic,
     2 sketch, 3 plain with a bright-pass subtractor of (1, 0, 1, 0),
     4 black and white. The feedback target is cleared once, on the first
-    Render of the program's life, and accumulates from then on. When
+    Render of the program's life, and accumulates from then on. On that
+    Render the small vignette is also drawn once, filtered, into a target
+    of the chain's size: a final at that size reads it texel for texel
+    (the same values, without a filtered read per pixel each frame). When
     nothing in the scene lies above the subtractor, 2 and 6 are left out
     (the clamp counts its glowing pixels through the render interface's
     sample count: every frame while none glow, every eighth otherwise).
@@ -126,6 +129,7 @@ private:
     void SetVector(int32_t pass, const char* name, float x, float y, float z, float w);
     void SetFloat(int32_t pass, const char* name, float value);
     void SetTexture(int32_t pass, const char* name, VRDX::PTexture* texture);
+    void BakeVignette();
     void DrawFinal(VRDX::PTexture* colour, VRDX::PTexture* depth);
     void Capture();
 
@@ -147,6 +151,9 @@ private:
     VRDX::PTexture* mpBlurTargetB = nullptr;
     VRDX::PTexture* mpBlurTargetC = nullptr;
     VRDX::PTexture* mpCaptureTarget = nullptr;
+    VRDX::PTexture* mpVignetteTarget = nullptr;  // the vignette as the finals read it at the chain's size
+    VRDX::PTexture* mpFinalVignette[VARIANT_COUNT] = {};  // what each final reads as its vignette
+    bool mVignetteBaked = false;
     VRDX::PRenderInstance* mpInstances[PASS_COUNT] = {};
     VRDX::PShaderInstance* mpShaders[PASS_COUNT] = {};
     bool mFeedbackCleared = false;

@@ -19,6 +19,7 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
@@ -396,6 +397,54 @@ TEST_F(PostEffectsTest, PassesReadingTexelForTexelTakeNothingOfTheNeighbours) {
             EXPECT_EQ(wrong, 0) << "first at " << first;
         }
     }
+}
+
+// The finals at the chain's size read the vignette from a target it was filtered into on the first frame: the
+// frames are those of a chain whose target could not be made (its name taken), which reads the small vignette
+// filtered every frame; and the target holds the vignette (darker in the corners than in the middle).
+TEST_F(PostEffectsTest, TheVignetteFilteredOnceDrawsTheFramesOfTheVignetteFilteredEachFrame) {
+    const float colour[3] = {0.45f, 0.4f, 0.35f};
+    std::vector<uint8_t> frames[2][2];
+    PDatabase* databases[2] = {};
+    for (int blocked = 0; blocked < 2; ++blocked) {
+        PResult made = PE_NO_ERROR;
+        const std::string name = std::string("postVignette") + std::to_string(blocked);
+        PDatabase* own = PLinkResolver::findDatabase(
+            PDatabase::createDatabase(name.c_str(), (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &made));
+        ASSERT_NE(own, nullptr);
+        databases[blocked] = own;
+        if (blocked != 0) {
+            ASSERT_NE(own->createObject<PVisibleRenderNode>("post_mpVignetteTexture", &made), nullptr);
+        }
+        cPostEffects chain;
+        {
+            Testing::PrintCapture quiet;        // the blocked chain says its target was not made
+            ASSERT_TRUE(chain.Load(own, WIDTH, HEIGHT));
+        }
+        chain.ResetParams();
+        chain.SetRenderInterface(view.gl);
+        for (int frame = 0; frame < 2; ++frame) {
+            chain.BindScene();
+            view.gl->setClearColour(colour[0], colour[1], colour[2], 1.0f);
+            ASSERT_TRUE(view.gl->clear(3));
+            chain.Update(0.1f);
+            chain.Render();
+            frames[blocked][frame].resize((size_t)WIDTH * HEIGHT * 4);
+            glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frames[blocked][frame].data());
+        }
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_TRUE(frames[0][frame] == frames[1][frame]) << "frame " << frame << " differs";
+    }
+    EXPECT_EQ(castTo<PTexture>(databases[1]->findObject("post_mpVignetteTexture")), nullptr);
+    PTexture* baked = castTo<PTexture>(databases[0]->findObject("post_mpVignetteTexture"));
+    ASSERT_NE(baked, nullptr);
+    view.gl->bindTexture(baked);
+    std::vector<uint8_t> texels((size_t)WIDTH * HEIGHT * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const uint8_t middle = texels[((size_t)(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
+    EXPECT_GT(middle, texels[0]) << "the vignette darkens the corners";
+    EXPECT_GT(middle, 200);
 }
 
 // The subtractor moves 5 % of its distance to 0.5 a frame with a colour scale of 1, from any start, and the

@@ -214,6 +214,7 @@ bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
     mpBlurTargetC = MakeTarget("mpBlurredTextureC", TEXEL_U8X4);
     mpCaptureTarget = MakeTarget("mpCaptureTexture", TEXEL_U8X4);
     mpVignetteTarget = MakeTarget("mpVignetteTexture", TEXEL_U8X4);
+    mVignetteBaked = false;                     // a new target holds nothing until the next chain draws it
     SampleTexelForTexel(mpVignetteTarget, true);
     // The bloom's blur reads blur B column for column and the composite reads blur C texel for texel: no read
     // reaches past their edges, and the rasteriser wraps a coordinate into a target whose sides are no powers

@@ -732,7 +732,9 @@ void cUIText::LayOut(bool counted) {
             const float q = mLargeIcons != 0 ? 1.5f * s : s;
             float uv[4];
             GetIconUV(icon, uv);
-            WriteQuad(out, penX, penX + q, penY, penY + q, uv, colour0, colour1);
+            // The icon image draws the icon from the icon atlas. The text's own quad for the code stays
+            // empty: the text samples its font page, where the icon's cell holds glyphs, not the icon.
+            WriteQuad(out, penX, penX, penY, penY, NO_UV, colour0, colour1);
             cTextIconPlacement& placement = mIconPlacements[icons];
             placement.x = penX * VIRTUAL_WIDTH;
             placement.y = penY * VIRTUAL_HEIGHT - (mLargeIcons != 0 ? size * 0.25f : 0.0f);

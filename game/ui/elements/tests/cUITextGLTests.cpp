@@ -139,6 +139,31 @@ TEST_F(UITextGL, IconsAndGrowingTexts) {
     text.ReleaseResources();
 }
 
+// An icon shows only its image: the text draws nothing of its font page where an icon code stands, so no
+// glyph texels show beside the icon (the test's font page is solid, so any such quad would show green).
+TEST_F(UITextGL, IconCodesDrawNothingOfTheFontBesideTheirImage) {
+    struct Case {
+        bool large;
+        int32_t iconSize;                       // the icon image's side in pixels
+    };
+    for (const Case& c : {Case{false, 24}, Case{true, 36}}) {
+        SCOPED_TRACE(c.large ? "large icons" : "icons");
+        cTextStyle style;
+        GreenStyle(style);
+        cUIText text;
+        text.Reset();
+        text.Create(100.0f, 100.0f, u"A/X", &style, cUIText::ALIGN_LEFT, 0.0f, false, true, false, c.large);
+        text.Render();
+        const std::vector<uint8_t> rgba = Frame({&text});
+        const std::array<int32_t, 4> blue = Lit(rgba, 2);
+        EXPECT_NEAR(blue[0], 119, 1);           // the icon image at the pen after the A
+        EXPECT_NEAR(blue[2] - blue[0] + 1, c.iconSize, 1);
+        const std::array<int32_t, 4> green = Lit(rgba, 1);
+        EXPECT_LE(green[2], blue[0]) << "only the A is green: nothing of the font page beside the icon";
+        text.ReleaseResources();
+    }
+}
+
 // A page's footer made empty and then given its words, drawn, released with its screen group's queue and made
 // again the same way with the same words at the same place (the page opened a second time): each opening lays
 // it out and draws its glyphs and its icon where the text puts it. The first opening's layout does not stand

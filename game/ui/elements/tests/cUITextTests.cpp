@@ -82,15 +82,19 @@ TEST_F(cUITextLayout, IconCodesAreCountedOnceAndDrawnFromTheirCell) {
     EXPECT_EQ(text.GetItemCount(), 16);
     EXPECT_EQ(text.GetIconCodeCount(), 1);
     ASSERT_EQ(text.GetVertices().size(), 16u * 6);
-    // Item 6 is the icon: icon 3's cell, an s x s square at the pen.
+    // Item 6 is the icon code: the text's own quad is empty (the font page holds no icons), the icon image
+    // draws icon 3's cell of the icon atlas, a size x size square at the pen.
     const cTextVertex* icon = &text.GetVertices()[6 * 6];
-    EXPECT_FLOAT_EQ(icon[0].u, 0.75f);
-    EXPECT_FLOAT_EQ(icon[0].v, 0.75f);
-    EXPECT_FLOAT_EQ(icon[5].u, 1.0f);
-    EXPECT_FLOAT_EQ(icon[5].v, 1.0f);
-    EXPECT_NEAR(icon[1].x - icon[0].x, 2.0f * S, 1e-6f);
+    for (int32_t v = 1; v < 6; ++v) {
+        EXPECT_EQ(icon[v].x, icon[0].x) << v;
+        EXPECT_EQ(icon[v].y, icon[0].y) << v;
+    }
     const cTextIconPlacement& placement = text.GetIconPlacement(0);
     EXPECT_EQ(placement.icon, 3);
+    EXPECT_FLOAT_EQ(placement.u0, 0.75f);
+    EXPECT_FLOAT_EQ(placement.vBottom, 0.75f);
+    EXPECT_FLOAT_EQ(placement.u1, 1.0f);
+    EXPECT_FLOAT_EQ(placement.vTop, 1.0f);
     EXPECT_NEAR(placement.x, 100.0f + 6 * STEP * 640.0f, 1e-3f);
     EXPECT_NEAR(placement.y, 100.0f, 1e-3f);
     EXPECT_FLOAT_EQ(placement.width, 24.0f);

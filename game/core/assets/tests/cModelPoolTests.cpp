@@ -381,6 +381,27 @@ protected:
         return index >= 0 ? material->findParameterValue((uint32_t)index) : nullptr;
     }
 
+    // The asset's crate draws with a material of the asset's own, so that each clone takes a copy of it.
+    void DrawCrateWithAMaterial() {
+        PNode* box = castTo<PNode>(asset->findObject("crateBox"));
+        ASSERT_NE(box, nullptr);
+        PShaderInstance* skin = MakeMaterial("skin");
+        ASSERT_NE(skin, nullptr);
+        PResult result = PE_NO_ERROR;
+        PRenderStreamInstance* drawing = asset->createObject<PRenderStreamInstance>("drawing", &result);
+        ASSERT_NE(drawing, nullptr);
+        ASSERT_EQ(drawing->setShaderInstance(skin, PLinkHandler::getDefault()), PE_NO_ERROR);
+        ASSERT_EQ(static_cast<PVisibleRenderNode*>(box)->addRenderInstance(drawing), PE_NO_ERROR);
+    }
+
+    static int32_t MaterialsIn(PDatabase* database) {
+        int32_t count = 0;
+        for (PDatabase::TypeIterator it(database, &PShaderInstance::staticType); it.get() != nullptr; it.next()) {
+            ++count;
+        }
+        return count;
+    }
+
     PShaderGroup* group = nullptr;
 };
 
@@ -444,25 +465,9 @@ TEST_F(cModelItemTest, SettersWriteEveryMaterialAndNothingWithoutMaterials) {
 // could not be unloaded. A material another clone still draws with stays.
 TEST_F(cModelItemTest, ReleasedClonesLeaveNothingThatHoldsTheAsset) {
     ASSERT_FALSE(PLinkResolver::isLinkTracking());
-    PNode* box = castTo<PNode>(asset->findObject("crateBox"));
-    ASSERT_NE(box, nullptr);
-    PShaderInstance* skin = MakeMaterial("skin");
-    ASSERT_NE(skin, nullptr);
-    PResult result = PE_NO_ERROR;
-    PRenderStreamInstance* drawing = asset->createObject<PRenderStreamInstance>("drawing", &result);
-    ASSERT_NE(drawing, nullptr);
-    ASSERT_EQ(drawing->setShaderInstance(skin, PLinkHandler::getDefault()), PE_NO_ERROR);
-    ASSERT_EQ(static_cast<PVisibleRenderNode*>(box)->addRenderInstance(drawing), PE_NO_ERROR);
-
+    ASSERT_NO_FATAL_FAILURE(DrawCrateWithAMaterial());
     PDatabase* sceneDatabase = PLinkResolver::findDatabase(scene);
-    const auto materialsInScene = [&] {
-        int32_t count = 0;
-        for (PDatabase::TypeIterator it(sceneDatabase, &PShaderInstance::staticType); it.get() != nullptr;
-             it.next()) {
-            ++count;
-        }
-        return count;
-    };
+    const auto materialsInScene = [&] { return MaterialsIn(sceneDatabase); };
     cPooledModel first;
     cPooledModel second;
     ASSERT_TRUE(cModelItem::CloneFromEntry(renderList, table->GetRow(41), &first, nullptr));
@@ -495,25 +500,9 @@ TEST_F(cModelItemTest, ReleasedClonesLeaveNothingThatHoldsTheAsset) {
 // once the last clone is gone nothing holds the asset. A list released with no clone in it changes nothing.
 TEST_F(cModelItemTest, ClonesReleasedTogetherKeepOnlyWhatAStayingCloneDrawsWith) {
     ASSERT_FALSE(PLinkResolver::isLinkTracking());
-    PNode* box = castTo<PNode>(asset->findObject("crateBox"));
-    ASSERT_NE(box, nullptr);
-    PShaderInstance* skin = MakeMaterial("skin");
-    ASSERT_NE(skin, nullptr);
-    PResult result = PE_NO_ERROR;
-    PRenderStreamInstance* drawing = asset->createObject<PRenderStreamInstance>("drawing", &result);
-    ASSERT_NE(drawing, nullptr);
-    ASSERT_EQ(drawing->setShaderInstance(skin, PLinkHandler::getDefault()), PE_NO_ERROR);
-    ASSERT_EQ(static_cast<PVisibleRenderNode*>(box)->addRenderInstance(drawing), PE_NO_ERROR);
-
+    ASSERT_NO_FATAL_FAILURE(DrawCrateWithAMaterial());
     PDatabase* sceneDatabase = PLinkResolver::findDatabase(scene);
-    const auto materialsInScene = [&] {
-        int32_t count = 0;
-        for (PDatabase::TypeIterator it(sceneDatabase, &PShaderInstance::staticType); it.get() != nullptr;
-             it.next()) {
-            ++count;
-        }
-        return count;
-    };
+    const auto materialsInScene = [&] { return MaterialsIn(sceneDatabase); };
     cPooledModel clones[4];
     for (cPooledModel& clone : clones) {
         ASSERT_TRUE(cModelItem::CloneFromEntry(renderList, table->GetRow(41), &clone, nullptr));
@@ -529,6 +518,7 @@ TEST_F(cModelItemTest, ClonesReleasedTogetherKeepOnlyWhatAStayingCloneDrawsWith)
         stayingNode = castTo<PVisibleRenderNode>(at);
     }
     ASSERT_NE(stayingNode, nullptr);
+    PResult result = PE_NO_ERROR;
     PRenderStreamInstance* extra = sceneDatabase->createObject<PRenderStreamInstance>("extra", &result);
     ASSERT_NE(extra, nullptr);
     ASSERT_EQ(extra->setShaderInstance(borrowed, PLinkHandler::getDefault()), PE_NO_ERROR);

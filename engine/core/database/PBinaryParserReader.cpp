@@ -3,6 +3,7 @@
 #include "engine/core/database/PBinaryParser.h"
 #include "engine/core/database/PByteOrder.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PPlatform.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PDataTypeInfo.h"
@@ -17,11 +18,6 @@ namespace VRDX {
 // processor has it (every x86-64 one made since 2006, but not the baseline the build targets); the bytes
 // as swapComponents leaves them.
 #if defined(__x86_64__) && defined(__GNUC__)
-static bool hasByteShuffle() {
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
-}
-
 __attribute__((target("ssse3"))) static void swapShuffled(uint8_t* out, const uint8_t* in, size_t bytes,
                                                           uint32_t componentSize) {
     const __m128i order = componentSize == 4
@@ -48,7 +44,7 @@ __attribute__((target("ssse3"))) static void swapShuffled(uint8_t* out, const ui
 
 static void swapBlock(uint8_t* out, const uint8_t* in, size_t bytes, uint32_t componentSize) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if ((componentSize == 4 || componentSize == 2) && bytes >= 64 && hasByteShuffle()) {
+    if ((componentSize == 4 || componentSize == 2) && bytes >= 64 && PPlatform::hasByteShuffles()) {
         swapShuffled(out, in, bytes, componentSize);
         return;
     }

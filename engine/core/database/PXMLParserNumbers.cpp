@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/platform/PPlatform.h"
 #include "engine/core/types/PDataTypeInfo.h"
 
 #if defined(__SSE2__)
@@ -320,11 +321,6 @@ static VRDX_VALUE_STEP bool roundWritten(uint64_t mantissa, uint32_t written, bo
     return true;
 }
 
-static bool hasDigitShuffles() {
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
-}
-
 // The writer's values one after another, each after at most one byte of white space, where the processor
 // has SSSE3: every step as parseWrittenFloatSpaced and roundDecimal take it, without a branch for the
 // signs, the digits gathered by the byte shuffle and summed by the multiply-adds (the exponent's two digits
@@ -373,7 +369,7 @@ uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint
     uint64_t taken = 0;
     for (; taken < count; taken++) {
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (hasDigitShuffles()) {
+        if (PPlatform::hasByteShuffles()) {
             taken += parseWrittenRunShuffled(at, last, out + taken * sizeof(float), count - taken);
         }
         if (taken == count) {

@@ -39,6 +39,14 @@ public:
     // The local time as "hh:mm:ss on dd/mm/yyyy".
     static PResult getTimestamp(char* buffer, uint32_t size);
     static uint32_t getProcessorCount();        // processors this process may run on, at least 1
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Whether the processor has SSSE3's byte shuffle and multiply-adds (every x86-64 one made since 2006, but
+    // not the baseline the build targets), asked once; inline, since the kernels that use them ask per call.
+    static bool hasByteShuffles() {
+        static const bool supported = __builtin_cpu_supports("ssse3");
+        return supported;
+    }
+#endif
     static uint64_t getResidentBytes();         // this process's resident memory now; 0 when unknown
     static PHeapFigures getHeapFigures();       // the C runtime heap now
     // The C runtime heap's behaviour for the whole program, set once at start-up (again: no change). Blocks

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/core/platform/PPlatform.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <tmmintrin.h>
 #endif
@@ -30,11 +32,6 @@ static uint32_t hashBytes(const uint8_t* text, size_t length, uint32_t h) {
 // same to the bit. A text of at least eight bytes ends with its last eight read at once, those already
 // hashed shifted out as zeros: a zero adds nothing, and the r bytes left carry the weights 33^(r-1) .. 1.
 #if defined(__x86_64__) && defined(__GNUC__)
-static bool hasMultiplyAdds() {
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
-}
-
 __attribute__((target("ssse3"))) static uint32_t hashSixteens(const uint8_t* text, size_t length, uint32_t h) {
     const uint32_t p4 = 33u * 33 * 33 * 33;
     const uint32_t p8 = p4 * p4;
@@ -81,7 +78,7 @@ uint32_t hashName(const char* text, uint32_t seed, uint32_t length) {
     }
     const size_t bytes = length != 0 ? length : std::strlen(text);
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (bytes >= 8 && hasMultiplyAdds()) {
+    if (bytes >= 8 && PPlatform::hasByteShuffles()) {
         return hashSixteens((const uint8_t*)text, bytes, seed);
     }
 #endif

@@ -65,6 +65,20 @@ static VRDX_VALUE_STEP uint32_t eightDigitsValue(uint64_t bytes) {
     return eightDigitValues(bytes - 0x3030303030303030ull); // little-endian: first digit lowest
 }
 
+// Eight bytes read at once: how many digits lead them, 8 when all are digits; for fewer than eight, their
+// value. The digits are the bytes below the lowest that is not one (the test's carry out of a byte only
+// reaches the bytes above it), moved to the top so that the bytes below them count as leading zeros.
+static VRDX_VALUE_STEP unsigned leadingDigits(uint64_t bytes, uint32_t* value) {
+    const uint64_t offsets = bytes ^ 0x3030303030303030ull; // 0..9 for a digit
+    const uint64_t others = ((offsets + 0x7676767676767676ull) | offsets) & 0x8080808080808080ull;
+    if (others == 0) {
+        return 8;
+    }
+    const unsigned count = (unsigned)__builtin_ctzll(others) / 8;
+    *value = count != 0 ? eightDigitValues(offsets << (64 - 8 * count)) : 0;
+    return count;
+}
+
 // Digits from at on into digits (at most 19 of them counted, leading zeros included): the byte after
 // them. False when there were more than 19.
 static bool readDigits(const char*& at, const char* last, uint64_t* digits, int32_t* count) {
@@ -215,6 +229,13 @@ static bool isBlank(char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
+// Where a run's next value starts: past at most one byte of white space and a minus sign (negative 1).
+static VRDX_VALUE_STEP const char* runValueStart(const char* from, uint32_t* negative) {
+    const char* number = from + (isBlank(*from) ? 1 : 0);
+    *negative = *number == '-' ? 1 : 0;
+    return number + *negative;
+}
+
 // Up to count values, each after its white space taken by take (the text from the value's first byte on:
 // the byte after the value, null when it has none there), each followed by one byte of white space.
 template <typename Value, typename Take>
@@ -337,9 +358,8 @@ __attribute__((target("ssse3"))) static uint64_t parseWrittenRunShuffled(const c
     uint64_t taken = 0;
     const char* from = at;
     for (; taken < count && last - from >= 18; taken++) {
-        const char* number = from + (isBlank(*from) ? 1 : 0);
-        const uint32_t negative = *number == '-' ? 1 : 0;
-        number += negative;
+        uint32_t negative;
+        const char* number = runValueStart(from, &negative);
         const __m128i bytes = _mm_loadu_si128((const __m128i*)number);
         if (!isWrittenForm(bytes)) {
             break;
@@ -405,24 +425,19 @@ static VRDX_VALUE_STEP const char* readInteger(const char* at, const char* last,
     at += at < last && (*at == '-' || *at == '+') ? 1 : 0;
     const char* digits = at;
     uint32_t number = 0;
-    // Fewer than eight digits followed by another byte, eight bytes at once: the digits are the bytes below
-    // the lowest that is not one (the test's carry out of a byte only reaches the bytes above it), moved to
-    // the top so that the bytes below them count as leading zeros.
+    // Fewer than eight digits followed by another byte, eight bytes at once.
     if (last - at >= 8) {
         uint64_t bytes;
         std::memcpy(&bytes, at, sizeof(bytes));
-        const uint64_t offsets = bytes ^ 0x3030303030303030ull; // 0..9 for a digit
-        const uint64_t others = ((offsets + 0x7676767676767676ull) | offsets) & 0x8080808080808080ull;
-        if (others != 0) {
-            const unsigned count = (unsigned)__builtin_ctzll(others) / 8;
+        const unsigned count = leadingDigits(bytes, &number);
+        if (count < 8) {
             if (count == 0) {
                 return nullptr;
             }
-            number = eightDigitValues(offsets << (64 - 8 * count));
             *value = negative ? 0u - number : number;
             return at + count;
         }
-        number = eightDigitValues(offsets); // eight digits, and the rest one at a time
+        number = eightDigitsValue(bytes); // eight digits, and the rest one at a time
         at += 8;
     }
     for (; at < last && isDigit(*at); at++) {
@@ -440,21 +455,15 @@ static uint64_t parseShortIntegerRun(const char*& at, const char* last, uint8_t*
     uint64_t taken = 0;
     const char* from = at;
     for (; taken < count && last - from >= 10; taken++) {
-        const char* number = from + (isBlank(*from) ? 1 : 0);
-        const uint32_t negative = *number == '-' ? 1 : 0;
-        number += negative;
+        uint32_t negative;
+        const char* number = runValueStart(from, &negative);
         uint64_t bytes;
         std::memcpy(&bytes, number, sizeof(bytes));
-        const uint64_t offsets = bytes ^ 0x3030303030303030ull;
-        const uint64_t others = ((offsets + 0x7676767676767676ull) | offsets) & 0x8080808080808080ull;
-        if (others == 0) {
+        uint32_t value = 0;
+        const unsigned digits = leadingDigits(bytes, &value);
+        if (digits == 0 || digits == 8 || !isBlank(number[digits])) {
             break;
         }
-        const unsigned digits = (unsigned)__builtin_ctzll(others) / 8;
-        if (digits == 0 || !isBlank(number[digits])) {
-            break;
-        }
-        const uint32_t value = eightDigitValues(offsets << (64 - 8 * digits));
         const uint32_t stored = negative != 0 ? 0u - value : value;
         std::memcpy(out + taken * sizeof(stored), &stored, sizeof(stored));
         from = number + digits + 1;

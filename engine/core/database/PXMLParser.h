@@ -107,6 +107,8 @@ private:
     bool readToken(bool inPlace = false);
     bool inPlaceStart(const uint8_t** bytes, size_t* available, size_t* start);
     bool readTokenInPlace(); // the in-place road of readToken: false, consuming nothing, when it does not apply
+    // The same from bytes, available and start as inPlaceStart gives them.
+    bool takeTokenInPlace(const uint8_t* bytes, size_t available, size_t start);
     // name="value" in place: the name, and the value as the token; false, consuming nothing, for any other
     // form.
     // bytes, available and start as inPlaceStart gives them.

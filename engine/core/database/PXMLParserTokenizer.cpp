@@ -150,9 +150,10 @@ bool PXMLParser::readTokenInPlace() {
     const uint8_t* bytes = nullptr;
     size_t available = 0;
     size_t start = 0;
-    if (!inPlaceStart(&bytes, &available, &start)) {
-        return false;
-    }
+    return inPlaceStart(&bytes, &available, &start) && takeTokenInPlace(bytes, available, start);
+}
+
+bool PXMLParser::takeTokenInPlace(const uint8_t* bytes, size_t available, size_t start) {
     const bool quoted = bytes[start] == '"';
     const size_t first = start + (quoted ? 1 : 0);
     const size_t limit = first + IN_PLACE_MAX < available ? first + IN_PLACE_MAX : available;
@@ -517,19 +518,10 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
                 continue;
             }
         }
-        // A tag's name where it lies, as readTokenInPlace would take it: up to the white space (not stored)
-        // or the "=" or ">" (stored) after it.
+        // A tag's name where it lies, as readToken takes it first (without its other checks).
         if (phase == PHASE_TAG && token != nullptr && inPlaceStart(&bytes, &available, &start) &&
             bytes[start] == '<') {
-            const size_t limit = start + IN_PLACE_MAX < available ? start + IN_PLACE_MAX : available;
-            const size_t end = start + findTokenEnd(bytes + start, limit - start, ENDS_UNQUOTED);
-            if (end != limit && bytes[end] != '"') {
-                tokenText = (const char*)bytes + start;
-                tokenLength = (uint32_t)(end - start) + (isBlank(bytes[end]) ? 0 : 1);
-                tokenQuoted = false;
-                stream->skipBuffered(end + 1);
-                haveToken = true;
-            }
+            haveToken = takeTokenInPlace(bytes, available, start);
         }
         if (!haveToken && !readToken(true)) {
             break;

@@ -55,6 +55,16 @@ std::string writeScript(const std::string& folder, const char* name, const std::
     return path;
 }
 
+// The waits through the splashes up to the title, as both scripts start.
+void addWaitsToTheTitle(std::string* script) {
+    for (int wait : {30, 270}) {
+        for (int i = 0; i < wait; i++) {
+            *script += "Animate(0.1)\n";
+        }
+        *script += "StartFrame()\n";
+    }
+}
+
 // The road's script in the folder under that name, followed by that many frames advanced and drawn.
 std::string makeRoadScript(const std::string& folder, const char* name, int drawnFrames) {
     std::string script;
@@ -69,8 +79,7 @@ std::string makeRoadScript(const std::string& folder, const char* name, int draw
         script += "\n";
     };
     // The same waits as the game-run tests' road into Level1_timed.
-    step(30, "StartFrame()");
-    step(270, "StartFrame()");
+    addWaitsToTheTitle(&script);
     step(0, "Keypress(Return)");
     step(40, "StartFrame()");
     step(0, "Keypress(Return)");
@@ -94,12 +103,7 @@ std::string makeRoadScript(const std::string& folder, const char* name, int draw
 // The road's script as far as the title (the same waits through the splashes), then the quit.
 std::string makeTitleScript(const std::string& folder, const char* name) {
     std::string script;
-    for (int wait : {30, 270}) {
-        for (int i = 0; i < wait; i++) {
-            script += "Animate(0.1)\n";
-        }
-        script += "StartFrame()\n";
-    }
+    addWaitsToTheTitle(&script);
     script += "Quit()\n";
     return writeScript(folder, name, script);
 }

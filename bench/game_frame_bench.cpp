@@ -1672,35 +1672,13 @@ public:
         }
         TakeRewritten(recorded, ranges, gl);
         MakeProgram();
-        GLint previousArray = 0, previousBuffer = 0;
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
-        glGenVertexArrays(1, &orderedArray);
-        glBindVertexArray(orderedArray);
-        glGenBuffers(1, &orderedBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, orderedBuffer);
-        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
         // Every peer program takes its attributes where the one-program peer's are.
-        glEnableVertexAttribArray((GLuint)positionAttribute);
-        glEnableVertexAttribArray((GLuint)stAttribute);
-        glVertexAttribPointer((GLuint)positionAttribute, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-        glVertexAttribPointer((GLuint)stAttribute, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                              (const void*)(3 * sizeof(float)));
+        MakeVertexArray(&orderedArray, &orderedBuffer, vertices.size() * sizeof(float), vertices.data(),
+                        GL_STATIC_DRAW);
         // The streaming buffer: the triangles of the instances rewritten each frame in the same layout, then the
         // rewritten data of the draws the peer does not take; its storage given anew and filled each frame.
         counts.streamedBytes = streamedVertices.size() * sizeof(float) + untakenBytes.size();
-        glGenVertexArrays(1, &streamedArray);
-        glBindVertexArray(streamedArray);
-        glGenBuffers(1, &streamedBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, streamedBuffer);
-        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)counts.streamedBytes, nullptr, GL_STREAM_DRAW);
-        glEnableVertexAttribArray((GLuint)positionAttribute);
-        glEnableVertexAttribArray((GLuint)stAttribute);
-        glVertexAttribPointer((GLuint)positionAttribute, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-        glVertexAttribPointer((GLuint)stAttribute, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                              (const void*)(3 * sizeof(float)));
-        glBindVertexArray((GLuint)previousArray);
-        glBindBuffer(GL_ARRAY_BUFFER, (GLuint)previousBuffer);
+        MakeVertexArray(&streamedArray, &streamedBuffer, counts.streamedBytes, nullptr, GL_STREAM_DRAW);
     }
 
     // Which of the data the recorded frame's draws read the game rewrote for that frame, for the draws the peer
@@ -2140,26 +2118,31 @@ private:
         Bench::mustSucceed(viewProjection >= 0 && positionAttribute >= 0 && stAttribute >= 0);
     }
 
-    Batch MakeBatch(const std::vector<float>& vertices, GLuint texture) {
-        MakeProgram();
-        Batch batch;
-        const GLint position = positionAttribute;
-        const GLint st = stAttribute;
+    // A vertex array over a new buffer of that many bytes (data, or none yet) of position and coordinate
+    // vertices, five floats each, at the one-program peer's attributes; GL's bindings left as they were.
+    void MakeVertexArray(GLuint* array, GLuint* buffer, size_t bytes, const void* data, GLenum usage) {
         GLint previousArray = 0, previousBuffer = 0;
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
-        glGenVertexArrays(1, &batch.vertexArray);
-        glBindVertexArray(batch.vertexArray);
-        glGenBuffers(1, &batch.buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, batch.buffer);
-        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(float)), vertices.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray((GLuint)position);
-        glEnableVertexAttribArray((GLuint)st);
-        glVertexAttribPointer((GLuint)position, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-        glVertexAttribPointer((GLuint)st, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), (const void*)(3 * sizeof(float)));
+        glGenVertexArrays(1, array);
+        glBindVertexArray(*array);
+        glGenBuffers(1, buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, *buffer);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)bytes, data, usage);
+        glEnableVertexAttribArray((GLuint)positionAttribute);
+        glEnableVertexAttribArray((GLuint)stAttribute);
+        glVertexAttribPointer((GLuint)positionAttribute, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glVertexAttribPointer((GLuint)stAttribute, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              (const void*)(3 * sizeof(float)));
         glBindVertexArray((GLuint)previousArray);
         glBindBuffer(GL_ARRAY_BUFFER, (GLuint)previousBuffer);
+    }
+
+    Batch MakeBatch(const std::vector<float>& vertices, GLuint texture) {
+        MakeProgram();
+        Batch batch;
+        MakeVertexArray(&batch.vertexArray, &batch.buffer, vertices.size() * sizeof(float), vertices.data(),
+                        GL_STATIC_DRAW);
         batch.texture = texture;
         batch.vertices = (GLsizei)(vertices.size() / 5);
         return batch;

@@ -30,7 +30,7 @@ const cControlsHelpPage::cLinePlace cControlsHelpPage::KEYBOARD_LINES[LINE_COUNT
 
 void cControlsHelpPage::Reset() {
     cUIScreen::Reset();
-    mLinesWaiting = 0;
+    mLinesWaiting = false;
     for (int32_t i = 0; i < LINE_COUNT; ++i) {
         mPadLines[i].Reset();
         mKeyboardLines[i].Reset();
@@ -48,13 +48,13 @@ void cControlsHelpPage::BuildLines(cUIText* lines, const cLinePlace* places) {
 
 void cControlsHelpPage::Init(cScreenManager* owner, uintptr_t parameter) {
     cUISlideScreen::Init(owner, parameter);
-    mLinesWaiting = 0;
+    mLinesWaiting = false;
     BuildSets();
 }
 
 void cControlsHelpPage::InitHidden(cScreenManager* owner, uintptr_t parameter) {
     cUISlideScreen::Init(owner, parameter);
-    mLinesWaiting = 1;
+    mLinesWaiting = true;
 }
 
 void cControlsHelpPage::BuildSets() {
@@ -75,8 +75,8 @@ void cControlsHelpPage::BuildSets() {
 }
 
 void cControlsHelpPage::Render() {
-    if (mLinesWaiting != 0) {
-        mLinesWaiting = 0;
+    if (mLinesWaiting) {
+        mLinesWaiting = false;
         BuildSets();
     }
     cScreenContext* context = FrontEndReach::Context(mpOwner);

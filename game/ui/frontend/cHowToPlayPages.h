@@ -67,7 +67,7 @@ private:
 
     cUIText mPadLines[LINE_COUNT];
     cUIText mKeyboardLines[LINE_COUNT];
-    uint8_t mLinesWaiting = 0;                  // set up by InitHidden: the lines are made at the first draw
+    bool mLinesWaiting = false;                 // set up by InitHidden: the lines are made at the first draw
 };
 
 // One picture of a guide page: caption text, picture file, where each sits (virtual pixels, centres).

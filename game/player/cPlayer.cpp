@@ -181,7 +181,7 @@ bool cPlayer::Spawn(int32_t column) {
         SetPosition(mSpawnPosition);
         cRenderList* renderList = mpManager->GetBinding().models.renderList;
         if (renderList != nullptr) {
-            (void)renderList->Add(mBody.GetModel()->GetNode());
+            (void)renderList->Add(mBody.GetModel()->GetSceneNode());
         }
     }
     mStrongestHit = 0.0f;
@@ -228,7 +228,7 @@ bool cPlayer::Release() {
         (void)binding->roles.effects->StopAllAttached(&mEffects);
     }
     if (mBody.HasPlacedModel() && mpManager != nullptr && mpManager->GetBinding().models.renderList != nullptr) {
-        mpManager->GetBinding().models.renderList->Remove(mBody.GetModel()->GetNode());
+        mpManager->GetBinding().models.renderList->Remove(mBody.GetModel()->GetSceneNode());
     }
     mBody.Release();
     cEntity::Release();

@@ -131,8 +131,8 @@ void cSuperZombieModel::ReleaseModels() {
         return;
     }
     cRenderList* list = mpContext != nullptr ? mpContext->renderList : nullptr;
-    if (list != nullptr && mpInstance->GetNode() != nullptr) {
-        list->Remove(mpInstance->GetNode());
+    if (list != nullptr && mpInstance->GetSceneNode() != nullptr) {
+        list->Remove(mpInstance->GetSceneNode());
     }
     mpInstance->ReleaseAnimInstances();
     if (mpContext != nullptr && mpContext->supers != nullptr) {

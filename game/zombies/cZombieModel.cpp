@@ -357,8 +357,8 @@ void cZombieModel::Move(float dt) {
 void cZombieModel::ReleaseModels() {
     cRenderList* list = mpContext != nullptr ? mpContext->renderList : nullptr;
     if (mpInstance != nullptr) {
-        if (list != nullptr && mpInstance->GetNode() != nullptr) {
-            list->Remove(mpInstance->GetNode());
+        if (list != nullptr && mpInstance->GetSceneNode() != nullptr) {
+            list->Remove(mpInstance->GetSceneNode());
         }
         mpInstance->ReleaseAnimInstances();
         cModelPool* characters = mpContext != nullptr ? mpContext->characters : nullptr;
@@ -444,8 +444,8 @@ void cZombieModel::Flash(float amount, int32_t channel) {
 
 void cZombieModel::AddToRenderList() {
     cRenderList* list = mpContext != nullptr ? mpContext->renderList : nullptr;
-    if (list != nullptr && mpInstance != nullptr && mpInstance->GetNode() != nullptr) {
-        (void)list->Add(mpInstance->GetNode());
+    if (list != nullptr && mpInstance != nullptr && mpInstance->GetSceneNode() != nullptr) {
+        (void)list->Add(mpInstance->GetSceneNode());
     }
 }
 
@@ -456,8 +456,8 @@ void cZombieModel::RemoveFromRenderList() {
     }
     // The parts hang below the body and go with it; the teleporter beam stands on its own.
     for (cModelItem* item : {static_cast<cModelItem*>(mpInstance), static_cast<cModelItem*>(mpTeleporter)}) {
-        if (item != nullptr && item->GetNode() != nullptr) {
-            list->Remove(item->GetNode());
+        if (item != nullptr && item->GetSceneNode() != nullptr) {
+            list->Remove(item->GetSceneNode());
         }
     }
 }

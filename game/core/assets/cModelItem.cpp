@@ -111,9 +111,9 @@ void cModelItem::SetTransform(const PTransform3& transform) {
 // Jobs detach their clones on the input/output thread while the main thread may walk the scene: the
 // unlinking happens under the scene's write lock.
 void cModelItem::Detach() {
-    if (mpNode != nullptr) {
-        PDatabaseWriteLock lock(mpNode->getDatabase()->getId(), false);
-        (void)mpNode->removeFromParent();
+    if (PNode* node = GetSceneNode()) {
+        PDatabaseWriteLock lock(node->getDatabase()->getId(), false);
+        (void)node->removeFromParent();
     }
 }
 
@@ -152,8 +152,9 @@ void cModelItem::ReleaseClone(cRenderList* renderList) {
 }
 
 void cModelItem::TakeOutClone(cRenderList* renderList, PArray<PShaderInstance*>* materials) {
-    PNode* node = mpNode;
+    PNode* node = GetSceneNode();
     mpNode = nullptr;
+    mpHolder = nullptr;
     mpAsset = nullptr;
     mMaterialCount = 0;
     if (node == nullptr) {

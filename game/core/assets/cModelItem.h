@@ -65,13 +65,21 @@ class cRenderList;
     GetTransform answers the node's local matrix as a 3 x 4 transform and
     SetTransform stores one there (nothing without a node).
 
+    An item's node may hang under a holder made for it (a character's
+    compile node, which hands the posing of its subtree to the workers).
+    The holder is what joins and leaves the scene: GetSceneNode answers
+    it, or the node when there is none, and Detach, the render list
+    entries of a model placed on its own and ReleaseClone take that node,
+    so that the node stays below its holder. A model hung below another
+    model's node is placed by its own node. SetNode forgets the holder.
+
     BuildMaterialList fills an empty list: the shader instance of every
     render instance of every drawing node (VISIBLERENDERNODE and the kinds
     under it) below the node, each once, in walk order, until the list is
     full; a list that holds anything already is kept.
 
-    ReleaseClone takes the node out of the render list and out of the
-    scene and deletes it with its subtree; each material of the clone in
+    ReleaseClone takes the scene node out of the render list and out of
+    the scene and deletes it with its subtree; each material of the clone in
     the scene database that nothing links to any more (the clone's own
     shader instances) goes with it: counted through the link records when
     the engine's link tracking is on and complete, otherwise by the render
@@ -91,6 +99,7 @@ class cRenderList;
 class cModelItem {
 public:
     VRDX::PNode* GetNode() const { return mpNode; }
+    VRDX::PNode* GetSceneNode() const { return mpHolder != nullptr ? mpHolder : mpNode; }
     const cAssetEntry* GetAsset() const { return mpAsset; }
     int32_t GetMaterialCount() const { return mMaterialCount; }
     int32_t GetMaterialCapacity() const { return mMaterialCapacity; }
@@ -108,7 +117,7 @@ public:
     VRDX::PTransform3 GetTransform() const;
     void SetTransform(const VRDX::PTransform3& transform);
 
-    // Takes the node from its parent (the item is parked, not drawn).
+    // Takes the scene node from its parent (the item is parked, not drawn).
     void Detach();
     void BuildMaterialList();
     // False (nothing added) when the list is full or holds the material already.
@@ -118,7 +127,12 @@ public:
     static void DeleteUnusedMaterials(VRDX::PArray<VRDX::PShaderInstance*>* materials);
 
     // For the code that fills the item: its node and asset.
-    void SetNode(VRDX::PNode* node) { mpNode = node; }
+    void SetNode(VRDX::PNode* node) {
+        mpNode = node;
+        mpHolder = nullptr;
+    }
+    // The node made to hold the item's node as its child (null: none).
+    void SetHolder(VRDX::PNode* holder) { mpHolder = holder; }
     void SetAsset(const cAssetEntry* asset) { mpAsset = asset; }
     void ClearMaterials() { mMaterialCount = 0; }
 
@@ -140,6 +154,7 @@ private:
     void SetFloat(const char* name, float value);
 
     VRDX::PNode* mpNode = nullptr;
+    VRDX::PNode* mpHolder = nullptr;
     const cAssetEntry* mpAsset = nullptr;
     VRDX::PShaderInstance** mpMaterials;
     int32_t mMaterialCapacity;

@@ -446,8 +446,8 @@ void cPlayerCharacter::TakeDeathModel() {
     place.col[3] = mpModel != nullptr ? mpModel->GetTransform().col[3] : mPosition;
     mpGrabbingHands->SetTransform(place);
     cRenderList* list = binding->models.renderList;
-    if (list != nullptr && mpGrabbingHands->GetNode() != nullptr) {
-        (void)list->Add(mpGrabbingHands->GetNode());
+    if (list != nullptr && mpGrabbingHands->GetSceneNode() != nullptr) {
+        (void)list->Add(mpGrabbingHands->GetSceneNode());
     }
     for (int32_t network = 0; network < mpGrabbingHands->GetNetworkCount(); ++network) {
         mpGrabbingHands->SyncAnimTime(1.0f, network);
@@ -465,8 +465,8 @@ void cPlayerCharacter::ReturnDeathModel() {
     mpGrabbingHands->StopAnim(HANDS_ANIM_ONCE, 0.0f);
     mpGrabbingHands->ReleaseAnimInstances();
     cRenderList* list = binding != nullptr ? binding->models.renderList : nullptr;
-    if (list != nullptr && mpGrabbingHands->GetNode() != nullptr) {
-        list->Remove(mpGrabbingHands->GetNode());
+    if (list != nullptr && mpGrabbingHands->GetSceneNode() != nullptr) {
+        list->Remove(mpGrabbingHands->GetSceneNode());
     }
     if (hands != nullptr) {
         (void)hands->Push(mpGrabbingHands);

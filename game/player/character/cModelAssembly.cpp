@@ -164,6 +164,9 @@ bool cModelInstance::AssembleLocked(PDatabase* scene, PDatabase* asset, const cC
     local.setCol(3, PVector4(0.0f, 0.0f, 0.0f, 1.0f));
     root->setLocalMatrix(local);
     SetNode(root);
+    if (compile != nullptr && root->getParent() == compile) {
+        SetHolder(compile);
+    }
     mpCompileNode = compile;
 
     mpHead = CloneOf(cloner, head);

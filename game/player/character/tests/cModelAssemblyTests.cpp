@@ -119,6 +119,34 @@ TEST_F(cModelAssemblyTest, TheCloneHasOnlyTheChosenPartsAndTheAssetStaysWhole) {
     EXPECT_FLOAT_EQ(model.GetNaturalSpeed(1), 3.0f);
 }
 
+// A character joins and leaves the scene through its compile node, which keeps the root below it throughout:
+// parked as its pool parks it, placed by the render list, taken out again. The workers then pose its skins.
+TEST_F(cModelAssemblyTest, TheCompileNodeCarriesTheRootIntoAndOutOfTheScene) {
+    const cAssetEntry row = MakeAsset("ZOMBIES", SIBLINGS);
+    cModelInstance model;
+    ASSERT_TRUE(Assemble(&model, &row, "0 29 walk 1.5", 0, 0));
+    PNode* root = model.GetNode();
+    PCompileNode* compile = model.GetCompileNode();
+    ASSERT_NE(compile, nullptr);
+    EXPECT_EQ(model.GetSceneNode(), compile);
+
+    model.Detach();
+    EXPECT_EQ(compile->getParent(), nullptr);
+    EXPECT_EQ(root->getParent(), compile);
+
+    ASSERT_GE(renderList.Add(model.GetSceneNode()), 0);
+    renderList.Flush();
+    EXPECT_EQ(compile->getParent(), sceneRoot);
+    EXPECT_EQ(root->getParent(), compile);
+    ASSERT_EQ(compile->compile(), PE_NO_ERROR);
+    EXPECT_EQ(compile->getEntryNode(1), root);
+    EXPECT_GT(compile->getRenderableCount(), 0u);     // the skins, posed by the compile node's jobs
+
+    renderList.Remove(model.GetSceneNode());
+    EXPECT_EQ(compile->getParent(), nullptr);
+    EXPECT_EQ(root->getParent(), compile);
+}
+
 TEST_F(cModelAssemblyTest, ClipTablesTakeEveryLineAndEmptyClipsHaveNoSpeed) {
     const cAssetEntry row = MakeAsset("ZOMBIES", SIBLINGS);
     cModelInstance model;

@@ -273,8 +273,10 @@ uintptr_t PRenderNode::visitVisible(uintptr_t argument, PVisibleTraversal* trave
     return PVisibleRenderNode::visitVisible(argument, traversal);
 }
 
+// A disabled node is dropped before its bounds test: the answer is the same, and its in-view flag stays clear as
+// the compile job left it (nothing reads it, as the node is not replayed).
 bool PRenderNode::visitDeferred(PVisibleTraversal* traversal) {
-    return testInView(traversal) && PVisibleRenderNode::visitDeferred(traversal);
+    return isEnabled() && testInView(traversal) && PVisibleRenderNode::visitDeferred(traversal);
 }
 
 uintptr_t PRenderNode::renderVisible(uintptr_t argument, PVisibleTraversal* traversal) {

@@ -293,10 +293,23 @@ static VRDX_VALUE_STEP bool parseWrittenFloatSpaced(const char* at, bool negativ
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The powers of ten roundDecimal multiplies by, from 10^-22 to 10^22, in one table.
-static const double SCALES[] = {
+static constexpr double SCALES[] = {
     1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
     1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,
     1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+
+// The same powers by a written exponent's two digits w and its sign: 10^(w - 9) at w, 10^(-w - 9) at 100 + w;
+// zero where the power lies outside SCALES, so that the product is refused as below the float range.
+struct WrittenScales {
+    double of[200] = {};
+    constexpr WrittenScales() {
+        for (int w = 0; w < 100; w++) {
+            of[w] = 13 + w <= 44 ? SCALES[13 + w] : 0.0;
+            of[100 + w] = 13 - w >= 0 ? SCALES[13 - w] : 0.0;
+        }
+    }
+};
+static constexpr WrittenScales WRITTEN_SCALES;
 
 // Whether the sixteen bytes are the writer's form d.ddddddddde(+|-)dd followed by a space.
 static VRDX_VALUE_STEP bool isWrittenForm(__m128i bytes) {
@@ -392,18 +405,24 @@ __attribute__((target("ssse3"))) static uint64_t parseWrittenRunShuffled(const c
 // sign and the form with its space). The number taken; at moves past them.
 __attribute__((target("avx2"))) static uint64_t parseWrittenRunWide(const char*& at, const char* last,
                                                                     uint8_t* out, uint64_t count) {
-    const __m256i zero = _mm256_set1_epi8('0');
     const __m256i nine = _mm256_set1_epi8(9);
     const __m256i fold = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0));
     const __m256i plusMarks =
         _mm256_broadcastsi128_si256(_mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0, ' '));
     const __m256i minusMarks =
         _mm256_broadcastsi128_si256(_mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '-', 0, 0, ' '));
+    // The exponent's sign taken as 0 ('+') or 2 ('-'), the other bytes as digits.
+    const __m256i zero =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8('0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '+',
+                                                  '0', '0', '0'));
+    // The exponent's digits and sign, then the mantissa's digits as parseWrittenRunShuffled gathers them;
+    // the first four summed into the exponent's place in WRITTEN_SCALES, the rest as there.
     const __m256i gather =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10));
-    const __m256i pairs = _mm256_set1_epi16(1 << 8 | 10);
-    const __m256i fours = _mm256_broadcastsi128_si256(_mm_setr_epi16(0, 1, 100, 1, 100, 1, 100, 1));
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(13, 14, 12, -1, -1, -1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10));
+    const __m256i pairs = _mm256_broadcastsi128_si256(_mm_setr_epi8(10, 1, 50, 0, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
+    const __m256i fours = _mm256_broadcastsi128_si256(_mm_setr_epi16(1, 1, 100, 1, 100, 1, 100, 1));
     const __m256i eights = _mm256_broadcastsi128_si256(_mm_setr_epi16(0, 1, 10000, 1, 0, 1, 10000, 1));
+    const __m256i places = _mm256_broadcastsi128_si256(_mm_setr_epi16(1, 0, 0, 0, 1, 0, 0, 0));
     const __m256i exponentBits = _mm256_set1_epi64x(0x4330000000000000ll); // 2^52's
     const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
     const __m256i lowBits = _mm256_set1_epi64x(0x3810000000000000ll);      // (double)FLT_MIN's
@@ -443,23 +462,17 @@ __attribute__((target("avx2"))) static uint64_t parseWrittenRunWide(const char*&
         if (shaped != 0xFFFFFFFFu) {
             break;
         }
-        // Per 128-bit half, the first row's 0, d0d2, d3..d6, d7..d10 and then the second's, as 16-bit
-        // numbers; summed in eights, d0d2 and d3..d10 of each value, in order.
-        const __m256i halves = _mm256_madd_epi16(_mm256_packs_epi32(summed[0], summed[1]), eights);
+        // Per 128-bit half, the first row's place in WRITTEN_SCALES, d0d2, d3..d6, d7..d10 and then the
+        // second's, as 16-bit numbers; summed in eights, d0d2 and d3..d10 of each value, in order.
+        const __m256i packed = _mm256_packs_epi32(summed[0], summed[1]);
+        const __m256i halves = _mm256_madd_epi16(packed, eights);
         const __m256i mantissas =
             _mm256_add_epi64(_mm256_mul_epu32(halves, _mm256_set1_epi64x(100000000)), _mm256_srli_epi64(halves, 32));
         const __m256d exact =
             _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(mantissas, exponentBits)), twoTo52);
-        uint32_t scales[4];
-        for (int i = 0; i < 4; i++) {
-            const uint32_t written = (uint32_t)(number[i][13] - '0') * 10 + (uint32_t)(number[i][14] - '0');
-            scales[i] = number[i][12] == '-' ? 13 - written : 13 + written;
-        }
-        if ((scales[0] > 44) | (scales[1] > 44) | (scales[2] > 44) | (scales[3] > 44)) {
-            break;
-        }
+        // Each value's place in WRITTEN_SCALES, as a 64-bit number in its lane.
         const __m256d wide = _mm256_mul_pd(
-            exact, _mm256_setr_pd(SCALES[scales[0]], SCALES[scales[1]], SCALES[scales[2]], SCALES[scales[3]]));
+            exact, _mm256_i64gather_pd(WRITTEN_SCALES.of, _mm256_madd_epi16(packed, places), sizeof(double)));
         // The doubles are positive, so their bits compare as signed numbers.
         const __m256i bits = _mm256_castpd_si256(wide);
         const __m256i fromHalfway = _mm256_sub_epi64(_mm256_and_si256(bits, droppedMask), nearHalfway);

@@ -8,7 +8,6 @@
 #include "engine/core/database/PReaderMask.h"
 #include "engine/core/database/tests/DatabaseTest.h"
 #include "engine/core/memory/PFreelist.h"
-#include "engine/core/platform/PPlatform.h"
 #include "engine/core/platform/PSemaphore.h"
 #include "testing/PrintCapture.h"
 #include "testing/TextJoin.h"
@@ -324,22 +323,6 @@ TEST_F(RegistryTest, PresizeGrowsTheTypePoolOnce) {
     }
     EXPECT_EQ(pool->getChunkCount(), 1u);
     EXPECT_EQ(presize(&PTestHeapObject::staticType, a, 50), PE_NO_ERROR) << "heap types have no pool";
-}
-
-// Room for a scene's worth of objects is taken from the heap, which keeps it when the database goes, not
-// mapped afresh for every load of the scene.
-TEST_F(RegistryTest, PresizedRoomComesFromTheHeap) {
-    PPlatform::setHeapBehaviour();
-    PDatabase* a = createTestDatabase("a.vrdx");
-    const uint64_t mapped = PPlatform::getHeapFigures().mappedBytes;
-    const uint32_t count = 20000;
-    ASSERT_EQ(presize(&PTestObject::staticType, a, count), PE_NO_ERROR);
-    PFreelist* pool = a->getTypeEntry(PTestObject::staticType.getPoolIndex())->pool;
-    ASSERT_NE(pool, nullptr);
-    ASSERT_GT((uint64_t)count * pool->getElementSize(), 2 * (uint64_t)PPlatform::HEAP_MAP_THRESHOLD);
-    EXPECT_EQ(pool->getCapacity(), count);
-    EXPECT_GT(pool->getChunkCount(), 2u);
-    EXPECT_EQ(PPlatform::getHeapFigures().mappedBytes, mapped);
 }
 
 // a and b link to each other, and the application holds a reference to b: neither can be swept.

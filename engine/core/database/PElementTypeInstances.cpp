@@ -3,7 +3,6 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/platform/PMemory.h"
-#include "engine/core/platform/PPlatform.h"
 
 namespace VRDX {
 
@@ -33,28 +32,12 @@ PObject* createInstance(PElementType* type, PDatabase* database, const char* id,
     return object;
 }
 
-// Presized room comes in chunks below the heap's map threshold: a block of that size or more is mapped on
-// its own and handed back to the system when freed, so a database deleted and loaded again would fault
-// every page of its objects in afresh; chunks from the heap are kept by it and taken again.
-static constexpr size_t PRESIZE_CHUNK_BYTES = (size_t)PPlatform::HEAP_MAP_THRESHOLD / 2;
-
 PResult presize(PElementType* type, PDatabase* database, uint32_t count) {
     if (type->getInstanceSize() == 0) {
         return PE_NO_ERROR;
     }
     PFreelist* pool = poolOf(type, database);
-    if (pool == nullptr) {
-        return PE_OUT_OF_MEMORY;
-    }
-    const uint32_t chunk = (uint32_t)umax(PRESIZE_CHUNK_BYTES / pool->getElementSize(), (size_t)1);
-    for (uint32_t left = count; left != 0;) {
-        const uint32_t grown = umin(left, chunk);
-        if (!pool->grow(grown)) {
-            return PE_OUT_OF_MEMORY;
-        }
-        left -= grown;
-    }
-    return PE_NO_ERROR;
+    return pool != nullptr && pool->grow(count) ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
 }
 
 } // namespace VRDX

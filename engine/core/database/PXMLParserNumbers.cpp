@@ -406,27 +406,28 @@ __attribute__((target("ssse3"))) static uint64_t parseWrittenRunShuffled(const c
 __attribute__((target("avx2"))) static uint64_t parseWrittenRunWide(const char*& at, const char* last,
                                                                     uint8_t* out, uint64_t count) {
     const __m256i nine = _mm256_set1_epi8(9);
-    const __m256i fold = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0));
+    const __m256i fold =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0));
     const __m256i plusMarks =
         _mm256_broadcastsi128_si256(_mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0, ' '));
     const __m256i minusMarks =
         _mm256_broadcastsi128_si256(_mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '-', 0, 0, ' '));
     // The exponent's sign taken as 0 ('+') or 2 ('-'), the other bytes as digits.
-    const __m256i zero =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8('0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '+',
-                                                  '0', '0', '0'));
+    const __m256i zero = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8('0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '+', '0', '0', '0'));
     // The exponent's digits and sign, then the mantissa's digits as parseWrittenRunShuffled gathers them;
     // the first four summed into the exponent's place in WRITTEN_SCALES, the rest as there.
     const __m256i gather =
         _mm256_broadcastsi128_si256(_mm_setr_epi8(13, 14, 12, -1, -1, -1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10));
-    const __m256i pairs = _mm256_broadcastsi128_si256(_mm_setr_epi8(10, 1, 50, 0, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
+    const __m256i pairs =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(10, 1, 50, 0, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
     const __m256i fours = _mm256_broadcastsi128_si256(_mm_setr_epi16(1, 1, 100, 1, 100, 1, 100, 1));
     const __m256i eights = _mm256_broadcastsi128_si256(_mm_setr_epi16(0, 1, 10000, 1, 0, 1, 10000, 1));
     const __m256i places = _mm256_broadcastsi128_si256(_mm_setr_epi16(1, 0, 0, 0, 1, 0, 0, 0));
     const __m256i exponentBits = _mm256_set1_epi64x(0x4330000000000000ll); // 2^52's
     const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
-    const __m256i lowBits = _mm256_set1_epi64x(0x3810000000000000ll);      // (double)FLT_MIN's
-    const __m256i highBits = _mm256_set1_epi64x(0x47EFFFFFE0000000ll);    // (double)FLT_MAX's
+    const __m256i lowBits = _mm256_set1_epi64x(0x3810000000000000ll);  // (double)FLT_MIN's
+    const __m256i highBits = _mm256_set1_epi64x(0x47EFFFFFE0000000ll); // (double)FLT_MAX's
     const __m256i droppedMask = _mm256_set1_epi64x(((int64_t)1 << 29) - 1);
     const __m256i nearHalfway = _mm256_set1_epi64x(((int64_t)1 << 28) - 4);
     const __m256i justPast = _mm256_set1_epi64x(9);
@@ -457,7 +458,8 @@ __attribute__((target("avx2"))) static uint64_t parseWrittenRunWide(const char*&
             const uint32_t marks = (uint32_t)_mm256_movemask_epi8(
                 _mm256_or_si256(_mm256_cmpeq_epi8(folded, plusMarks), _mm256_cmpeq_epi8(folded, minusMarks)));
             shaped &= (digits & DIGIT_PLACES) | (marks & MARK_PLACES);
-            summed[i] = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(offsets, gather), pairs), fours);
+            summed[i] =
+                _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(offsets, gather), pairs), fours);
         }
         if (shaped != 0xFFFFFFFFu) {
             break;
@@ -466,8 +468,8 @@ __attribute__((target("avx2"))) static uint64_t parseWrittenRunWide(const char*&
         // second's, as 16-bit numbers; summed in eights, d0d2 and d3..d10 of each value, in order.
         const __m256i packed = _mm256_packs_epi32(summed[0], summed[1]);
         const __m256i halves = _mm256_madd_epi16(packed, eights);
-        const __m256i mantissas =
-            _mm256_add_epi64(_mm256_mul_epu32(halves, _mm256_set1_epi64x(100000000)), _mm256_srli_epi64(halves, 32));
+        const __m256i mantissas = _mm256_add_epi64(_mm256_mul_epu32(halves, _mm256_set1_epi64x(100000000)),
+                                                   _mm256_srli_epi64(halves, 32));
         const __m256d exact =
             _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(mantissas, exponentBits)), twoTo52);
         // Each value's place in WRITTEN_SCALES, as a 64-bit number in its lane.
@@ -478,13 +480,13 @@ __attribute__((target("avx2"))) static uint64_t parseWrittenRunWide(const char*&
         const __m256i fromHalfway = _mm256_sub_epi64(_mm256_and_si256(bits, droppedMask), nearHalfway);
         const __m256i refused = _mm256_or_si256(
             _mm256_or_si256(_mm256_cmpgt_epi64(lowBits, bits), _mm256_cmpgt_epi64(bits, highBits)),
-            _mm256_and_si256(_mm256_cmpgt_epi64(justPast, fromHalfway), _mm256_cmpgt_epi64(fromHalfway, minusOne)));
+            _mm256_and_si256(_mm256_cmpgt_epi64(justPast, fromHalfway),
+                             _mm256_cmpgt_epi64(fromHalfway, minusOne)));
         if (!_mm256_testz_si256(refused, refused)) {
             break;
         }
-        const __m128i signs = _mm_slli_epi32(_mm_setr_epi32((int)negative[0], (int)negative[1], (int)negative[2],
-                                                            (int)negative[3]),
-                                             31);
+        const __m128i signs = _mm_slli_epi32(
+            _mm_setr_epi32((int)negative[0], (int)negative[1], (int)negative[2], (int)negative[3]), 31);
         _mm_storeu_si128((__m128i*)(out + taken * sizeof(float)),
                          _mm_or_si128(_mm_castps_si128(_mm256_cvtpd_ps(wide)), signs));
         from = number[3] + 16;

@@ -152,7 +152,8 @@ void PDatabase::readDatabaseElement(PParser* parser) {
 
 // A TYPEINFO element grows the type's instance pool by its count at once, within what is left of the
 // load's budget and never past mostObjects in all; presized counts the objects made room for (the id index
-// takes them too, so it is bounded as well). A negative count is no count a file can have.
+// and the list of objects waiting for the name tree take them too, so they are bounded as well). A negative
+// count is no count a file can have.
 static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t* budget, uint64_t mostObjects,
                                    uint32_t* presized) {
     const char* typeName = nullptr;
@@ -215,8 +216,10 @@ PResult PDatabase::readObjects(PParser* parser) {
         PObject* object = nullptr;
         if (type == &typeInfoType) {
             result = presizeFromTypeInfo(parser, this, &budget, mostObjects, &presized);
-            // Growing the index as the objects come would move every entry again at each doubling.
+            // Growing the index and the list of objects waiting for the name tree as the objects come would
+            // move every entry again at each doubling.
             (void)nameIndex.reserve(nameIndex.getCount() + presized);
+            (void)unorderedNames.reserve(unorderedNames.size() + presized);
         } else {
             result = loadObject(parser, &object);
         }

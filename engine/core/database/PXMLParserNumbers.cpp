@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace VRDX {
@@ -293,10 +293,23 @@ static VRDX_VALUE_STEP bool parseWrittenFloatSpaced(const char* at, bool negativ
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The powers of ten roundDecimal multiplies by, from 10^-22 to 10^22, in one table.
-static const double SCALES[] = {
+static constexpr double SCALES[] = {
     1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
     1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,
     1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+
+// The same powers by a written exponent's two digits w and its sign: 10^(w - 9) at w, 10^(-w - 9) at 100 + w;
+// zero where the power lies outside SCALES, so that the product is refused as below the float range.
+struct WrittenScales {
+    double of[200] = {};
+    constexpr WrittenScales() {
+        for (int w = 0; w < 100; w++) {
+            of[w] = 13 + w <= 44 ? SCALES[13 + w] : 0.0;
+            of[100 + w] = 13 - w >= 0 ? SCALES[13 - w] : 0.0;
+        }
+    }
+};
+static constexpr WrittenScales WRITTEN_SCALES;
 
 // Whether the sixteen bytes are the writer's form d.ddddddddde(+|-)dd followed by a space.
 static VRDX_VALUE_STEP bool isWrittenForm(__m128i bytes) {
@@ -381,6 +394,125 @@ __attribute__((target("ssse3"))) static uint64_t parseWrittenRunShuffled(const c
     at = from;
     return taken;
 }
+
+// The same four values a step where the processor has AVX2: two values to a 256-bit row, the first and
+// third in one, the second and fourth in the other, so that packing the two rows' sums of fours leaves the
+// four mantissas in order as 64-bit numbers (below 2^34, so each is made a double exactly by putting it in
+// the mantissa of 2^52 and taking 2^52 away). The powers of ten, the multiplications, the checks of
+// roundWritten and the narrowing to floats are done for the four at once, with the same roundings. A step
+// takes all four or none: it stops before a group with any value of another form or one roundWritten would
+// refuse, where fewer than four are wanted and where fewer than 72 bytes are left (four times a blank, a
+// sign and the form with its space). The number taken; at moves past them.
+__attribute__((target("avx2"))) static uint64_t parseWrittenRunWide(const char*& at, const char* last,
+                                                                    uint8_t* out, uint64_t count) {
+    const __m256i nine = _mm256_set1_epi8(9);
+    const __m256i fold =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0));
+    const __m256i plusMarks =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0, ' '));
+    const __m256i minusMarks =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '-', 0, 0, ' '));
+    // The exponent's sign taken as 0 ('+') or 2 ('-'), the other bytes as digits.
+    const __m256i zero = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8('0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '+', '0', '0', '0'));
+    // The exponent's digits and sign, then the mantissa's digits as parseWrittenRunShuffled gathers them;
+    // the first four summed into the exponent's place in WRITTEN_SCALES, the rest as there.
+    const __m256i gather =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(13, 14, 12, -1, -1, -1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10));
+    const __m256i pairs =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(10, 1, 50, 0, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
+    const __m256i fours = _mm256_broadcastsi128_si256(_mm_setr_epi16(1, 1, 100, 1, 100, 1, 100, 1));
+    const __m256i eights = _mm256_broadcastsi128_si256(_mm_setr_epi16(0, 1, 10000, 1, 0, 1, 10000, 1));
+    const __m256i places = _mm256_broadcastsi128_si256(_mm_setr_epi16(1, 0, 0, 0, 1, 0, 0, 0));
+    const __m256i exponentBits = _mm256_set1_epi64x(0x4330000000000000ll); // 2^52's
+    const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
+    const __m256i lowBits = _mm256_set1_epi64x(0x3810000000000000ll);  // (double)FLT_MIN's
+    const __m256i highBits = _mm256_set1_epi64x(0x47EFFFFFE0000000ll); // (double)FLT_MAX's
+    const __m256i droppedMask = _mm256_set1_epi64x(((int64_t)1 << 29) - 1);
+    const __m256i nearHalfway = _mm256_set1_epi64x(((int64_t)1 << 28) - 4);
+    const __m256i justPast = _mm256_set1_epi64x(9);
+    const __m256i minusOne = _mm256_set1_epi64x(-1);
+    constexpr uint32_t DIGIT_PLACES = 0x67FD67FDu; // as isWrittenForm's, in both halves
+    constexpr uint32_t MARK_PLACES = 0x98029802u;
+    uint64_t taken = 0;
+    const char* from = at;
+    for (; count - taken >= 4 && last - from >= 72; taken += 4) {
+        uint32_t negative[4];
+        const char* number[4];
+        number[0] = runValueStart(from, &negative[0]);
+        number[1] = runValueStart(number[0] + 16, &negative[1]);
+        number[2] = runValueStart(number[1] + 16, &negative[2]);
+        number[3] = runValueStart(number[2] + 16, &negative[3]);
+        const __m256i rows[2] = {
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)number[0])),
+                                    _mm_loadu_si128((const __m128i*)number[2]), 1),
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)number[1])),
+                                    _mm_loadu_si128((const __m128i*)number[3]), 1)};
+        __m256i summed[2];
+        uint32_t shaped = 0xFFFFFFFFu;
+        for (int i = 0; i < 2; i++) {
+            const __m256i offsets = _mm256_sub_epi8(rows[i], zero);
+            const uint32_t digits =
+                (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(offsets, nine), offsets));
+            const __m256i folded = _mm256_or_si256(rows[i], fold);
+            const uint32_t marks = (uint32_t)_mm256_movemask_epi8(
+                _mm256_or_si256(_mm256_cmpeq_epi8(folded, plusMarks), _mm256_cmpeq_epi8(folded, minusMarks)));
+            shaped &= (digits & DIGIT_PLACES) | (marks & MARK_PLACES);
+            summed[i] =
+                _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(offsets, gather), pairs), fours);
+        }
+        if (shaped != 0xFFFFFFFFu) {
+            break;
+        }
+        // Per 128-bit half, the first row's place in WRITTEN_SCALES, d0d2, d3..d6, d7..d10 and then the
+        // second's, as 16-bit numbers; summed in eights, d0d2 and d3..d10 of each value, in order.
+        const __m256i packed = _mm256_packs_epi32(summed[0], summed[1]);
+        const __m256i halves = _mm256_madd_epi16(packed, eights);
+        const __m256i mantissas = _mm256_add_epi64(_mm256_mul_epu32(halves, _mm256_set1_epi64x(100000000)),
+                                                   _mm256_srli_epi64(halves, 32));
+        const __m256d exact =
+            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(mantissas, exponentBits)), twoTo52);
+        // Each value's place in WRITTEN_SCALES, as a 64-bit number in its lane.
+        const __m256d wide = _mm256_mul_pd(
+            exact, _mm256_i64gather_pd(WRITTEN_SCALES.of, _mm256_madd_epi16(packed, places), sizeof(double)));
+        // The doubles are positive, so their bits compare as signed numbers.
+        const __m256i bits = _mm256_castpd_si256(wide);
+        const __m256i fromHalfway = _mm256_sub_epi64(_mm256_and_si256(bits, droppedMask), nearHalfway);
+        const __m256i refused = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi64(lowBits, bits), _mm256_cmpgt_epi64(bits, highBits)),
+            _mm256_and_si256(_mm256_cmpgt_epi64(justPast, fromHalfway),
+                             _mm256_cmpgt_epi64(fromHalfway, minusOne)));
+        if (!_mm256_testz_si256(refused, refused)) {
+            break;
+        }
+        const __m128i signs = _mm_slli_epi32(
+            _mm_setr_epi32((int)negative[0], (int)negative[1], (int)negative[2], (int)negative[3]), 31);
+        _mm_storeu_si128((__m128i*)(out + taken * sizeof(float)),
+                         _mm_or_si128(_mm_castps_si128(_mm256_cvtpd_ps(wide)), signs));
+        from = number[3] + 16;
+    }
+    at = from;
+    return taken;
+}
+
+// The writer's values by the steps above: four at once where the processor has AVX2, one at a time for
+// the group where the wide steps stop. Stops where the steps of one value stop.
+__attribute__((target("ssse3"))) static uint64_t parseWrittenRun(const char*& at, const char* last,
+                                                                 uint8_t* out, uint64_t count) {
+    uint64_t taken = 0;
+    if (PPlatform::hasWideIntegers()) {
+        for (;;) {
+            taken += parseWrittenRunWide(at, last, out + taken * sizeof(float), count - taken);
+            const uint64_t group = count - taken < 4 ? count - taken : 4;
+            const uint64_t single = parseWrittenRunShuffled(at, last, out + taken * sizeof(float), group);
+            taken += single;
+            if (single < 4) {
+                return taken;
+            }
+        }
+    }
+    return parseWrittenRunShuffled(at, last, out, count);
+}
 #endif
 
 uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count,
@@ -390,7 +522,7 @@ uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint
     for (; taken < count; taken++) {
 #if defined(__x86_64__) && defined(__GNUC__)
         if (PPlatform::hasByteShuffles()) {
-            taken += parseWrittenRunShuffled(at, last, out + taken * sizeof(float), count - taken);
+            taken += parseWrittenRun(at, last, out + taken * sizeof(float), count - taken);
         }
         if (taken == count) {
             break;

@@ -46,6 +46,11 @@ public:
         static const bool supported = __builtin_cpu_supports("ssse3");
         return supported;
     }
+    // Whether it has AVX2's 256-bit integer operations, asked once, as hasByteShuffles.
+    static bool hasWideIntegers() {
+        static const bool supported = __builtin_cpu_supports("avx2");
+        return supported;
+    }
 #endif
     static uint64_t getResidentBytes();         // this process's resident memory now; 0 when unknown
     static PHeapFigures getHeapFigures();       // the C runtime heap now

@@ -264,6 +264,7 @@ TEST_F(XMLReaderTest, OddValuesInsideLongRuns) {
         {"float zero", DATA_TYPE_FLOAT, " 0.000000000e+00", 0x00000000, PE_NO_ERROR},
         {"float minus zero", DATA_TYPE_FLOAT, " -0.000000000e+00", 0x80000000, PE_NO_ERROR},
         {"float far out of the powers", DATA_TYPE_FLOAT, " 1.000000000e-38", 0x006CE3EE, PE_NO_ERROR},
+        {"float on a halfway point", DATA_TYPE_FLOAT, " 1.677721700e+07", 0x4B800000, PE_NO_ERROR},
         {"float in another form", DATA_TYPE_FLOAT, " 2.5", 0x40200000, PE_NO_ERROR},
         {"float with an upper-case mark", DATA_TYPE_FLOAT, " 2.500000000E+00", 0x40200000, PE_NO_ERROR},
         {"float with a byte after it", DATA_TYPE_FLOAT, " 2.500000000e+00x", 0, PE_CORRUPT_DATA},
@@ -286,31 +287,35 @@ TEST_F(XMLReaderTest, OddValuesInsideLongRuns) {
         {"integer sign alone", DATA_TYPE_UINT, " -", 0, PE_CORRUPT_DATA},
         {"integer with two signs", DATA_TYPE_UINT, " --1", 0, PE_CORRUPT_DATA},
     };
+    // The odd value at each of the four places of a group the run readers may take at once.
     for (const auto& c : cases) {
-        const bool floats = c.type == DATA_TYPE_FLOAT;
-        const std::string value = floats ? "-1.250000000e+01 " : "-65535 ";
-        const uint32_t valueBits = floats ? 0xC1480000 : 0u - 65535u;
-        std::string text = "<TESTDATAVALUES >\n";
-        for (uint32_t i = 0; i < 20; i++) {
-            text += value + (i % 8 == 7 ? "\n" : "");
-        }
-        std::string oddText = c.text;
-        oddText.erase(0, oddText[0] == ' ' ? 1 : 0); // the values before it end in a blank
-        text += oddText + " ";
-        for (uint32_t i = 0; i < 20; i++) {
-            text += value;
-        }
-        text += "\n</TESTDATAVALUES>\n";
-        MemoryStream stream(text);
-        PXMLParser reader(&stream, nullptr);
-        ASSERT_TRUE(reader.nextElement(true)) << c.what;
-        std::vector<uint32_t> out(41, 0xAAAAAAAA);
-        ASSERT_EQ(reader.readValues(getDataTypeInfo(c.type), out.data(), 41), c.expected) << c.what;
-        if (c.expected != PE_NO_ERROR) {
-            continue;
-        }
-        for (uint32_t i = 0; i < 41; i++) {
-            EXPECT_EQ(out[i], i == 20 ? c.bits : valueBits) << c.what << ": value " << i;
+        for (uint32_t before = 20; before < 24; before++) {
+            const bool floats = c.type == DATA_TYPE_FLOAT;
+            const std::string value = floats ? "-1.250000000e+01 " : "-65535 ";
+            const uint32_t valueBits = floats ? 0xC1480000 : 0u - 65535u;
+            std::string text = "<TESTDATAVALUES >\n";
+            for (uint32_t i = 0; i < before; i++) {
+                text += value + (i % 8 == 7 ? "\n" : "");
+            }
+            std::string oddText = c.text;
+            oddText.erase(0, oddText[0] == ' ' ? 1 : 0); // the values before it end in a blank
+            text += oddText + " ";
+            for (uint32_t i = before + 1; i < 41; i++) {
+                text += value;
+            }
+            text += "\n</TESTDATAVALUES>\n";
+            MemoryStream stream(text);
+            PXMLParser reader(&stream, nullptr);
+            ASSERT_TRUE(reader.nextElement(true)) << c.what;
+            std::vector<uint32_t> out(41, 0xAAAAAAAA);
+            ASSERT_EQ(reader.readValues(getDataTypeInfo(c.type), out.data(), 41), c.expected)
+                << c.what << " after " << before;
+            if (c.expected != PE_NO_ERROR) {
+                continue;
+            }
+            for (uint32_t i = 0; i < 41; i++) {
+                EXPECT_EQ(out[i], i == before ? c.bits : valueBits) << c.what << ": value " << i;
+            }
         }
     }
 }

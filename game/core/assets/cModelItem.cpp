@@ -1,6 +1,9 @@
 #include "game/core/assets/cModelItem.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/animation/PAnimationController.h"
 #include "engine/animation/PAnimationNetworkInstance.h"
@@ -246,24 +249,32 @@ void cModelItem::DeleteUnusedMaterials(PArray<PShaderInstance*>* materials) {
     // instance left in its database uses belonged to the released clones alone. Kept, its links (shader
     // group, textures) would leave the asset's database referenced, and the asset could never be unloaded.
     // One walk of a database's render instances serves every clone released into the list: a material found
-    // in use is struck from the list (kept), those left are deleted.
+    // in use is struck from the list (kept), those left are deleted. The walk looks each render instance's
+    // material up among the list's by address (the list's entries of the database, sorted), striking the
+    // first entry of it still in the list, as a scan of the list in its order would.
     PArray<PShaderInstance*>& list = *materials;
+    std::vector<std::pair<const PShaderInstance*, size_t>> sorted;
     for (size_t first = 0; first < list.size(); ++first) {
         if (list[first] == nullptr) {
             continue;                           // kept, or its database walked already
         }
         PDatabase* scene = list[first]->getDatabase();
         PDatabaseWriteLock lock(scene->getId(), false);
-        size_t left = 0;
+        sorted.clear();
         for (size_t i = first; i < list.size(); ++i) {
-            left += list[i] != nullptr && list[i]->getDatabase() == scene ? 1 : 0;
+            if (list[i] != nullptr && list[i]->getDatabase() == scene) {
+                sorted.emplace_back(list[i], i);
+            }
         }
+        std::sort(sorted.begin(), sorted.end());
+        size_t left = sorted.size();
         for (PDatabase::TypeIterator it(scene, &PRenderInstance::staticType); it.get() != nullptr && left > 0;
              it.next()) {
             const PShaderInstance* used = static_cast<PRenderInstance*>(it.get())->getShaderInstance();
-            for (size_t i = first; i < list.size(); ++i) {
-                if (list[i] != nullptr && list[i] == used && list[i]->getDatabase() == scene) {
-                    list[i] = nullptr;
+            for (auto entry = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(used, (size_t)0));
+                 entry != sorted.end() && entry->first == used; ++entry) {
+                if (list[entry->second] != nullptr) {
+                    list[entry->second] = nullptr;
                     --left;
                     break;
                 }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "framework/src/FWWindow.h"
 #include "platform/input/PInputSnapshot.h"
@@ -58,6 +59,7 @@ FWInputChannel* FWInputDevice::addChannel(int32_t id) {
             channels[slot]->device = this;
             channels[slot]->slot = slot;
             channels[slot]->id = id;
+            channelEnd = slot + 1 > channelEnd ? slot + 1 : channelEnd;
             return channels[slot].get();
         }
     }
@@ -74,21 +76,11 @@ bool FWInputDevice::removeChannel(FWInputChannel* channel) {
 }
 
 void FWInputDevice::updateChannels() {
-    for (std::unique_ptr<FWInputChannel>& channel : channels) {
-        if (channel != nullptr) {
-            channel->update();
+    for (int32_t slot = 0; slot < channelEnd; slot++) {
+        if (channels[slot] != nullptr) {
+            channels[slot]->update();
         }
     }
-}
-
-bool FWInputDevice::wasPressed(int32_t code) const {
-    if (code >= FW_KEY_FIRST && code <= FW_KEY_LAST) {
-        return keyState[code - FW_KEY_FIRST] != 0;
-    }
-    if (code >= FW_BUTTON_FIRST && code <= FW_BUTTON_LAST) {
-        return buttonState[code - FW_BUTTON_FIRST] != 0;
-    }
-    return false;
 }
 
 bool FWInputDevice::isButtonDown(int32_t code) const {
@@ -207,8 +199,8 @@ void FWMouseDevice::update() {
     updateChannels();
 }
 
-// Framework key code 26 + k to SDL scancode.
-static const uint16_t keyScancodes[FWInputDevice::KEY_COUNT] = {
+// Framework key code 26 + k to SDL scancode; the codes after the table's have none (never down).
+static const uint16_t keyScancodes[] = {
     // 26..51: A..Z
     SDL_SCANCODE_A, SDL_SCANCODE_B, SDL_SCANCODE_C, SDL_SCANCODE_D, SDL_SCANCODE_E, SDL_SCANCODE_F,
     SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_I, SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L,
@@ -237,12 +229,17 @@ static const uint16_t keyScancodes[FWInputDevice::KEY_COUNT] = {
     SDL_SCANCODE_KP_PLUS, SDL_SCANCODE_KP_ENTER,
 };
 
+static_assert(std::size(keyScancodes) <= FWInputDevice::KEY_COUNT);
+
 int32_t FWKeyboardDevice::getScancode(int32_t code) {
-    return code >= FW_KEY_FIRST && code <= FW_KEY_LAST ? keyScancodes[code - FW_KEY_FIRST] : 0;
+    return code >= FW_KEY_FIRST && code - FW_KEY_FIRST < (int32_t)std::size(keyScancodes)
+               ? keyScancodes[code - FW_KEY_FIRST]
+               : 0;
 }
 
+// The keys of the table; the state of every code after them stays up from the start.
 void FWKeyboardDevice::update() {
-    for (int32_t k = 0; k < KEY_COUNT; k++) {
+    for (int32_t k = 0; k < (int32_t)std::size(keyScancodes); k++) {
         const int32_t scancode = keyScancodes[k];
         keyState[k] = scancode != SDL_SCANCODE_UNKNOWN && input.isKeyDown(scancode) ? 1 : 0;
     }

@@ -138,7 +138,16 @@ public:
     bool removeChannel(FWInputChannel* channel);   // false when it is not this device's
     void updateChannels();
 
-    bool wasPressed(int32_t code) const;        // the state of a key or button code
+    // The state of a key or button code (inline: a poll asks it for a hundred codes a frame).
+    bool wasPressed(int32_t code) const {
+        if (code >= FW_KEY_FIRST && code <= FW_KEY_LAST) {
+            return keyState[code - FW_KEY_FIRST] != 0;
+        }
+        if (code >= FW_BUTTON_FIRST && code <= FW_BUTTON_LAST) {
+            return buttonState[code - FW_BUTTON_FIRST] != 0;
+        }
+        return false;
+    }
     bool isButtonDown(int32_t code) const;      // the second button table: always false
     int32_t getAxisWord(int32_t word) const;
 
@@ -163,6 +172,7 @@ private:
     friend class FWInputChannel;
 
     std::unique_ptr<FWInputChannel> channels[CHANNEL_COUNT];
+    int32_t channelEnd = 0;                     // past the highest slot a channel ever took: the update's reach
 };
 
 // The mouse. In window-relative mode (the application's choice) it reports the pointer's position in the

@@ -1,5 +1,10 @@
 #include "game/core/assets/cModelItem.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "engine/animation/PAnimationController.h"
 #include "engine/animation/PAnimationNetworkInstance.h"
 #include "engine/animation/PAnimationTargetBlenderController.h"
@@ -22,39 +27,79 @@
 
 using namespace VRDX;
 
+const char* const cModelItem::PARAMETER_NAMES[PARAMETER_COUNT] = {
+    "fireAmount", "AmbiColor", "fadeOutAmount", "fDisintegrateAmt", "fadeOutStartTime", "fadeOutEndTime",
+};
+
 PShaderInstance* cModelItem::GetMaterial(int32_t i) const {
     return i >= 0 && i < mMaterialCount ? mpMaterials[i] : nullptr;
 }
 
-void cModelItem::SetFloat(const char* name, float value) {
+// The parameter's index in the material, -1 when it has none of that name. The setters by name would scan the
+// material's definitions on every call, and the world sets these on every model every frame, mostly on
+// materials without them; the answer is remembered by material instead: an index while the material still
+// names the parameter there, an absence while its count of parameters stays the same (a material's shader
+// group is set once, and its definitions are only ever added to, at the end).
+int32_t cModelItem::ParameterIndex(int32_t parameter, int32_t material) {
+    const char* const name = PARAMETER_NAMES[parameter];
+    const PShaderInstance* shader = mpMaterials[material];
+    int16_t& remembered = mParameterIndices[parameter][material];
+    if (remembered >= 0) {
+        const PShaderParameterDefinition* definition = shader->getParameterDefinition((uint32_t)remembered);
+        if (definition != nullptr && definition->name != nullptr && std::strcmp(definition->name, name) == 0) {
+            return remembered;
+        }
+    } else if (remembered != UNKNOWN_INDEX && (uint32_t)(-1 - remembered) == shader->getParameterCount()) {
+        return -1;
+    }
+    const int32_t index = shader->getParameterIndex(name);
+    const uint32_t count = shader->getParameterCount();
+    remembered = index >= 0 ? (index <= INT16_MAX ? (int16_t)index : UNKNOWN_INDEX)
+                            : (count <= INT16_MAX ? (int16_t)(-1 - (int32_t)count) : UNKNOWN_INDEX);
+    return index;
+}
+
+void cModelItem::SetFloat(int32_t parameter, float value) {
     for (int32_t i = 0; i < mMaterialCount; ++i) {
-        (void)mpMaterials[i]->setParameterFloat(name, value);     // a material without it keeps its values
+        const int32_t index = ParameterIndex(parameter, i);
+        if (index >= 0) {
+            (void)mpMaterials[i]->setParameterFloatAt((uint32_t)index, value); // another type: refused
+        }
     }
 }
 
 void cModelItem::SetFireAmount(float amount) {
-    SetFloat("fireAmount", amount);
+    SetFloat(PARAMETER_FIRE, amount);
 }
 
 void cModelItem::SetAmbientColour(float r, float g, float b) {
     const float colour[4] = {r, g, b, 1.0f};
     for (int32_t i = 0; i < mMaterialCount; ++i) {
-        (void)mpMaterials[i]->setParameterVector("AmbiColor", colour);
+        const int32_t index = ParameterIndex(PARAMETER_AMBIENT, i);
+        if (index >= 0) {
+            (void)mpMaterials[i]->setParameterVectorAt((uint32_t)index, colour);
+        }
     }
 }
 
 void cModelItem::SetFadeOutAmount(float amount) {
-    SetFloat("fadeOutAmount", amount);
+    SetFloat(PARAMETER_FADE_OUT, amount);
 }
 
 void cModelItem::SetDisintegrateAmount(float amount) {
-    SetFloat("fDisintegrateAmt", amount);
+    SetFloat(PARAMETER_DISINTEGRATE, amount);
 }
 
 void cModelItem::SetFadeOutTimes(float start, float end) {
     for (int32_t i = 0; i < mMaterialCount; ++i) {
-        (void)mpMaterials[i]->setParameterFloat("fadeOutStartTime", start);
-        (void)mpMaterials[i]->setParameterFloat("fadeOutEndTime", end);
+        const int32_t first = ParameterIndex(PARAMETER_FADE_START, i);
+        if (first >= 0) {
+            (void)mpMaterials[i]->setParameterFloatAt((uint32_t)first, start);
+        }
+        const int32_t second = ParameterIndex(PARAMETER_FADE_END, i);
+        if (second >= 0) {
+            (void)mpMaterials[i]->setParameterFloatAt((uint32_t)second, end);
+        }
     }
 }
 
@@ -125,6 +170,9 @@ bool cModelItem::AddMaterial(PShaderInstance* material) {
         if (mpMaterials[i] == material) {
             return false;
         }
+    }
+    for (auto& indices : mParameterIndices) {
+        indices[mMaterialCount] = UNKNOWN_INDEX;
     }
     mpMaterials[mMaterialCount++] = material;
     return true;
@@ -202,24 +250,32 @@ void cModelItem::DeleteUnusedMaterials(PArray<PShaderInstance*>* materials) {
     // instance left in its database uses belonged to the released clones alone. Kept, its links (shader
     // group, textures) would leave the asset's database referenced, and the asset could never be unloaded.
     // One walk of a database's render instances serves every clone released into the list: a material found
-    // in use is struck from the list (kept), those left are deleted.
+    // in use is struck from the list (kept), those left are deleted. The walk looks each render instance's
+    // material up among the list's by address (the list's entries of the database, sorted), striking the
+    // first entry of it still in the list, as a scan of the list in its order would.
     PArray<PShaderInstance*>& list = *materials;
+    std::vector<std::pair<const PShaderInstance*, size_t>> sorted;
     for (size_t first = 0; first < list.size(); ++first) {
         if (list[first] == nullptr) {
             continue;                           // kept, or its database walked already
         }
         PDatabase* scene = list[first]->getDatabase();
         PDatabaseWriteLock lock(scene->getId(), false);
-        size_t left = 0;
+        sorted.clear();
         for (size_t i = first; i < list.size(); ++i) {
-            left += list[i] != nullptr && list[i]->getDatabase() == scene ? 1 : 0;
+            if (list[i] != nullptr && list[i]->getDatabase() == scene) {
+                sorted.emplace_back(list[i], i);
+            }
         }
+        std::sort(sorted.begin(), sorted.end());
+        size_t left = sorted.size();
         for (PDatabase::TypeIterator it(scene, &PRenderInstance::staticType); it.get() != nullptr && left > 0;
              it.next()) {
             const PShaderInstance* used = static_cast<PRenderInstance*>(it.get())->getShaderInstance();
-            for (size_t i = first; i < list.size(); ++i) {
-                if (list[i] != nullptr && list[i] == used && list[i]->getDatabase() == scene) {
-                    list[i] = nullptr;
+            for (auto entry = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(used, (size_t)0));
+                 entry != sorted.end() && entry->first == used; ++entry) {
+                if (list[entry->second] != nullptr) {
+                    list[entry->second] = nullptr;
                     --left;
                     break;
                 }

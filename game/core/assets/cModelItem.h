@@ -145,13 +145,28 @@ public:
 
 protected:
     cModelItem(VRDX::PShaderInstance** materials, int32_t capacity)
-        : mpMaterials(materials), mMaterialCapacity(capacity) {}
+        : mpMaterials(materials), mMaterialCapacity(capacity < MAX_MATERIALS ? capacity : MAX_MATERIALS) {}
     ~cModelItem() = default;
     cModelItem(const cModelItem&) = delete;
     cModelItem& operator=(const cModelItem&) = delete;
 
 private:
-    void SetFloat(const char* name, float value);
+    // The parameters the setters write, by name.
+    enum eParameter : int32_t {
+        PARAMETER_FIRE,
+        PARAMETER_AMBIENT,
+        PARAMETER_FADE_OUT,
+        PARAMETER_DISINTEGRATE,
+        PARAMETER_FADE_START,
+        PARAMETER_FADE_END,
+        PARAMETER_COUNT,
+    };
+    static constexpr int32_t MAX_MATERIALS = 16;    // the largest list of the three kinds
+    static const char* const PARAMETER_NAMES[PARAMETER_COUNT];
+    static constexpr int16_t UNKNOWN_INDEX = INT16_MIN;
+
+    int32_t ParameterIndex(int32_t parameter, int32_t material);
+    void SetFloat(int32_t parameter, float value);
 
     VRDX::PNode* mpNode = nullptr;
     VRDX::PNode* mpHolder = nullptr;
@@ -159,6 +174,9 @@ private:
     VRDX::PShaderInstance** mpMaterials;
     int32_t mMaterialCapacity;
     int32_t mMaterialCount = 0;
+    // By parameter and material: the index found, or -1 - the material's parameter count when it had none of
+    // that name, or UNKNOWN_INDEX.
+    int16_t mParameterIndices[PARAMETER_COUNT][MAX_MATERIALS] = {};
 };
 
 class cPooledModel final : public cModelItem {

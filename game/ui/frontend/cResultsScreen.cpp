@@ -116,6 +116,7 @@ void cResultsScreen::Reset() {
     mCounting = 0;
     mScoreBarShown = 0;
     mLevelMedalsShown = 0;
+    mElementsMade = 0;
 }
 
 bool cResultsScreen::IsSinglePlayer() const {
@@ -158,6 +159,28 @@ void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     cUISlideScreen::Init(owner, parameter);
     const bool single = IsSinglePlayer();
     const bool casual = IsCasual();
+    mScoreBarShown = single ? 1 : 0;
+    for (int32_t k = 0; k < KIND_ROWS; ++k) {
+        for (int32_t medal = 0; medal < MEDAL_COUNT; ++medal) {
+            mKindThresholds[medal][k] = ResultsThreshold(RESULTS_KIND_THRESHOLDS[k][medal]);
+        }
+    }
+    // The level medals: all four in single-player play, bronze alone (in the middle) on casual, none in
+    // co-operative play.
+    mLevelMedalsShown = !single ? 0 : casual ? 1 : MEDAL_COUNT;
+    mElementsMade = 0;
+    mDelay = 0.0f;
+    mCountTime = 0.0f;
+    mCounting = 0;
+    CaptureLevelStart();
+}
+
+void cResultsScreen::MakeElements() {
+    if (mElementsMade != 0) {
+        return;
+    }
+    mElementsMade = 1;
+    const bool casual = IsCasual();
     // Texts: every one without icons but the prompt, which takes the menu buttons' large icons.
     const auto text = [](cUIText& element, float x, float y, const char16_t* words, cTextStyle* style,
                          int32_t align) { element.Create(x, y, words, style, align, 0.0f, false, false); };
@@ -184,8 +207,7 @@ void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     text(mKillsFigure, 300.0f, figureY, mKillsBuffer, &gTextStyleMenu, cUIText::ALIGN_RIGHT);
     text(mWavesCaption, 340.0f, 253.333f, String(TEXT_WAVES), &gTextStyleLabel, cUIText::ALIGN_LEFT);
     text(mWavesFigure, 340.0f, figureY, mWavesBuffer, &gTextStyleMenu, cUIText::ALIGN_LEFT);
-    mScoreBarShown = single ? 1 : 0;
-    if (single) {
+    if (mScoreBarShown != 0) {
         mScoreBar.Setup(PVector4(220.0f, 395.556f, 0.0f, 0.0f), PVector4(176.667f, 20.0f, 0.0f, 0.0f),
                         RESULTS_BAR_BORDER, RESULTS_FILL_FROM_LEFT, RESULTS_VERTICAL_GRADIENT, nullptr);
     }
@@ -194,13 +216,7 @@ void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     }
     for (int32_t k = 0; k < KIND_ROWS; ++k) {
         CreateRow(mKindRows[k], KIND_ICONS[k], RESULTS_KIND_PLACE, RESULTS_KIND_STEP * (float)k);
-        for (int32_t medal = 0; medal < MEDAL_COUNT; ++medal) {
-            mKindThresholds[medal][k] = ResultsThreshold(RESULTS_KIND_THRESHOLDS[k][medal]);
-        }
     }
-    // The level medals: all four in single-player play, bronze alone (in the middle) on casual, none in
-    // co-operative play.
-    mLevelMedalsShown = !single ? 0 : casual ? 1 : MEDAL_COUNT;
     for (int32_t i = 0; i < mLevelMedalsShown; ++i) {
         const float x = casual ? RESULTS_CASUAL_MEDAL_X : RESULTS_MEDAL_X[i];
         mLevelMedals[i].Create(PVector4(x, RESULTS_MEDAL_Y, 0.0f, 0.0f),
@@ -208,7 +224,7 @@ void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
                                Texture(LOCKED_MEDAL_IMAGES[i]), 1, 1, 0);
     }
 
-    if (single) {
+    if (mScoreBarShown != 0) {
         (void)AddElement(&mScoreBar);
     }
     for (cUIText* element : {&mPrompt, &mTitle, &mBestCaption, &mBestFigure, &mScoreCaption, &mScoreFigure,
@@ -225,10 +241,7 @@ void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     for (int32_t i = 0; i < mLevelMedalsShown; ++i) {
         (void)AddElement(&mLevelMedals[i]);
     }
-    mDelay = 0.0f;
-    mCountTime = 0.0f;
-    mCounting = 0;
-    CaptureLevelStart();
+    ComputeResults();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -305,6 +318,7 @@ void cResultsScreen::Prepare() {
 }
 
 void cResultsScreen::PrepareAtGameOver(int32_t waves, bool) {
+    MakeElements();
     Prepare();
     SetWavesTarget(waves);
 }
@@ -501,6 +515,9 @@ void cResultsScreen::ShowRow(cRow& row, const uint64_t (&thresholds)[MEDAL_COUNT
 }
 
 void cResultsScreen::ComputeResults() {
+    if (mElementsMade == 0) {
+        return;                                 // MakeElements shows the figures held then
+    }
     FrontEndReach::FormatGroupedNumber(mKillsBuffer, BUFFER_UNITS, mKillsShown);
     // The wave counter only counts up from 0.
     FrontEndReach::FormatGroupedNumber(mWavesBuffer, BUFFER_UNITS, mWavesShown > 0 ? (uint64_t)mWavesShown : 0);

@@ -24,6 +24,9 @@
     Its HUD screen initialises it at the level's start (Init, which ends
     with CaptureLevelStart), keeps it hidden, and at game over shows it,
     calls Prepare and hands it the waves announced (SetWavesTarget).
+    Init reads the figures only: the page's texts, images and bars are
+    made when it is first prepared (MakeElements, which shows the figures
+    held then), since a level left before its end never shows them.
     Update then waits 2 s and counts, every frame:
 
         kill total   100 a second of counting time
@@ -50,6 +53,7 @@
         results.Reset();
         results.Init(manager, 0);               // the start values
         ... at game over:
+        results.MakeElements();                 // (PrepareAtGameOver makes them too)
         results.SetVisible(true);
         results.Prepare();
         results.SetWavesTarget(waves);
@@ -115,6 +119,9 @@ public:
     void PrepareAtGameOver(int32_t waves, bool passed) override;
 
     void CaptureLevelStart();
+    // The page's elements, once after each Init; the figures held are shown on them.
+    void MakeElements();
+    bool AreElementsMade() const { return mElementsMade != 0; }
     void Prepare();
     void ComputeResults();
     void CheckScoreMedal();
@@ -205,5 +212,6 @@ private:
     int32_t mLevelMedal = 0;
     float mCountTime = 0.0f;
     uint8_t mScoreBarShown = 0;                 // single-player play
+    uint8_t mElementsMade = 0;
     int32_t mLevelMedalsShown = 0;              // 4, 1 on casual, 0 in co-operative play
 };

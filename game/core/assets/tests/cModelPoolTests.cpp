@@ -460,6 +460,44 @@ TEST_F(cModelItemTest, SettersWriteEveryMaterialAndNothingWithoutMaterials) {
     EXPECT_EQ(Value(pooled.GetMaterial(5), "fireAmount")->data[0], 0.5f);
 }
 
+// The setters remember where each material of a slot keeps a parameter: a material put in a slot that held
+// another is written where it keeps the parameter (first, not where the last one kept it), a material without
+// it is left alone however often it is asked, and the next material in that slot that has it is written.
+TEST_F(cModelItemTest, EachMaterialIsWrittenWhereItKeepsTheParameterWhateverItsSlotHeldBefore) {
+    PShaderInstance* usual = MakeMaterial("usual");     // the ambient colour second, the disintegration fourth
+    ASSERT_NE(usual, nullptr);
+    PShaderGroup* first = asset->createObject<PShaderGroup>("ambientFirst", nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->setParameterCount(2), PE_NO_ERROR);
+    ASSERT_EQ(first->setParameterDefinition(0, "AmbiColor", SHADER_PARAMETER_CONSTANT, DATA_TYPE_FLOAT4), PE_NO_ERROR);
+    ASSERT_EQ(first->setParameterDefinition(1, "fireAmount", SHADER_PARAMETER_CONSTANT, DATA_TYPE_FLOAT), PE_NO_ERROR);
+    PShaderInstance* reordered = cShaderGroup::CreateInstance(first, asset, "reordered", nullptr);
+    ASSERT_NE(reordered, nullptr);
+
+    cStreamedModel model;
+    ASSERT_TRUE(model.AddMaterial(usual));
+    model.SetAmbientColour(0.1f, 0.2f, 0.3f);
+    ASSERT_NE(Value(usual, "AmbiColor"), nullptr);
+    EXPECT_EQ(Value(usual, "AmbiColor")->data[0], 0.1f);
+
+    model.ClearMaterials();
+    ASSERT_TRUE(model.AddMaterial(reordered));
+    for (float red : {0.4f, 0.5f}) {
+        model.SetAmbientColour(red, 0.2f, 0.3f);
+        ASSERT_NE(Value(reordered, "AmbiColor"), nullptr);
+        EXPECT_EQ(Value(reordered, "AmbiColor")->data[0], red);
+        EXPECT_EQ(Value(reordered, "fireAmount"), nullptr) << "nothing where the last material kept it";
+        model.SetDisintegrateAmount(0.5f);      // it has none: nothing written, asked twice
+    }
+    EXPECT_EQ(Value(usual, "AmbiColor")->data[0], 0.1f);
+
+    model.ClearMaterials();
+    ASSERT_TRUE(model.AddMaterial(usual));
+    model.SetDisintegrateAmount(0.25f);
+    ASSERT_NE(Value(usual, "fDisintegrateAmt"), nullptr);
+    EXPECT_EQ(Value(usual, "fDisintegrateAmt")->data[0], 0.25f);
+}
+
 // Without the engine's link records (the game runs without them), a released clone takes its own shader
 // instances with it: kept, their links to the asset's shader group would hold the asset's database, and it
 // could not be unloaded. A material another clone still draws with stays.

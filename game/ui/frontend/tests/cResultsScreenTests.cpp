@@ -19,9 +19,14 @@ class Results : public EndPageFixture {
 protected:
     Results() { settings.levelKind = LEVEL_KIND_NORMAL; }
 
-    void Start() {
+    // The level's start; made: the page's elements made at once (showing the start figures), as if it were
+    // prepared right away.
+    void Start(bool made = true) {
         page.Reset();
         page.Init(&owner, 0);
+        if (made) {
+            page.MakeElements();
+        }
     }
     // Game over after the level, as the HUD screen does: Prepare and the waves.
     void End(int32_t waves = 0) {
@@ -88,6 +93,60 @@ TEST_F(Results, TheLevelStartReadsTheCountersByWeaponIndexAndRanksTheRows) {
     profile.SetChallengeMedal(5, 1);
     Start();
     EXPECT_EQ(page.GetLevelMedal(), 3);
+}
+
+// The elements are made when the page is first prepared, not at the level's start (a level left before its end
+// never shows them): the page then shows, from its first count frame on, what a page made at the start shows.
+TEST_F(Results, AtTheFirstPreparationThePageMakesItsElementsAndShowsWhatOneMadeAtTheStartShows) {
+    SetComboCount(1, 40);
+    SetKindKills(2, 25);
+    SetKillTotal(300);
+    SetScoreThresholds(1000, 2000, 3000, 4000);
+    SetScore(0, 2500);
+    const auto shown = [this]() {
+        std::vector<std::string> lines;
+        const auto words = [](const cUIText& text) {
+            const std::u16string units = Shown(text);
+            return std::string(units.begin(), units.end());   // digits and commas
+        };
+        lines.push_back(words(page.GetKillsFigure()) + " " + words(page.GetWavesFigure()) + " " +
+                        words(page.GetScoreFigure()) + " " + words(page.GetBestFigure()) + " " +
+                        std::to_string(page.GetScoreBar().GetFill()) + " " +
+                        Colour(page.GetScoreBar(), cUIBar::FILL_START));
+        for (int32_t i = 0; i < cResultsScreen::COMBO_ROWS + cResultsScreen::KIND_ROWS; ++i) {
+            const cResultsScreen::cRow& row = i < cResultsScreen::COMBO_ROWS
+                                                  ? page.GetComboRow(i)
+                                                  : page.GetKindRow(i - cResultsScreen::COMBO_ROWS);
+            lines.push_back(words(row.count) + " " + std::to_string(row.bar.IsVisible()) +
+                            std::to_string(row.wonStars.IsVisible()) + std::to_string(row.nextStars.IsVisible()) +
+                            " " + std::to_string(row.bar.GetFill()) + " " + Colour(row.bar, cUIBar::FILL_START));
+        }
+        for (int32_t i = 0; i < page.GetLevelMedalsShown(); ++i) {
+            lines.push_back(std::to_string((uintptr_t)page.GetLevelMedalImage(i).GetTexture()));
+        }
+        return lines;
+    };
+    std::vector<std::string> frames[2];
+    for (bool made : {false, true}) {
+        Start(made);
+        EXPECT_EQ(page.AreElementsMade(), made);
+        SetComboCount(1, 70);                   // the level's kills
+        SetKindKills(2, 55);
+        SetKillTotal(360);
+        End(12);
+        EXPECT_TRUE(page.AreElementsMade());
+        for (int frame = 0; frame < DELAY_FRAMES + 24; ++frame) {
+            for (const std::string& line : shown()) {
+                frames[made].push_back(line);
+            }
+            Run(page, 1, QUARTER);
+        }
+        SetComboCount(1, 40);
+        SetKindKills(2, 25);
+        SetKillTotal(300);
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_EQ(frames[0][0].substr(0, 4), "300 ");  // the kill total from its start value
 }
 
 // The layout: texts at their anchors in their styles and alignments, the rows' icons and stars centred down their

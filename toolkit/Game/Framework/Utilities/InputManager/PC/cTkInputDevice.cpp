@@ -92,6 +92,10 @@ uint16_t encodeSpeed(int32_t v) {
 } // namespace
 
 cTkInputDevice::cTkInputDevice(const cTkInputFacts& facts) : mFacts(facts) {
+    // Every poll reads the keys of the character codes below 128: their key codes once.
+    for (int32_t code = 0; code < 128; code++) {
+        mCharacterKeys[code] = FWCharacterToKeyCode((uint8_t)code);
+    }
 }
 
 cTkInputDevice::~cTkInputDevice() {
@@ -226,7 +230,7 @@ void cTkInputDevice::Poll(float dt) {
             if (code < NAVIGATION_KEY_COUNT) {
                 held = mNavigationKeys[code] ? 1 : 0;
             } else if (code < 128) {
-                held = mPad.mpKeyboard->wasPressed(FWCharacterToKeyCode((uint8_t)code)) ? 1 : 0;
+                held = mPad.mpKeyboard->wasPressed(mCharacterKeys[code]) ? 1 : 0;
             }
             if (held != mPad.mPreviousKeys[code]) {
                 // A key that goes up while presses are held keeps its unread press; once the hold ends, a press

@@ -263,6 +263,7 @@ private:
     int32_t mLastMenuAction = -1;
     bool mHoldUnreadPresses = false;
     bool mSwallowedRelease[cTkInputPad::KEY_COUNT] = {}; // went up unread while presses were held
+    int32_t mCharacterKeys[128] = {};       // the keyboard's key code of each character code, 0 for none
     bool mPadsOpen = false; // this device holds PSDLPads started
     void* mpWindow = nullptr; // the game's window, handed over with the input
 

@@ -1495,27 +1495,9 @@ class RawScene {
         GLuint textures[SceneDraw::UNITS] = {};
         SceneDraw::State state;
         bool streamed = false;                  // drawn from the streaming buffer
-        uint32_t vertexStage = 0;               // the habits' variants: the draw's separable stages
-        uint32_t fragmentStage = 0;
-        GLuint buffer = 0;                      // and its instance's own buffer (0: the streaming buffer)
-    };
-    struct StageProgram {
-        GLuint program = 0;
-        GLint viewProjection = -1;
-        GLint model = -1;
-        GLint constants = -1;
-        GLsizei slots = 0;
-        int32_t view = -1;
     };
 
 public:
-    // The game's habits, adopted one at a time by variants of the same-work peer: separable programs in a
-    // program pipeline with the stages switched as the pairings change; each draw's own buffer bound and its
-    // position and coordinate pointers set; the error state read before and after each draw; each vec4
-    // constant sent by a call of its own.
-    enum Habit : uint32_t { SEPARABLE = 1, POINTERS = 2, ERRORS = 4, SLOTS = 8 };
-    uint32_t habits = 0;
-
     struct Counts {
         uint64_t triangles = 0;
         uint32_t instances = 0;
@@ -1611,7 +1593,6 @@ public:
         std::map<const PRenderInstance*, std::pair<GLint, GLsizei>> ranges;
         std::map<const PRenderInstance*, bool> streamedInstances;
         std::map<std::pair<GLuint, GLuint>, uint32_t> programs;
-        std::map<GLuint, uint32_t> vertexStageOf, fragmentStageOf;
         const SceneDraw* before = nullptr;      // the previous draw taken
         std::vector<const SceneDraw*> lastOfProgram;
         std::vector<const PNode*> lastNodeOfProgram;
@@ -1657,18 +1638,6 @@ public:
                 lastNodeOfProgram.push_back(nullptr);
             }
             OrderedDraw out;
-            auto vertexStage = vertexStageOf.find(draw.vertexProgram);
-            if (vertexStage == vertexStageOf.end()) {
-                vertexStage = vertexStageOf.emplace(draw.vertexProgram, (uint32_t)vertexStages.size()).first;
-                vertexStages.push_back(MakeStage(GL_VERTEX_SHADER, draw.vertexValues.size() / 4));
-            }
-            auto fragmentStage = fragmentStageOf.find(draw.fragmentProgram);
-            if (fragmentStage == fragmentStageOf.end()) {
-                fragmentStage = fragmentStageOf.emplace(draw.fragmentProgram, (uint32_t)fragmentStages.size()).first;
-                fragmentStages.push_back(MakeStage(GL_FRAGMENT_SHADER, draw.fragmentValues.size() / 4));
-            }
-            out.vertexStage = vertexStage->second;
-            out.fragmentStage = fragmentStage->second;
             out.streamed = streamed->second;
             out.program = found->second;
             out.first = range->second.first;
@@ -1710,85 +1679,6 @@ public:
         // rewritten data of the draws the peer does not take; its storage given anew and filled each frame.
         counts.streamedBytes = streamedVertices.size() * sizeof(float) + untakenBytes.size();
         MakeVertexArray(&streamedArray, &streamedBuffer, counts.streamedBytes, nullptr, GL_STREAM_DRAW);
-        // The pointers' variant: every instance drawn from the buffer filled once has a buffer of its own.
-        std::map<GLint, GLuint> ownBuffers;
-        for (OrderedDraw& draw : ordered) {
-            if (draw.streamed) {
-                continue;
-            }
-            GLuint& own = ownBuffers[draw.first];
-            if (own == 0) {
-                glGenBuffers(1, &own);
-                glBindBuffer(GL_ARRAY_BUFFER, own);
-                glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)draw.count * 5 * sizeof(float), vertices.data() + draw.first * 5,
-                             GL_STATIC_DRAW);
-                instanceBuffers.push_back(own);
-            }
-            draw.buffer = own;
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glGenVertexArrays(1, &looseArray);
-        glGenProgramPipelines(1, &pipeline);
-    }
-
-    // A separable program of one stage for the pipeline variant, with the peer program's constants.
-    StageProgram MakeStage(GLenum kind, size_t slots) {
-        std::string text;
-        if (kind == GL_VERTEX_SHADER) {
-            text = "#version 120\nuniform mat4 viewProjection;\nuniform mat4 model;\n"
-                   "attribute vec3 position;\nattribute vec2 st;\nvarying vec2 vST;\nvarying vec4 vSum;\n";
-            if (slots > 0) {
-                text += "uniform vec4 vertexConstants[" + std::to_string(slots) + "];\n";
-            }
-            text += "void main() {\n    vec4 sum = vec4(0.0);\n";
-            if (slots > 0) {
-                text += "    for (int i = 0; i < " + std::to_string(slots) + "; ++i) sum += vertexConstants[i];\n";
-            }
-            text += "    vSum = sum;\n    vST = st;\n    gl_Position = viewProjection * (model * vec4(position, 1.0));\n}\n";
-        } else {
-            text = "#version 120\nuniform sampler2D diffuse;\nvarying vec2 vST;\nvarying vec4 vSum;\n";
-            if (slots > 0) {
-                text += "uniform vec4 fragmentConstants[" + std::to_string(slots) + "];\n";
-            }
-            text += "void main() {\n    vec4 sum = vSum;\n";
-            if (slots > 0) {
-                text += "    for (int i = 0; i < " + std::to_string(slots) + "; ++i) sum += fragmentConstants[i];\n";
-            }
-            text += "    gl_FragColor = texture2D(diffuse, vST) * step(vec4(-3.0e38), sum);\n}\n";
-        }
-        StageProgram made;
-        made.program = glCreateProgram();
-        glProgramParameteri(made.program, GL_PROGRAM_SEPARABLE, GL_TRUE);
-        const GLuint shader = Compile(kind, text);
-        glAttachShader(made.program, shader);
-        if (kind == GL_VERTEX_SHADER) {
-            glBindAttribLocation(made.program, (GLuint)positionAttribute, "position");
-            glBindAttribLocation(made.program, (GLuint)stAttribute, "st");
-        }
-        glLinkProgram(made.program);
-        glDeleteShader(shader);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(made.program, GL_LINK_STATUS, &linked);
-        Require(linked == GL_TRUE, "a peer stage linked");
-        made.viewProjection = glGetUniformLocation(made.program, "viewProjection");
-        made.model = glGetUniformLocation(made.program, "model");
-        made.constants = glGetUniformLocation(
-            made.program, kind == GL_VERTEX_SHADER ? "vertexConstants" : "fragmentConstants");
-        made.slots = (GLsizei)slots;
-        return made;
-    }
-
-    // One vec4 constant a call (the slots' variant) or the whole array in one.
-    void SendConstants(GLuint program, GLint location, GLsizei slots, const float* values) {
-        const bool separable = (habits & SEPARABLE) != 0;
-        const GLsizei each = (habits & SLOTS) != 0 ? 1 : slots;
-        for (GLsizei slot = 0; slot < slots; slot += each) {
-            if (separable) {
-                glProgramUniform4fv(program, location + slot, each, values + slot * 4);
-            } else {
-                glUniform4fv(location + slot, each, values + slot * 4);
-            }
-        }
     }
 
     // Which of the data the recorded frame's draws read the game rewrote for that frame, for the draws the peer
@@ -1909,21 +1799,7 @@ public:
             }
         }
         bool streamedBound = false;
-        const bool separable = (habits & SEPARABLE) != 0, pointers = (habits & POINTERS) != 0,
-                   errors = (habits & ERRORS) != 0;
-        glBindVertexArray(pointers ? looseArray : orderedArray);
-        if (pointers) {
-            glEnableVertexAttribArray((GLuint)positionAttribute);
-            glEnableVertexAttribArray((GLuint)stAttribute);
-        }
-        if (separable) {
-            glUseProgram(0);
-            glBindProgramPipeline(pipeline);
-            for (StageProgram& stage : vertexStages) {
-                stage.view = -1;
-            }
-        }
-        uint32_t vertexBound = UINT32_MAX, fragmentBound = UINT32_MAX;
+        glBindVertexArray(orderedArray);
         int32_t view = -1;
         uint32_t bound = UINT32_MAX;
         GLuint units[SceneDraw::UNITS];
@@ -1942,51 +1818,22 @@ public:
                 glClear(GL_DEPTH_BUFFER_BIT);
             }
             PeerProgram& program = peerPrograms[draw.program];
-            if (separable) {
-                StageProgram& vertex = vertexStages[draw.vertexStage];
-                const StageProgram& fragment = fragmentStages[draw.fragmentStage];
-                if (draw.vertexStage != vertexBound) {
-                    vertexBound = draw.vertexStage;
-                    glUseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, vertex.program);
-                }
-                if (draw.fragmentStage != fragmentBound) {
-                    fragmentBound = draw.fragmentStage;
-                    glUseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, fragment.program);
-                }
-                if (vertex.view != view) {
-                    vertex.view = view;
-                    glProgramUniformMatrix4fv(vertex.program, vertex.viewProjection, 1, GL_FALSE,
-                                              viewProjections[view]);
-                }
-                if (draw.sendModel) {
-                    glProgramUniformMatrix4fv(vertex.program, vertex.model, 1, GL_FALSE, draw.model);
-                }
-                if (draw.sendVertex) {
-                    SendConstants(vertex.program, vertex.constants, vertex.slots, draw.vertexValues.data());
-                }
-                if (draw.sendFragment) {
-                    SendConstants(fragment.program, fragment.constants, fragment.slots, draw.fragmentValues.data());
-                }
-            } else {
-                if (draw.program != bound) {
-                    bound = draw.program;
-                    glUseProgram(program.program);
-                }
-                if (program.view != view) {
-                    program.view = view;
-                    glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjections[view]);
-                }
-                if (draw.sendModel) {
-                    glUniformMatrix4fv(program.model, 1, GL_FALSE, draw.model);
-                }
-                if (draw.sendVertex) {
-                    SendConstants(program.program, program.vertexConstants, program.vertexSlots,
-                                  draw.vertexValues.data());
-                }
-                if (draw.sendFragment) {
-                    SendConstants(program.program, program.fragmentConstants, program.fragmentSlots,
-                                  draw.fragmentValues.data());
-                }
+            if (draw.program != bound) {
+                bound = draw.program;
+                glUseProgram(program.program);
+            }
+            if (program.view != view) {
+                program.view = view;
+                glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjections[view]);
+            }
+            if (draw.sendModel) {
+                glUniformMatrix4fv(program.model, 1, GL_FALSE, draw.model);
+            }
+            if (draw.sendVertex) {
+                glUniform4fv(program.vertexConstants, program.vertexSlots, draw.vertexValues.data());
+            }
+            if (draw.sendFragment) {
+                glUniform4fv(program.fragmentConstants, program.fragmentSlots, draw.fragmentValues.data());
             }
             bool unitMoved = false;
             for (uint32_t unit = 0; unit < SceneDraw::UNITS; ++unit) {
@@ -2022,30 +1869,11 @@ public:
             }
             state = wanted;
             stateKnown = true;
-            if (pointers) {
-                // The draw's own layout: its buffer bound for each pointer, as a draw of separate streams does.
-                const GLuint buffer = draw.streamed ? streamedBuffer : draw.buffer;
-                const size_t base = draw.streamed ? (size_t)draw.first * 5 * sizeof(float) : 0;
-                glBindBuffer(GL_ARRAY_BUFFER, buffer);
-                glVertexAttribPointer((GLuint)positionAttribute, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                                      (const void*)base);
-                glBindBuffer(GL_ARRAY_BUFFER, buffer);
-                glVertexAttribPointer((GLuint)stAttribute, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                                      (const void*)(base + 3 * sizeof(float)));
-            } else if (draw.streamed != streamedBound) {
+            if (draw.streamed != streamedBound) {
                 streamedBound = draw.streamed;
                 glBindVertexArray(streamedBound ? streamedArray : orderedArray);
             }
-            if (errors) {
-                (void)glGetError();
-            }
-            glDrawArrays(GL_TRIANGLES, pointers ? 0 : draw.first, draw.count);
-            if (errors) {
-                Require(glGetError() == GL_NO_ERROR, "a peer draw");
-            }
-        }
-        if (separable) {
-            glBindProgramPipeline(0);
+            glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
         }
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
@@ -2164,19 +1992,6 @@ public:
             glDeleteProgram(program.program);
         }
         peerPrograms.clear();
-        for (const StageProgram& stage : vertexStages) {
-            glDeleteProgram(stage.program);
-        }
-        for (const StageProgram& stage : fragmentStages) {
-            glDeleteProgram(stage.program);
-        }
-        vertexStages.clear();
-        fragmentStages.clear();
-        glDeleteBuffers((GLsizei)instanceBuffers.size(), instanceBuffers.data());
-        instanceBuffers.clear();
-        glDeleteVertexArrays(1, &looseArray);
-        glDeleteProgramPipelines(1, &pipeline);
-        looseArray = pipeline = 0;
         ordered.clear();
         glDeleteVertexArrays(1, &orderedArray);
         glDeleteBuffers(1, &orderedBuffer);
@@ -2516,11 +2331,6 @@ private:
 
     std::vector<Batch> batches;
     std::vector<PeerProgram> peerPrograms;      // one per program pairing of the recorded frame
-    std::vector<StageProgram> vertexStages;     // the habits' variants: one per program of the recorded frame
-    std::vector<StageProgram> fragmentStages;
-    std::vector<GLuint> instanceBuffers;
-    GLuint looseArray = 0;
-    GLuint pipeline = 0;
     std::vector<OrderedDraw> ordered;           // the recorded frame's scene draws in order
     GLuint orderedArray = 0;
     GLuint orderedBuffer = 0;
@@ -2544,23 +2354,6 @@ void GlRounds(int32_t workers) {
     RawScene raw;
     raw.Take(game);
     Require(raw.Materials() > 0, "the peer's materials");
-    if (const char* only = std::getenv("GAME_FRAME_ONLY"); only != nullptr) {
-        std::fprintf(stderr, "profiling %s in %d\n", only, (int)getpid());
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-        uint32_t frames = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (std::string(only) == "game") {
-                (void)game.glInterface->beginScene(3);
-                game.Render();
-                glFinish();
-            } else {
-                raw.Frame(true);
-            }
-            ++frames;
-        }
-        std::fprintf(stderr, "%u frames\n", frames);
-        return;
-    }
     Bench::Rounds rounds(Bench::Rounds::WALL);
     rounds.add("GL frame", [&] { game.Frame(); }, [&] { game.KeepUp(); });
     rounds.add("GL render", [&] {
@@ -2581,21 +2374,6 @@ void GlRounds(int32_t workers) {
     });
     submission.add("raw GL, submission", [&] { raw.Frame(true); });
     submission.add("raw GL one program, submission", [&] { raw.Frame(false); });
-    // The same-work peer with one of the game's habits each, and with all of them.
-    const bool withHabits = std::getenv("GAME_FRAME_HABITS") != nullptr;
-    const std::pair<const char*, uint32_t> habits[] = {
-        {"raw GL + separable stages", RawScene::SEPARABLE}, {"raw GL + per-draw pointers", RawScene::POINTERS},
-        {"raw GL + error checks", RawScene::ERRORS}, {"raw GL + constants by slot", RawScene::SLOTS},
-        {"raw GL + all four", RawScene::SEPARABLE | RawScene::POINTERS | RawScene::ERRORS | RawScene::SLOTS}};
-    for (const auto& [name, habit] : habits) {
-        if (withHabits) {
-            submission.add(name, [&raw, habit = habit] {
-                raw.habits = habit;
-                raw.Frame(true);
-                raw.habits = 0;
-            });
-        }
-    }
     submission.run(15);
     raw.Frame(false);
     const double onceDrawn = DrawnShare();
@@ -2642,11 +2420,6 @@ void GlRounds(int32_t workers) {
     submission.printRatio("GL render, submission", "raw GL one program, submission");
     rounds.printRatio("GL render", "raw GL, one program");
     rounds.printRatio("GL frame", "raw GL, one program");
-    for (const auto& [name, habit] : habits) {
-        if (withHabits) {
-            submission.printRatio(name, "raw GL, submission");
-        }
-    }
     submission.printRatio("GL render, submission", "raw GL, submission");
     rounds.printRatio("GL render", "raw GL, same work");
     rounds.printRatio("GL frame", "raw GL, same work");

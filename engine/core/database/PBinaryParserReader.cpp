@@ -351,16 +351,21 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
 }
 
 bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, const uint8_t* value) {
-    const int32_t code = codeOf(index);
-    if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
-        return fail(PE_CORRUPT_DATA);
-    }
-    uint8_t* slot = nullptr;
-    if (const PResult made = takeSlot(index, &slot); made != PE_NO_ERROR) {
-        return fail(made);
-    }
+    int32_t code = 0;
+    uint8_t* slot = madeSlot(index, &code);
     if (slot == nullptr) {
-        return true;                            // registered after this codec was made: no slot here
+        code = codeOf(index);
+        if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (const PResult made = takeSlot(index, &slot); made != PE_NO_ERROR) {
+            return fail(made);
+        }
+        if (slot == nullptr) {
+            return true;                        // registered after this codec was made: no slot here
+        }
+    } else if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
+        return fail(PE_CORRUPT_DATA);
     }
     if (code == ATTRIBUTE_TEXT) {
         if (valueSize < 4) {
@@ -381,7 +386,7 @@ bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, cons
         }
         swapComponents(slot, value, valueSize, 4);
     }
-    setPresent(index);
+    markPresent(index);
     return true;
 }
 

@@ -151,6 +151,23 @@ protected:
             setIndices[setCount++] = index;
         }
     }
+    // The slot and code of an index the table was made with, where the slot is there already (a text's is
+    // made on its first value): one check for what codeOf, takeSlot and setPresent each check again. Null
+    // otherwise, and the caller takes their road.
+    uint8_t* madeSlot(int32_t index, int32_t* code) const {
+        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || codes[index] == 0) {
+            return nullptr;
+        }
+        *code = codes[index];
+        return slots[index];
+    }
+    // setPresent for an index whose slot madeSlot or takeSlot handed out (not null).
+    void markPresent(int32_t index) {
+        if (present[index] == 0) {
+            present[index] = 1;
+            setIndices[setCount++] = index;
+        }
+    }
     void clearPresence() {
         for (uint32_t i = 0; i < setCount; i++) {
             present[setIndices[i]] = 0;

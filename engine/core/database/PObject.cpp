@@ -26,9 +26,9 @@ PElementType PObject::userDataType("USERDATA", nullptr, nullptr, userDataAttribu
 
 static const char objectBeingLoaded[] = "objectBeingLoaded";
 
-// An id copyID made; the placeholder is not the pool's.
+// An id copyID made; the placeholder is not the pool's. A new object has none yet.
 static void freeID(const char* id) {
-    if (id != objectBeingLoaded) {
+    if (id != nullptr && id != objectBeingLoaded) {
         PStringPool::get().free((void*)id);
     }
 }

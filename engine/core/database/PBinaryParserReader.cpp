@@ -350,7 +350,10 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
     return true;
 }
 
-bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, const uint8_t* value) {
+// Built into decodeAttributes, its one caller, which runs it for every attribute the buffer holds: as a call
+// its entry and exit were a fifth of its instructions.
+[[gnu::always_inline]] inline bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize,
+                                                                       const uint8_t* value) {
     int32_t code = 0;
     uint8_t* slot = madeSlot(index, &code);
     if (slot == nullptr) {

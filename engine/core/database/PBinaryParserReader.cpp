@@ -52,6 +52,23 @@ static void swapBlock(uint8_t* out, const uint8_t* in, size_t bytes, uint32_t co
     swapComponents(out, in, bytes, componentSize);
 }
 
+// A text of n bytes and its terminator: one of 8 to 16 bytes (most ids) as two 8-byte words that overlap
+// in the middle, within the n bytes; others through memmove (a memcpy of this bounded length becomes a
+// string move, slow to start for short ids).
+static void copyAttributeText(uint8_t* out, const uint8_t* in, uint32_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else {
+        std::memmove(out, in, n);
+    }
+    out[n] = '\0';
+}
+
 static const char MAGIC[4] = {'V', 'R', 'D', 'X'};
 static const uint32_t ELEMENT_ENTRY_HEAD = 12;  // id, name length, attribute entry count
 static const uint32_t ATTRIBUTE_ENTRY_HEAD = 8; // id, name length
@@ -378,9 +395,7 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
         if (n != valueSize - 4 || n > MAX_TEXT_LENGTH) {
             return fail(PE_CORRUPT_DATA);
         }
-        // memmove: a memcpy of this bounded length becomes a string move, slow to start for short ids.
-        std::memmove(slot, value + 4, n);
-        slot[n] = '\0';
+        copyAttributeText(slot, value + 4, n);
     } else {
         const uint32_t words =
             code == ATTRIBUTE_INT || code == ATTRIBUTE_FLOAT ? 1 : code - ATTRIBUTE_FLOAT2 + 2;

@@ -63,7 +63,7 @@ public:
         }
         const uint8_t* slot = slots[index];
         // The codes objects ask for most, texts and 4-byte values, before the others' table of jumps.
-        const int32_t code = codeOf(index);
+        const int32_t code = codeInTable(index);
         if (code == ATTRIBUTE_TEXT) {
             *(const char**)out = (const char*)slot;
             return true;
@@ -90,7 +90,7 @@ public:
     // code has no value in the table, so only a text present answers true: its slot.
     bool readStringAttribute(int32_t index, const char** text) const {
         if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0 ||
-            codeOf(index) != ATTRIBUTE_TEXT) {
+            codeInTable(index) != ATTRIBUTE_TEXT) {
             return false;
         }
         *text = (const char*)slots[index];
@@ -177,8 +177,8 @@ protected:
     void setCurrentElement(PElementType* type) { currentElement = type; }
     // The attribute's registered code (a PAttributeType), 0 for none: from the codec's table where it has it.
     int32_t codeOf(int32_t index) const {
-        if (index > 0 && (uint32_t)index < indexCount && block != nullptr && codes[index] != 0) {
-            return codes[index];
+        if (index > 0 && (uint32_t)index < indexCount && block != nullptr) {
+            return codeInTable(index);
         }
         return lookUpCode(index);
     }
@@ -188,6 +188,8 @@ protected:
     PElementType* currentElement = nullptr;
 
 private:
+    // codeOf for an index within the table, which the caller has checked.
+    int32_t codeInTable(int32_t index) const { return codes[index] != 0 ? codes[index] : lookUpCode(index); }
     PResult makeTextSlot(int32_t index, uint8_t** slot); // a text's slot, made on its first value
     static int32_t lookUpCode(int32_t index);            // the registry's code for the index, 0 for none
 

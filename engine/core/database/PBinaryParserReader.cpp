@@ -52,6 +52,23 @@ static void swapBlock(uint8_t* out, const uint8_t* in, size_t bytes, uint32_t co
     swapComponents(out, in, bytes, componentSize);
 }
 
+// A text of n bytes and its terminator: one of 8 to 16 bytes (most ids) as two 8-byte words that overlap
+// in the middle, within the n bytes; others through memmove (a memcpy of this bounded length becomes a
+// string move, slow to start for short ids).
+static void copyAttributeText(uint8_t* out, const uint8_t* in, uint32_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else {
+        std::memmove(out, in, n);
+    }
+    out[n] = '\0';
+}
+
 static const char MAGIC[4] = {'V', 'R', 'D', 'X'};
 static const uint32_t ELEMENT_ENTRY_HEAD = 12;  // id, name length, attribute entry count
 static const uint32_t ATTRIBUTE_ENTRY_HEAD = 8; // id, name length
@@ -350,17 +367,25 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
     return true;
 }
 
-bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, const uint8_t* value) {
-    const int32_t code = codeOf(index);
-    if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
-        return fail(PE_CORRUPT_DATA);
-    }
-    uint8_t* slot = nullptr;
-    if (const PResult made = takeSlot(index, &slot); made != PE_NO_ERROR) {
-        return fail(made);
-    }
+// Built into decodeAttributes, its one caller, which runs it for every attribute the buffer holds: as a call
+// its entry and exit were a fifth of its instructions.
+[[gnu::always_inline]] inline bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize,
+                                                                       const uint8_t* value) {
+    int32_t code = 0;
+    uint8_t* slot = madeSlot(index, &code);
     if (slot == nullptr) {
-        return true;                            // registered after this codec was made: no slot here
+        code = codeOf(index);
+        if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (const PResult made = takeSlot(index, &slot); made != PE_NO_ERROR) {
+            return fail(made);
+        }
+        if (slot == nullptr) {
+            return true;                        // registered after this codec was made: no slot here
+        }
+    } else if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
+        return fail(PE_CORRUPT_DATA);
     }
     if (code == ATTRIBUTE_TEXT) {
         if (valueSize < 4) {
@@ -370,9 +395,7 @@ bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, cons
         if (n != valueSize - 4 || n > MAX_TEXT_LENGTH) {
             return fail(PE_CORRUPT_DATA);
         }
-        // memmove: a memcpy of this bounded length becomes a string move, slow to start for short ids.
-        std::memmove(slot, value + 4, n);
-        slot[n] = '\0';
+        copyAttributeText(slot, value + 4, n);
     } else {
         const uint32_t words =
             code == ATTRIBUTE_INT || code == ATTRIBUTE_FLOAT ? 1 : code - ATTRIBUTE_FLOAT2 + 2;
@@ -381,7 +404,7 @@ bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, cons
         }
         swapComponents(slot, value, valueSize, 4);
     }
-    setPresent(index);
+    markPresent(index);
     return true;
 }
 

@@ -13,28 +13,25 @@ PBlockList::~PBlockList() {
     PMemory::free(blocks);
 }
 
-bool PBlockList::push(uint64_t value) {
-    if (count == blockCount * BLOCK_SIZE) {
-        if (blockCount == blockCapacity) {
-            const uint64_t capacity = blockCapacity != 0 ? blockCapacity * 2 : 16;
-            uint64_t** grown = (uint64_t**)PMemory::allocate(capacity * sizeof(uint64_t*));
-            if (grown == nullptr) {
-                return false;
-            }
-            if (blockCount != 0) {
-                std::memcpy(grown, blocks, blockCount * sizeof(uint64_t*));
-            }
-            PMemory::free(blocks);
-            blocks = grown;
-            blockCapacity = capacity;
-        }
-        uint64_t* block = (uint64_t*)PMemory::allocate(BLOCK_SIZE * sizeof(uint64_t));
-        if (block == nullptr) {
+bool PBlockList::addBlock() {
+    if (blockCount == blockCapacity) {
+        const uint64_t capacity = blockCapacity != 0 ? blockCapacity * 2 : 16;
+        uint64_t** grown = (uint64_t**)PMemory::allocate(capacity * sizeof(uint64_t*));
+        if (grown == nullptr) {
             return false;
         }
-        blocks[blockCount++] = block;
+        if (blockCount != 0) {
+            std::memcpy(grown, blocks, blockCount * sizeof(uint64_t*));
+        }
+        PMemory::free(blocks);
+        blocks = grown;
+        blockCapacity = capacity;
     }
-    at(count++) = value;
+    uint64_t* block = (uint64_t*)PMemory::allocate(BLOCK_SIZE * sizeof(uint64_t));
+    if (block == nullptr) {
+        return false;
+    }
+    blocks[blockCount++] = block;
     return true;
 }
 

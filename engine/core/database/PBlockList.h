@@ -26,13 +26,22 @@ public:
     PBlockList(const PBlockList&) = delete;
     PBlockList& operator=(const PBlockList&) = delete;
 
-    bool push(uint64_t value); // false when no block can be had
+    // False when no block can be had. Built into its callers: the codec pushes a scope for every element.
+    [[gnu::always_inline]] bool push(uint64_t value) {
+        if (count == blockCount * BLOCK_SIZE && !addBlock()) {
+            return false;
+        }
+        at(count++) = value;
+        return true;
+    }
     uint64_t pop();            // the last value; the list must not be empty
     uint64_t& at(uint64_t position) { return blocks[position / BLOCK_SIZE][position % BLOCK_SIZE]; }
     uint64_t getCount() const { return count; }
     void clear() { count = 0; }
 
 private:
+    bool addBlock(); // one more block after the last; false without memory
+
     uint64_t** blocks = nullptr;
     uint64_t blockCount = 0;
     uint64_t blockCapacity = 0; // entries of the blocks array

@@ -113,6 +113,11 @@ public:
     PResult addObject(PObject* object);
     PResult addObject(PObject* object, uint32_t hash); // hash: hashName of the object's id, already had
     PResult removeObject(PObject* object);
+    // For PObject::setID, which lists an object that is in none of the database's lists (one being loaded)
+    // under its new id in the one probe of the index that also finds whether the id is taken: added as
+    // addObject adds; an object whose id is taken is left in none of the lists, as it was.
+    bool isInNoList(const PObject* object) const;
+    PResult addObjectFromNoList(PObject* object, uint32_t hash);
     PObject* findObject(const char* id) const;
     PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id
     // An object's id copied into the string pool for the object to keep; null without memory. While the

@@ -141,6 +141,18 @@ PResult PDatabase::addObject(PObject* object, uint32_t hash) {
     return PE_NO_ERROR;
 }
 
+bool PDatabase::isInNoList(const PObject* object) const {
+    return object->typeLink.previous == nullptr && !isListed(object);
+}
+
+PResult PDatabase::addObjectFromNoList(PObject* object, uint32_t hash) {
+    const PResult result = addObject(object, hash);
+    if (result == PE_DUPLICATE_NAME) {
+        removeFromTypeList(object);
+    }
+    return result;
+}
+
 void PDatabase::linkIntoNameTree(PObject* object) {
     PRedBlackTreeNode* parent = nameTree.getHeader();
     PRedBlackTreeNode** link = &parent->left;

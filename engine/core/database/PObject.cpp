@@ -26,6 +26,13 @@ PElementType PObject::userDataType("USERDATA", nullptr, nullptr, userDataAttribu
 
 static const char objectBeingLoaded[] = "objectBeingLoaded";
 
+// An id copyID made; the placeholder is not the pool's. A new object has none yet.
+static void freeID(const char* id) {
+    if (id != nullptr && id != objectBeingLoaded) {
+        PStringPool::get().free((void*)id);
+    }
+}
+
 PObject::PObject(PDatabase* database, const char* id) : database(database) {
     nameNode.object = this;
     typeLink.object = this;
@@ -39,9 +46,7 @@ PObject::~PObject() {
     if (database != nullptr) {
         (void)database->removeObject(this);
     }
-    if (id != objectBeingLoaded) {
-        PStringPool::get().free((void*)id);
-    }
+    freeID(id);
 }
 
 void* PObject::allocateInstance(PFreelist* pool, size_t size) {
@@ -82,9 +87,7 @@ static const char* copyID(const char* id, PDatabase* database) {
 }
 
 void PObject::replaceID(const char* copy) {
-    if (id != objectBeingLoaded) {
-        PStringPool::get().free((void*)id);
-    }
+    freeID(id);
     id = copy;
 }
 
@@ -114,6 +117,26 @@ PResult PObject::setID(const char* newId) {
 }
 
 PResult PObject::setID(const char* newId, uint32_t hash) {
+    // An object in none of the database's lists takes the new id first and goes into the index with the
+    // probe that finds whether the id is taken; a taken id leaves it with the id it had.
+    if (database->isInNoList(this)) {
+        const char* copy = copyID(newId, database);
+        if (copy == nullptr) {
+            return PE_OUT_OF_MEMORY;
+        }
+        const char* old = id;
+        const uint32_t oldHash = nameHash;
+        id = copy;
+        const PResult result = database->addObjectFromNoList(this, hash);
+        if (result == PE_DUPLICATE_NAME) {
+            id = old;
+            nameHash = oldHash;
+            freeID(copy);
+            return result;
+        }
+        freeID(old);
+        return result;
+    }
     if (database->findObject(newId, hash) != nullptr) {
         return PE_DUPLICATE_NAME;
     }

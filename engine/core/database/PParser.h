@@ -63,7 +63,7 @@ public:
         }
         const uint8_t* slot = slots[index];
         // The codes objects ask for most, texts and 4-byte values, before the others' table of jumps.
-        const int32_t code = codeOf(index);
+        const int32_t code = codeInTable(index);
         if (code == ATTRIBUTE_TEXT) {
             *(const char**)out = (const char*)slot;
             return true;
@@ -90,7 +90,7 @@ public:
     // code has no value in the table, so only a text present answers true: its slot.
     bool readStringAttribute(int32_t index, const char** text) const {
         if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0 ||
-            codeOf(index) != ATTRIBUTE_TEXT) {
+            codeInTable(index) != ATTRIBUTE_TEXT) {
             return false;
         }
         *text = (const char*)slots[index];
@@ -151,6 +151,23 @@ protected:
             setIndices[setCount++] = index;
         }
     }
+    // The slot and code of an index the table was made with, where the slot is there already (a text's is
+    // made on its first value): one check for what codeOf, takeSlot and setPresent each check again. Null
+    // otherwise, and the caller takes their road.
+    uint8_t* madeSlot(int32_t index, int32_t* code) const {
+        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || codes[index] == 0) {
+            return nullptr;
+        }
+        *code = codes[index];
+        return slots[index];
+    }
+    // setPresent for an index whose slot madeSlot or takeSlot handed out (not null).
+    void markPresent(int32_t index) {
+        if (present[index] == 0) {
+            present[index] = 1;
+            setIndices[setCount++] = index;
+        }
+    }
     void clearPresence() {
         for (uint32_t i = 0; i < setCount; i++) {
             present[setIndices[i]] = 0;
@@ -160,8 +177,8 @@ protected:
     void setCurrentElement(PElementType* type) { currentElement = type; }
     // The attribute's registered code (a PAttributeType), 0 for none: from the codec's table where it has it.
     int32_t codeOf(int32_t index) const {
-        if (index > 0 && (uint32_t)index < indexCount && block != nullptr && codes[index] != 0) {
-            return codes[index];
+        if (index > 0 && (uint32_t)index < indexCount && block != nullptr) {
+            return codeInTable(index);
         }
         return lookUpCode(index);
     }
@@ -171,6 +188,8 @@ protected:
     PElementType* currentElement = nullptr;
 
 private:
+    // codeOf for an index within the table, which the caller has checked.
+    int32_t codeInTable(int32_t index) const { return codes[index] != 0 ? codes[index] : lookUpCode(index); }
     PResult makeTextSlot(int32_t index, uint8_t** slot); // a text's slot, made on its first value
     static int32_t lookUpCode(int32_t index);            // the registry's code for the index, 0 for none
 

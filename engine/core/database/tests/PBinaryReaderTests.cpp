@@ -111,6 +111,25 @@ TEST_F(BinaryReaderTest, UnknownElementsAndAttributesAreSkipped) {
     EXPECT_EQ(object->value, 6) << "the value after an unknown attribute is still read";
 }
 
+// Ids of every length from 1 to 24 bytes, each byte different, so that a text copied short, long or with
+// bytes out of place names another object or none.
+TEST_F(BinaryReaderTest, TextsOfEveryShortLengthArriveWhole) {
+    const std::string letters = "abcdefghijklmnopqrstuvwx";
+    std::string objects;
+    for (size_t n = 1; n <= letters.size(); n++) {
+        objects += objectNode(letters.substr(0, n), (int32_t)n);
+    }
+    PDatabase* database = createTestDatabase("lengths.vrdx");
+    ASSERT_EQ(loadFromBytes(database, fileWith(objects)), PE_NO_ERROR);
+    for (size_t n = 1; n <= letters.size(); n++) {
+        const std::string id = letters.substr(0, n);
+        const PTestObject* object = static_cast<const PTestObject*>(database->findObject(id.c_str()));
+        ASSERT_NE(object, nullptr) << id;
+        EXPECT_EQ(std::string(object->getID()), id);
+        EXPECT_EQ(object->value, (int32_t)n) << id;
+    }
+}
+
 TEST_F(BinaryReaderTest, HeaderChecks) {
     const struct {
         const char* name;

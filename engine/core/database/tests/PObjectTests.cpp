@@ -86,9 +86,21 @@ TEST_F(ObjectTest, DuplicateIdsFailWithThirteenOnCreateAndEighteenOnAdd) {
     EXPECT_EQ(database->addObject(second), PE_DUPLICATE_NAME);
     delete second;
     EXPECT_EQ(database->findObject("twin"), first);
+    // An object in no list yet (one being loaded): a taken id leaves it with its own and in no list, the
+    // holder of the id untouched; a free one lists it.
+    PObject* a = database->findObject("a");
     EXPECT_EQ(loading->setID("a"), PE_DUPLICATE_NAME);
+    EXPECT_EQ(loading->getID(), PObject::getObjectBeingLoadedName());
+    EXPECT_EQ(database->findObject("a"), a);
+    EXPECT_EQ(idsOf(database, &PTestObject::staticType), (std::vector<std::string>{"twin", "a"}));
     EXPECT_EQ(loading->setID("renamed"), PE_NO_ERROR);
     EXPECT_EQ(database->findObject("renamed"), loading);
+    EXPECT_EQ(idsOf(database, &PTestObject::staticType), (std::vector<std::string>{"renamed", "twin", "a"}));
+    // Renamed again, listed by now: the old id goes, the new one finds it.
+    EXPECT_EQ(loading->setID("twin"), PE_DUPLICATE_NAME);
+    EXPECT_EQ(loading->setID("again"), PE_NO_ERROR);
+    EXPECT_EQ(database->findObject("renamed"), nullptr);
+    EXPECT_EQ(database->findObject("again"), loading);
 }
 
 // The name tree orders by the hash as an unsigned number, then by the ids' bytes as unsigned characters:

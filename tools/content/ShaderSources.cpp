@@ -264,67 +264,6 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D texture) : COLOR
 }
 )CG";
 
-// Two full-screen passes in one draw, each target a colour of its own: the first's coordinates shifted by
-// fUVOffset, the second's by fUVOffset2.
-const char BLOOM_PAIR_VERT[] = R"CG(// Two full-screen passes in one draw: the coordinates shifted by fUVOffset and by fUVOffset2.
-struct VOut {
-    float4 position : POSITION;
-    float2 uv : TEXCOORD0;
-    float2 uv2 : TEXCOORD1;
-};
-VOut main(float3 position : POSITION, float2 uv : TEXCOORD0, uniform float4 fUVOffset, uniform float4 fUVOffset2)
-{
-    VOut OUT;
-    OUT.position = float4(position.xy * 2.0 - 1.0, 0.0, 1.0);
-    OUT.uv = uv + fUVOffset.xy;
-    OUT.uv2 = uv + fUVOffset2.xy;
-    return OUT;
-}
-)CG";
-
-// The bloom's blur into COLOR0 and the haze's first blur into COLOR1, both drawn blended by source alpha: the
-// bloom's alpha is 1, which writes its colour as an unblended pass would.
-const char BLOOM_FRAG_PAIR[] = R"CG(// The bloom's blur (COLOR0, alpha 1) and the haze's blur (COLOR1) in one draw, as BLOOM_FRAG each.
-struct FOut {
-    float4 bloom : COLOR0;
-    float4 haze : COLOR1;
-};
-FOut main(float2 uv : TEXCOORD0, float2 uv2 : TEXCOORD1, uniform sampler2D texture, uniform sampler2D hazeBuffer)
-{
-    FOut OUT;
-    float2 tap = float2(0.0, 0.004);
-    float4 sum = tex2D(texture, uv) * 0.375;
-    sum += (tex2D(texture, uv - tap) + tex2D(texture, uv + tap)) * 0.25;
-    sum += (tex2D(texture, uv - tap * 2.0) + tex2D(texture, uv + tap * 2.0)) * 0.0625;
-    OUT.bloom = float4(sum.rgb, 1.0);
-    float4 blurred = tex2D(hazeBuffer, uv2) * 0.375;
-    blurred += (tex2D(hazeBuffer, uv2 - tap) + tex2D(hazeBuffer, uv2 + tap)) * 0.25;
-    blurred += (tex2D(hazeBuffer, uv2 - tap * 2.0) + tex2D(hazeBuffer, uv2 + tap * 2.0)) * 0.0625;
-    OUT.haze = blurred;
-    return OUT;
-}
-)CG";
-
-// The bloom over the scene into COLOR0 and the haze's second blur into COLOR1 in one draw.
-const char BLOOM_FRAG_COMPOSITE_PAIR[] = R"CG(// Bloom over the scene (COLOR0, as BLOOM_FRAG_COMPOSITE) and the haze's blur (COLOR1, as BLOOM_FRAG).
-struct FOut {
-    float4 scene : COLOR0;
-    float4 haze : COLOR1;
-};
-FOut main(float2 uv : TEXCOORD0, float2 uv2 : TEXCOORD1, uniform sampler2D texture, uniform sampler2D screenbuf,
-          uniform sampler2D hazeBuffer)
-{
-    FOut OUT;
-    OUT.scene = float4(saturate(tex2D(screenbuf, uv).rgb + tex2D(texture, uv).rgb), 1.0);
-    float2 tap = float2(0.0, 0.004);
-    float4 blurred = tex2D(hazeBuffer, uv2) * 0.375;
-    blurred += (tex2D(hazeBuffer, uv2 - tap) + tex2D(hazeBuffer, uv2 + tap)) * 0.25;
-    blurred += (tex2D(hazeBuffer, uv2 - tap * 2.0) + tex2D(hazeBuffer, uv2 + tap * 2.0)) * 0.0625;
-    OUT.haze = blurred;
-    return OUT;
-}
-)CG";
-
 const char BLOOM_FRAG_CLAMP[] = R"CG(// The bright pass: what lies above the subtractor glows. Alpha is 1 where anything glows, 0 where the
 // pixel is black (drawn with an alpha test over a target cleared to black, so that the glowing pixels can be
 // counted).
@@ -473,9 +412,6 @@ const ShaderSources::File ShaderSources::FILES[] = {
     {"BLOOM_FRAG_CLAMP.CGF", false, BLOOM_FRAG_CLAMP},
     {"BLOOM_FRAG_COMPOSITE.CGF", false, BLOOM_FRAG_COMPOSITE},
     {"BLUR_FRAG_COMPOSITE.CGF", false, BLUR_FRAG_COMPOSITE},
-    {"BLOOM_PAIR_VERT.CGV", true, BLOOM_PAIR_VERT},
-    {"BLOOM_FRAG_PAIR.CGF", false, BLOOM_FRAG_PAIR},
-    {"BLOOM_FRAG_COMPOSITE_PAIR.CGF", false, BLOOM_FRAG_COMPOSITE_PAIR},
     {"FINAL_COMP.CGF", false, FINAL_COMP},
     {"FINAL_COMP_COMIC.CGF", false, FINAL_COMP_COMIC},
     {"FINAL_COMP_TAKE_ON_ME.CGF", false, FINAL_COMP_TAKE_ON_ME},

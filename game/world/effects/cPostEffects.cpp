@@ -50,8 +50,7 @@ struct cPassFiles {
     const char* fragment;
 };
 
-// The twelve groups in load order: feedback, bloom blur 1 and 2, finals 0..4, clamp, the two composites, the two
-// pairs.
+// The ten groups in load order: feedback, bloom blur 1 and 2, finals 0..4, clamp, the two composites.
 const cPassFiles PASS_FILES[] = {
     {"FEEDBACK_VERT.CGV", "FEEDBACK.CGF"},
     {"BLOOM_VERT.CGV", "BLOOM_FRAG.CGF"},
@@ -64,8 +63,6 @@ const cPassFiles PASS_FILES[] = {
     {"BLOOM_VERT.CGV", "BLOOM_FRAG_CLAMP.CGF"},
     {"BLOOM_VERT.CGV", "BLOOM_FRAG_COMPOSITE.CGF"},
     {"BLOOM_VERT.CGV", "BLUR_FRAG_COMPOSITE.CGF"},
-    {"BLOOM_PAIR_VERT.CGV", "BLOOM_FRAG_PAIR.CGF"},
-    {"BLOOM_PAIR_VERT.CGV", "BLOOM_FRAG_COMPOSITE_PAIR.CGF"},
 };
 
 // A Cg source that a compiler of the render interface takes up and cannot compile (an empty or damaged file):
@@ -257,11 +254,6 @@ bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
     SetTexture(PASS_CLAMP, "texture", mpSceneTarget);
     SetTexture(PASS_BLOOM_COMPOSITE, "texture", mpBlurTargetB);
     SetTexture(PASS_BLUR_COMPOSITE, "texture", mpBlurTargetB);
-    SetTexture(PASS_BLOOM_PAIR, "texture", mpBlurTargetB);
-    SetTexture(PASS_BLOOM_PAIR, "hazeBuffer", mpFeedbackTarget);
-    SetTexture(PASS_COMPOSITE_PAIR, "texture", mpBlurTargetC);
-    SetTexture(PASS_COMPOSITE_PAIR, "screenbuf", mpSceneTarget);
-    SetTexture(PASS_COMPOSITE_PAIR, "hazeBuffer", mpBlurTargetA);
     return true;
 }
 
@@ -328,25 +320,6 @@ void cPostEffects::DrawInstance(int32_t pass, const char* name) {
     if (mPassObserver != nullptr) {
         mPassObserver(mpPassObserverContext, name);
     }
-}
-
-// A pair's one draw into first (its COLOR0) and second (COLOR1), without depth, blended by source alpha; false,
-// with nothing drawn, when there is no such pass or the second target cannot be bound.
-bool cPostEffects::DrawPair(int32_t pass, const char* name, PTexture* first, PTexture* second) {
-    if (mpInstances[pass] == nullptr || first == nullptr || second == nullptr) {
-        return false;
-    }
-    PRenderInterface& ri = *mpRenderInterface;
-    BindTarget(first, nullptr, 0, 0);
-    if (ri.setRenderTarget(1, second, 0, 0, 0) != PE_NO_ERROR) {
-        (void)ri.setRenderTarget(1, nullptr, 0, 0, 0);
-        return false;
-    }
-    (void)ri.setDepthTest(false, COMPARE_LESS);
-    (void)ri.setBlend(true, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
-    DrawInstance(pass, name);
-    (void)ri.setRenderTarget(1, nullptr, 0, 0, 0);
-    return true;
 }
 
 // The vignette filtered up to the chain's size, drawn once by the blur composite with a blur of 0 (which gives
@@ -466,9 +439,8 @@ void cPostEffects::Render() {
         mFramesToCount = mFramesToCount > 0 ? mFramesToCount - 1 : 0;
     }
     const bool bloom = glowing != 0;
-    // 3. Blur B blurred into blur C, here or with haze blur 1 (after the feedback, which neither reads).
-    const bool pairedBlurs = bloom && mpInstances[PASS_BLOOM_PAIR] != nullptr;
-    if (bloom && !pairedBlurs) {
+    // 3. Blur B blurred into blur C.
+    if (bloom) {
         SetVector(PASS_BLOOM_1, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
         SetTexture(PASS_BLOOM_1, "texture", mpBlurTargetB);
         BindTarget(mpBlurTargetC, mpDepthTarget, 0, 0);
@@ -489,42 +461,22 @@ void cPostEffects::Render() {
     SetVector(PASS_BLOOM_2, "fUVOffset", wobble, -HAZE_RISE, 0.0f, 0.0f);
     SetTexture(PASS_BLOOM_1, "texture", mpFeedbackTarget);
     SampleTexelForTexel(mpFeedbackTarget, false);
-    SetVector(PASS_BLOOM_PAIR, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
-    SetVector(PASS_BLOOM_PAIR, "fUVOffset2", wobble, -HAZE_RISE, 0.0f, 0.0f);
-    if (!pairedBlurs || !DrawPair(PASS_BLOOM_PAIR, "bloom blur and haze blur 1", mpBlurTargetC, mpBlurTargetA)) {
-        if (pairedBlurs) {
-            SetVector(PASS_BLOOM_1, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
-            SetTexture(PASS_BLOOM_1, "texture", mpBlurTargetB);
-            BindTarget(mpBlurTargetC, mpDepthTarget, 0, 0);
-            opaque();
-            DrawInstance(PASS_BLOOM_1, "bloom blur");
-            SetVector(PASS_BLOOM_1, "fUVOffset", wobble, -HAZE_RISE, 0.0f, 0.0f);
-            SetTexture(PASS_BLOOM_1, "texture", mpFeedbackTarget);
-        }
-        BindTarget(mpBlurTargetA, mpDepthTarget, 0, 0);
-        blended();
-        DrawInstance(PASS_BLOOM_1, "haze blur 1");
-    }
-    // 7. Bloom (or blur) over the scene, with haze blur 2 in one draw or after it.
+    BindTarget(mpBlurTargetA, mpDepthTarget, 0, 0);
+    blended();
+    DrawInstance(PASS_BLOOM_1, "haze blur 1");
+    BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
+    blended();
+    DrawInstance(PASS_BLOOM_2, "haze blur 2");
+    // 7. Bloom (or blur) over the scene.
     const int32_t composite = mBlurMode == BLUR_MODE_BLUR ? PASS_BLUR_COMPOSITE : PASS_BLOOM_COMPOSITE;
     SetVector(composite, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
     SetTexture(composite, "texture", mpBlurTargetC);
     SetTexture(composite, "screenbuf", mpSceneTarget);
-    SetVector(PASS_COMPOSITE_PAIR, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
-    SetVector(PASS_COMPOSITE_PAIR, "fUVOffset2", wobble, -HAZE_RISE, 0.0f, 0.0f);
     if (bloom) {
         SampleTexelForTexel(mpSceneTarget, true);
-    }
-    if (!bloom || composite != PASS_BLOOM_COMPOSITE ||
-        !DrawPair(PASS_COMPOSITE_PAIR, "composite and haze blur 2", mpSceneTarget, mpFeedbackTarget)) {
-        BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
-        blended();
-        DrawInstance(PASS_BLOOM_2, "haze blur 2");
-        if (bloom) {
-            BindTarget(mpSceneTarget, mpDepthTarget, 0, 0);
-            opaque();
-            DrawInstance(composite, "composite");
-        }
+        BindTarget(mpSceneTarget, mpDepthTarget, 0, 0);
+        opaque();
+        DrawInstance(composite, "composite");
     }
     // 8. The final image onto the back buffer; 9. into the capture when asked.
     DrawFinal(nullptr, nullptr);

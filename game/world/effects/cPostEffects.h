@@ -35,13 +35,6 @@ class PRenderDataSource;
                         colour look of `variant`           -> back buffer
         (8 capture      the back buffer copied, when asked -> capture)
 
-    Passes with no target or source in common are drawn in pairs, one draw
-    into two colour targets: the bloom blur with haze blur 1 after the
-    feedback, and the bloom composite with haze blur 2 (each such
-    program gives the pair's own passes' values; its opaque half writes
-    alpha 1 under the blending its other half needs). Without the pair's
-    program or a second colour target the passes are drawn one by one.
-
     Variants of the final pass: 0 plain (with the sepia tone), 1 comic,
     2 sketch, 3 plain with a bright-pass subtractor of (1, 0, 1, 0),
     4 black and white. The feedback target is cleared once, on the first
@@ -125,8 +118,6 @@ private:
         PASS_CLAMP = PASS_FINAL_0 + VARIANT_COUNT,
         PASS_BLOOM_COMPOSITE,
         PASS_BLUR_COMPOSITE,
-        PASS_BLOOM_PAIR,                        // the bloom blur and haze blur 1 in one draw
-        PASS_COMPOSITE_PAIR,                    // the bloom composite and haze blur 2 in one draw
         PASS_COUNT
     };
 
@@ -135,7 +126,6 @@ private:
     bool MakeQuad();
     bool MakePass(int32_t pass, const char* vertex, const char* fragment);
     void DrawInstance(int32_t pass, const char* name);
-    bool DrawPair(int32_t pass, const char* name, VRDX::PTexture* first, VRDX::PTexture* second);
     void SetVector(int32_t pass, const char* name, float x, float y, float z, float w);
     void SetFloat(int32_t pass, const char* name, float value);
     void SetTexture(int32_t pass, const char* name, VRDX::PTexture* texture);

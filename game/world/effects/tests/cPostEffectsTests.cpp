@@ -268,77 +268,14 @@ TEST_F(PostEffectsTest, LeavingOutABlackBloomDrawsTheFrameOfTheWholeChain) {
     }
 }
 
-// The passes drawn in pairs (one draw into two colour targets) give the frames of the same passes drawn one by
-// one (draw buffers hidden, which refuses a second target): byte for byte over frames of a striped scene that
-// glows in places, as the haze builds up, in the bloom look and in the blur look (whose composite is not paired).
-TEST_F(PostEffectsTest, PairedPassesDrawTheFramesOfThePassesOneByOne) {
-    struct Row {
-        const char* name;
-        int32_t blurMode;
-        bool compositePaired;
-    };
-    const Row rows[] = {{"bloom", cPostEffects::BLUR_MODE_BLOOM, true}, {"blur", cPostEffects::BLUR_MODE_BLUR, false}};
-    const char* const drawBuffers[] = {"GL_ARB_draw_buffers"};
-    int run = 0;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::vector<uint8_t> frames[2];
-        std::vector<std::string> passes[2];
-        for (int paired = 0; paired < 2; ++paired) {
-            PCoreGLExtensions::setHiddenExtensions(paired != 0 ? nullptr : drawBuffers, paired != 0 ? 0 : 1);
-            PCoreGLExtensions::load(view.window.get());
-            PResult result = PE_NO_ERROR;
-            const PDatabaseKey id =
-                PDatabase::createDatabase(("pairedPost" + std::to_string(run++)).c_str(), nullptr, &result);
-            cPostEffects chain;
-            ASSERT_TRUE(chain.Load(PLinkResolver::findDatabase(id), WIDTH, HEIGHT));
-            chain.ResetParams();
-            chain.SetBlurMode(row.blurMode);
-            chain.GetControls().blurParameter = 0.6f;
-            chain.SetRenderInterface(view.gl);
-            chain.SetPassObserver([](void* context, const char* pass) {
-                static_cast<std::vector<std::string>*>(context)->push_back(pass);
-            }, &passes[paired]);
-            for (int frame = 0; frame < 4; ++frame) {
-                chain.BindScene();
-                view.gl->setClearColour(0.2f, 0.3f, 0.1f, 1.0f);
-                ASSERT_TRUE(view.gl->clear(3));
-                glEnable(GL_SCISSOR_TEST);
-                for (int band = 0; band < 8; ++band) {
-                    glClearColor(band / 7.0f, 1.0f - band / 7.0f, 0.5f + frame / 8.0f, 1.0f);
-                    glScissor(band * 8, band * 3, 3 + band, HEIGHT - band * 5);
-                    glClear(GL_COLOR_BUFFER_BIT);
-                }
-                glDisable(GL_SCISSOR_TEST);
-                chain.Update(1.0f / 60.0f);
-                chain.Render();
-                std::vector<uint8_t> pixels((size_t)WIDTH * HEIGHT * 4);
-                glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-                frames[paired].insert(frames[paired].end(), pixels.begin(), pixels.end());
-            }
-        }
-        PCoreGLExtensions::setHiddenExtensions(nullptr, 0);
-        PCoreGLExtensions::load(view.window.get());
-        EXPECT_TRUE(frames[0] == frames[1]) << "the frames differ";
-        const auto count = [](const std::vector<std::string>& seen, const char* pass) {
-            return std::count(seen.begin(), seen.end(), std::string(pass));
-        };
-        EXPECT_EQ(count(passes[1], "bloom blur and haze blur 1"), 4);
-        EXPECT_EQ(count(passes[1], "composite and haze blur 2"), row.compositePaired ? 4 : 0);
-        EXPECT_EQ(count(passes[0], "bloom blur"), 4);
-        EXPECT_EQ(count(passes[0], "haze blur 2"), 4);
-        EXPECT_EQ(count(passes[0], "composite"), 4);
-    }
-}
-
-// The passes a frame draws, in order, each once: the bloom's blur and composite only when something glows (each
-// in one draw with a haze blur), the bright pass counted on every frame while none glow and after every eight
-// frames otherwise, and a capture copied from the frame rather than drawn again.
+// The passes a frame draws, in order, each once: the bloom's blur and composite only when something glows, the
+// bright pass counted on every frame while none glow and after every eight frames otherwise, and a capture
+// copied from the frame rather than drawn again.
 TEST_F(PostEffectsTest, EachFrameDrawsItsPassesOnceInOrder) {
     const std::vector<std::string> dim = {"bright pass, counted", "haze feedback", "haze blur 1", "haze blur 2",
                                           "final"};
-    const std::vector<std::string> glowing = {"bright pass, counted", "haze feedback", "bloom blur and haze blur 1",
-                                              "composite and haze blur 2", "final"};
+    const std::vector<std::string> glowing = {"bright pass, counted", "bloom blur", "haze feedback", "haze blur 1",
+                                              "haze blur 2", "composite", "final"};
     std::vector<std::string> uncounted = glowing;
     uncounted[0] = "bright pass";
     // A chain's frames one after another: what each draws.

@@ -173,6 +173,10 @@ PResult PCoreGLRenderInterface::setRenderTarget(uint32_t index, PTexture* textur
     if (index >= COLOUR_TARGET_COUNT) {
         return PE_INVALID_VALUE;
     }
+    // Without draw buffers only attachment 0 is drawn into: a colour target above it would never receive a draw.
+    if (index > 0 && texture != nullptr && PCoreGLExtensions::entries.drawBuffersARB == nullptr) {
+        return PE_UNSUPPORTED;
+    }
     if (texture != nullptr) {
         const PCoreGLTexelRow* row = PCoreGLTexelFormats::getTargetRow(texture->getTexelFormat());
         if (!texture->isRenderTarget() || row == nullptr || row->format == 0 ||

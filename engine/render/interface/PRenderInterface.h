@@ -141,8 +141,8 @@ public:
     virtual void setClearDepth(float depth) = 0;
 
     // Render targets: four colour targets (0..3) and one depth target; a null texture detaches.
-    // PE_UNSUPPORTED without framebuffer objects, PE_INVALID_VALUE for an index above 3 or a texture that
-    // cannot be that target.
+    // PE_UNSUPPORTED without framebuffer objects and, for an index above 0, without draw buffers;
+    // PE_INVALID_VALUE for an index above 3 or a texture that cannot be that target.
     virtual PResult setRenderTarget(uint32_t index, PTexture* texture, uint32_t face, uint32_t mip,
                                     uint32_t extra) = 0;
     virtual PResult getRenderTarget(uint32_t index, PRenderTargetRecord* target) = 0;

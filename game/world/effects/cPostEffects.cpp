@@ -206,14 +206,16 @@ bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
     mpDatabase = database;
     mWidth = width > 0 ? width : 1;
     mHeight = height > 0 ? height : 1;
-    mpFeedbackTarget = MakeTarget("pBufTex", TEXEL_U8X4);
-    mpSceneTarget = MakeTarget("rttFireTexture", TEXEL_U8X4);
+    // The colour targets hold their bytes in the order blue, green, red, alpha: the rasteriser draws a pass into
+    // such a target with no depth target bound (as the chain's passes are drawn) by a faster path.
+    mpFeedbackTarget = MakeTarget("pBufTex", TEXEL_UI8X4);
+    mpSceneTarget = MakeTarget("rttFireTexture", TEXEL_UI8X4);
     mpDepthTarget = MakeTarget("DepthTexture", TEXEL_DEPTH24);
-    mpBlurTargetA = MakeTarget("mpBlurredTextureA", TEXEL_U8X4);
-    mpBlurTargetB = MakeTarget("mpBlurredTextureB", TEXEL_U8X4);
-    mpBlurTargetC = MakeTarget("mpBlurredTextureC", TEXEL_U8X4);
-    mpCaptureTarget = MakeTarget("mpCaptureTexture", TEXEL_U8X4);
-    mpVignetteTarget = MakeTarget("mpVignetteTexture", TEXEL_U8X4);
+    mpBlurTargetA = MakeTarget("mpBlurredTextureA", TEXEL_UI8X4);
+    mpBlurTargetB = MakeTarget("mpBlurredTextureB", TEXEL_UI8X4);
+    mpBlurTargetC = MakeTarget("mpBlurredTextureC", TEXEL_UI8X4);
+    mpCaptureTarget = MakeTarget("mpCaptureTexture", TEXEL_UI8X4);
+    mpVignetteTarget = MakeTarget("mpVignetteTexture", TEXEL_UI8X4);
     mVignetteBaked = false;                     // a new target holds nothing until the next chain draws it
     SampleTexelForTexel(mpVignetteTarget, true);
     // The bloom's blur reads blur B column for column and the composite reads blur C texel for texel: no read
@@ -419,7 +421,7 @@ void cPostEffects::Render() {
     // scene back, so neither is drawn. A count waits for the draws before it, so a scene that glows is not
     // counted every frame; the frame is the same either way.
     SampleTexelForTexel(mpSceneTarget, true);
-    BindTarget(mpBlurTargetB, mpDepthTarget, 0, 0);
+    BindTarget(mpBlurTargetB, nullptr, 0, 0);
     opaque();
     uint64_t glowing = 1;
     if (mpInstances[PASS_CLAMP] != nullptr && (!mGlowing || mFramesToCount == 0)) {
@@ -443,14 +445,14 @@ void cPostEffects::Render() {
     if (bloom) {
         SetVector(PASS_BLOOM_1, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
         SetTexture(PASS_BLOOM_1, "texture", mpBlurTargetB);
-        BindTarget(mpBlurTargetC, mpDepthTarget, 0, 0);
+        BindTarget(mpBlurTargetC, nullptr, 0, 0);
         opaque();
         DrawInstance(PASS_BLOOM_1, "bloom blur");
     }
     // 4. The scene over the haze buffer.
     SetVector(PASS_FEEDBACK, "fUVOffset", std::sin(0.3f * mTime) / 400.0f, -0.5f * mTime, 0.0f, 0.0f);
     SampleTexelForTexel(mpSceneTarget, false);
-    BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
+    BindTarget(mpFeedbackTarget, nullptr, 0, 0);
     (void)ri.setDepthMask(false);
     blended();
     DrawInstance(PASS_FEEDBACK, "haze feedback");
@@ -461,10 +463,10 @@ void cPostEffects::Render() {
     SetVector(PASS_BLOOM_2, "fUVOffset", wobble, -HAZE_RISE, 0.0f, 0.0f);
     SetTexture(PASS_BLOOM_1, "texture", mpFeedbackTarget);
     SampleTexelForTexel(mpFeedbackTarget, false);
-    BindTarget(mpBlurTargetA, mpDepthTarget, 0, 0);
+    BindTarget(mpBlurTargetA, nullptr, 0, 0);
     blended();
     DrawInstance(PASS_BLOOM_1, "haze blur 1");
-    BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
+    BindTarget(mpFeedbackTarget, nullptr, 0, 0);
     blended();
     DrawInstance(PASS_BLOOM_2, "haze blur 2");
     // 7. Bloom (or blur) over the scene.
@@ -474,7 +476,7 @@ void cPostEffects::Render() {
     SetTexture(composite, "screenbuf", mpSceneTarget);
     if (bloom) {
         SampleTexelForTexel(mpSceneTarget, true);
-        BindTarget(mpSceneTarget, mpDepthTarget, 0, 0);
+        BindTarget(mpSceneTarget, nullptr, 0, 0);
         opaque();
         DrawInstance(composite, "composite");
     }

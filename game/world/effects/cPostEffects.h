@@ -35,6 +35,10 @@ class PRenderDataSource;
                         colour look of `variant`           -> back buffer
         (8 capture      the back buffer copied, when asked -> capture)
 
+    The passes after the scene are drawn without a depth target (none
+    tests depth) into colour targets stored blue first, which the
+    rasteriser draws by a faster path.
+
     Variants of the final pass: 0 plain (with the sepia tone), 1 comic,
     2 sketch, 3 plain with a bright-pass subtractor of (1, 0, 1, 0),
     4 black and white. The feedback target is cleared once, on the first

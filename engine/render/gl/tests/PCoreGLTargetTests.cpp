@@ -63,6 +63,23 @@ TEST_F(TargetTest, AttachmentsCheckTheirTextures) {
     EXPECT_EQ(getInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
 }
 
+// Without draw buffers only attachment 0 receives a draw: a second colour target is refused rather than bound
+// and never drawn into, and the first stays usable.
+constexpr const char* NO_DRAW_BUFFERS[] = {"GL_ARB_draw_buffers"};
+class SingleDrawBufferTest : public WithoutExtensions<TargetTest, NO_DRAW_BUFFERS> {};
+
+TEST_F(SingleDrawBufferTest, ASecondColourTargetIsRefused) {
+    PTexture* first = makeTarget("first", 8, 8);
+    PTexture* second = makeTarget("second", 8, 8);
+    ASSERT_EQ(gl->setRenderTarget(0, first, 0, 0, 0), PE_NO_ERROR);
+    EXPECT_EQ(gl->setRenderTarget(1, second, 0, 0, 0), PE_UNSUPPORTED);
+    EXPECT_EQ(gl->getAttachmentMask(), 1u);
+    EXPECT_EQ(gl->setRenderTarget(1, nullptr, 0, 0, 0), PE_NO_ERROR);
+    fill(0, 1, 0, 1);
+    EXPECT_EQ(texelsOf(first)[1], 255);
+    EXPECT_EQ(gl->setRenderTarget(0, nullptr, 0, 0, 0), PE_NO_ERROR);
+}
+
 TEST_F(TargetTest, DepthTargetsTestDepth) {
     PTexture* colour = makeTarget("colour", 16, 16);
     PTexture* depth = makeTarget("depth", 16, 16, TEXEL_DEPTH24);

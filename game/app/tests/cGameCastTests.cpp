@@ -250,14 +250,17 @@ TEST_F(cGameCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
             const cModelItem* model = zombies.Record(i).GetModelInstance();
             ASSERT_NE(model, nullptr);
             ASSERT_NE(model->GetNode(), nullptr);
-            EXPECT_EQ(model->GetNode()->getParent(), root) << "zombie " << i;
+            // A character joins the scene through the compile node that holds its root.
+            EXPECT_EQ(model->GetSceneNode()->getParent(), root) << "zombie " << i;
+            EXPECT_TRUE(model->GetSceneNode() == model->GetNode() ||
+                        model->GetNode()->getParent() == model->GetSceneNode()) << "zombie " << i;
         }
 
         // A released zombie's model leaves the scene and is the next one handed out; a zombie without a body
         // is never made.
         const PVector3 at = zombies.Record(0).GetPosition();
         cModelItem* model = zombies.Record(7).GetModelInstance();
-        PNode* node = model->GetNode();
+        PNode* node = model->GetSceneNode();
         manager.ReleaseZombie(zombies.GetHandle(7));
         renderList.Flush();
         EXPECT_EQ(node->getParent(), nullptr);
@@ -323,7 +326,7 @@ TEST_F(cGameCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChaseTh
         const cModelInstance* model = player->GetBody().GetModel();
         ASSERT_NE(model, nullptr);
         ASSERT_NE(model->GetNode(), nullptr);
-        EXPECT_EQ(model->GetNode()->getParent(), root);
+        EXPECT_EQ(model->GetSceneNode()->getParent(), root);
         EXPECT_FLOAT_EQ(model->GetNode()->getLocalMatrix().getCol(3).x, centre.x);
         EXPECT_FLOAT_EQ(model->GetNode()->getLocalMatrix().getCol(3).z, centre.z);
     }

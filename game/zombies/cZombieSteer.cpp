@@ -142,13 +142,12 @@ int32_t SteerCheapestWaypoint(const cLevel& level, int32_t column, int32_t row, 
         if (w == nullptr || goal < 0 || goal >= cGridPoint::TABLE_SIZE || w->distance[goal] < 0.0f) {
             continue;
         }
-        if (!cNavGrid::IsLineClear(level.GetGrid(), column, row, w->column, w->row)) {
-            continue;
-        }
-        const int32_t dc = w->column - column;
-        const int32_t dr = w->row - row;
+        // In double: exact for every grid's cells, and a damaged table's far points cannot overflow it.
+        const double dc = (double)w->column - column;
+        const double dr = (double)w->row - row;
         const float cost = (float)(dc * dc + dr * dr) + w->distance[goal];
-        if (best < 0 || cost < bestCost) {
+        // The line is walked only for a waypoint that would win: the cost needs no walk.
+        if ((best < 0 || cost < bestCost) && cNavGrid::IsLineClear(level.GetGrid(), column, row, w->column, w->row)) {
             best = i;
             bestCost = cost;
         }

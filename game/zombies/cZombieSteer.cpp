@@ -147,7 +147,8 @@ int32_t SteerCheapestWaypoint(const cLevel& level, int32_t column, int32_t row, 
         const double dr = (double)w->row - row;
         const float cost = (float)(dc * dc + dr * dr) + w->distance[goal];
         // The line is walked only for a waypoint that would win: the cost needs no walk.
-        if ((best < 0 || cost < bestCost) && cNavGrid::IsLineClear(level.GetGrid(), column, row, w->column, w->row)) {
+        if ((best < 0 || cost < bestCost) &&
+            cNavGrid::IsLineClear(level.GetGrid(), column, row, w->column, w->row)) {
             best = i;
             bestCost = cost;
         }

@@ -142,13 +142,13 @@ int32_t SteerCheapestWaypoint(const cLevel& level, int32_t column, int32_t row, 
         if (w == nullptr || goal < 0 || goal >= cGridPoint::TABLE_SIZE || w->distance[goal] < 0.0f) {
             continue;
         }
-        if (!cNavGrid::IsLineClear(level.GetGrid(), column, row, w->column, w->row)) {
-            continue;
-        }
-        const int32_t dc = w->column - column;
-        const int32_t dr = w->row - row;
+        // In double: exact for every grid's cells, and a damaged table's far points cannot overflow it.
+        const double dc = (double)w->column - column;
+        const double dr = (double)w->row - row;
         const float cost = (float)(dc * dc + dr * dr) + w->distance[goal];
-        if (best < 0 || cost < bestCost) {
+        // The line is walked only for a waypoint that would win: the cost needs no walk.
+        if ((best < 0 || cost < bestCost) &&
+            cNavGrid::IsLineClear(level.GetGrid(), column, row, w->column, w->row)) {
             best = i;
             bestCost = cost;
         }
@@ -270,9 +270,7 @@ void cZombie::Steer(const cPoolHandle<cEntity>& target, float dt) {
     const PVector3 position = GetPosition();
     PVector3 separation(0.0f);
     PVector3 avoidance(0.0f);
-    PVector3 positionSum(0.0f);
-    PVector3 velocitySum(0.0f);
-    int32_t neighbours = 0;
+    cFlockSums flock;                           // its separation term is left unused: that one is nearer
     if (level != nullptr) {
         // 2. Separation and fire avoidance over the near cells.
         const bool avoidFire = tweak::bZombiesAvoidFire.GetBool();
@@ -282,11 +280,9 @@ void cZombie::Steer(const cPoolHandle<cEntity>& target, float dt) {
                 avoidance = cZombieSteering::AvoidFire(*this, level->GetCell(cell), cell, *level, avoidance);
             }
         });
-        // 3. Cohesion and alignment over the wider cells.
+        // 3. Cohesion and alignment over the wider cells, in one walk of each list.
         ForEachSteerCell(*level, SteerCellRect(*level, position, STEER_FLOCK_RADIUS), [&](int32_t cell) {
-            const cCellList* list = level->GetCellList(cell);
-            cZombieSteering::Cohesion(*this, list, neighbours, positionSum);
-            velocitySum = cZombieSteering::Alignment(*this, list, velocitySum);
+            cZombieSteering::Flock(*this, level->GetCellList(cell), flock);
         });
     }
 
@@ -314,9 +310,9 @@ void cZombie::Steer(const cPoolHandle<cEntity>& target, float dt) {
     PVector3 cohesion(0.0f);
     PVector3 alignment(0.0f);
     const PVector3 ownVelocity = GetMotion();
-    if (neighbours > 0) {
-        cohesion = (positionSum / (float)neighbours - position) * STEER_COHESION_WEIGHT;
-        alignment = (velocitySum / (float)neighbours - ownVelocity) * STEER_ALIGNMENT_WEIGHT;
+    if (flock.neighbours > 0) {
+        cohesion = (flock.centre / (float)flock.neighbours - position) * STEER_COHESION_WEIGHT;
+        alignment = (flock.heading / (float)flock.neighbours - ownVelocity) * STEER_ALIGNMENT_WEIGHT;
     }
 
     // 6. The desired vector.

@@ -170,6 +170,8 @@ void cDecalManager::CreateDecalNode(cDecal* decal, float sizeX, float sizeZ, int
         PMatrix4::multiply(PMatrix4::rotationY(angle), PMatrix4::scale(PVector3(sizeX, 1.0f, sizeZ))));
     (void)node->setEnabled(false);
     decal->shaderInstance = shader;
+    decal->colourIndex = shader->getParameterIndex("lfCol");
+    decal->textureIndex = shader->getParameterIndex("lTexture");
     decal->extra = sizeX;
     decal->node = node.release();
     SetColour(decal, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -218,15 +220,16 @@ bool cDecalManager::Load(PDatabase* database) {
 }
 
 void cDecalManager::SetColour(cDecal* decal, float r, float g, float b, float a) {
-    if (decal->shaderInstance != nullptr) {
+    if (decal->shaderInstance != nullptr && decal->colourIndex >= 0) {
         const float colour[4] = {r, g, b, a};
-        (void)decal->shaderInstance->setParameterVector("lfCol", colour);
+        (void)decal->shaderInstance->setParameterVectorAt((uint32_t)decal->colourIndex, colour);
     }
 }
 
 float cDecalManager::GetAlpha(const cDecal* decal) {
-    const PShaderParameterValue* value =
-        decal->shaderInstance != nullptr ? decal->shaderInstance->getParameterValueByName("lfCol") : nullptr;
+    const PShaderParameterValue* value = decal->shaderInstance != nullptr && decal->colourIndex >= 0
+                                             ? decal->shaderInstance->findParameterValue((uint32_t)decal->colourIndex)
+                                             : nullptr;
     return value != nullptr ? value->data[3] : 1.0f;
 }
 
@@ -242,7 +245,10 @@ void cDecalManager::Place(cDecal* decal, int32_t kind, const PVector3& position,
         SetTranslation(decal->node, decal->position);
     }
     if (decal->shaderInstance != nullptr && texture != nullptr) {
-        (void)decal->shaderInstance->setParameterTexture("lTexture", texture);
+        if (decal->textureIndex >= 0) {
+            (void)decal->shaderInstance->setParameterTextureAt((uint32_t)decal->textureIndex,
+                                                               decal->shaderInstance, texture);
+        }
         (void)decal->shaderInstance->updateSortKey();
     }
     if (kind == KIND_BLOOD && mpWorld != nullptr) {

@@ -22,6 +22,8 @@ public:
     float fadeEnd = 0.0f;                       // clock time; 0: never fades
     float fadeDuration = 0.0f;
     VRDX::PShaderInstance* shaderInstance = nullptr;
+    int32_t colourIndex = -1;                   // the shader's "lfCol" and "lTexture" parameters, found once
+    int32_t textureIndex = -1;                  // when the quad is made; -1: the shader has no such parameter
     VRDX::PVisibleRenderNode* node = nullptr;
     int32_t owner = 0;                          // the entity a shadow belongs to (an id, never a pointer)
 };

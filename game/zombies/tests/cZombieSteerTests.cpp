@@ -332,6 +332,44 @@ TEST(cZombieRouteTables, ANextHopOutsideTheListCountsAsNone) {
     cEntity::Bind(nullptr);
 }
 
+// The cheapest waypoint is taken only where the line to it is clear: behind the wall (column 5, rows 0 to 7)
+// waypoint 0 (6, 3) costs 4 from (4, 3) but is out of sight, 2 (6, 8) costs 25 + 4 + 5 and is out of sight
+// as well, so the wanderer heads for 1 (4, 8) at 25 + 7; on the wall's other side 0 is in sight and wins.
+TEST(cZombieRouteTables, AWandererSkipsCheaperWaypointsOutOfSight) {
+    GridWriter grid(10, 10);
+    for (int32_t row = 0; row <= 7; ++row) {
+        grid.cell(5, row).walkable = false;
+    }
+    (void)grid.addPoint(0, 6, 3);
+    (void)grid.addPoint(0, 4, 8);
+    (void)grid.addPoint(0, 6, 8);
+    cTestLevel test;
+    test.files.files["grid"] = grid.bytes();
+    ASSERT_TRUE(test.LoadAll("grid"));
+    cEntityBinding entities;
+    entities.level = &test.level;
+    cEntity::Bind(&entities);
+    struct Case {
+        int32_t column;
+        int32_t row;
+        int32_t headFor; // the cell of the waypoint whose centre the step points at
+        int32_t headForRow;
+    };
+    const Case cases[] = {{4, 3, 4, 8}, {6, 1, 6, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from (" << c.column << ", " << c.row << ")");
+        cZombie zombie;
+        const uint16_t serial = cPoolSerial::Peek();
+        cPoolSerial::Advance();
+        const PVector3 position = test.level.CellToWorld(c.column, c.row);
+        (void)zombie.Init(cPoolHandle<cZombie>::Pack(0, serial), &zombie, position, nullptr);
+        EXPECT_TRUE(SameVector(zombie.WanderRouteStep(test.level.GetPrimaryPoint(0)),
+                               test.level.CellToWorld(c.headFor, c.headForRow) - position));
+        (void)zombie.Release();
+    }
+    cEntity::Bind(nullptr);
+}
+
 // The super zombie's route over the secondary waypoints: with a route to its target's waypoint it follows the
 // next hops (none left: it stops); without one it patrols on to the linked waypoint from its path waypoint's
 // cell; without a path waypoint, or with a link to none, it heads straight for the target.

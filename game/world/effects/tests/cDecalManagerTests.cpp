@@ -93,6 +93,35 @@ TEST_F(cDecalManagerTest, ShadowsReuseTheOldestRecord) {
     EXPECT_EQ(decals.AddPlayerRing(2, PVector3(1.0f)), nullptr);
 }
 
+// Every kind of decal, placed, holds its texture in its shader's "lTexture" and a sort key made from it: the
+// key is what the shader makes again from its textures, and no longer the key of the shader without one.
+TEST_F(cDecalManagerTest, PlacedDecalsHoldTheirTextureAndItsSortKey) {
+    struct Case {
+        const char* what;
+        cDecal* (*place)(cDecalManager& decals);
+    };
+    const Case cases[] = {
+        {"shadow", [](cDecalManager& d) { return d.AddShadowDecal(PVector3(1.0f), 1); }},
+        {"ring", [](cDecalManager& d) { return d.AddPlayerRing(1, PVector3(1.0f)); }},
+        {"blood", [](cDecalManager& d) { return d.AddBloodDecal(PVector3(1.0f), 0.0f, 0.0f); }},
+        {"scorch", [](cDecalManager& d) { return d.AddScorchMark(PVector3(1.0f), 5.0f, 1.0f); }},
+        {"pen", [](cDecalManager& d) { return d.AddZombiePen(PVector3(1.0f), 5.0f, 1.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cDecal* decal = c.place(decals);
+        ASSERT_NE(decal, nullptr);
+        const PShaderParameterValue* texture = decal->shaderInstance->getParameterValueByName("lTexture");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_NE(texture->getTexture(), nullptr);
+        const uint32_t key = decal->shaderInstance->getSortKey();
+        (void)decal->shaderInstance->updateSortKey();
+        EXPECT_EQ(decal->shaderInstance->getSortKey(), key);
+        EXPECT_NE(key & 0x0FFFF000u, 0u);
+        EXPECT_EQ(Colour(decal)[3], 1.0f);
+    }
+}
+
 // A scorch mark of fade time 30 and duration 2 is opaque until 28 s, half faded at 29 s and gone after 30 s.
 // A blood stain with fade time 0 never fades.
 TEST_F(cDecalManagerTest, ScorchMarksFadeAndLeaveBloodStays) {

@@ -403,10 +403,10 @@ __attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[
         // because the compiler turns the pair back into two permutes and a blend.
         const __mmask16 low = (__mmask16)~high;
         __m512 r = _mm512_castsi512_ps(joint);
-        asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}" : [r] "+v"(r) : [a] "v"(t[0]), [b] "m"(t[1]), [k] "Yk"(low));
+        asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}" : [r] "+v"(r) : [a] "v"(t[0]), [b] "v"(t[1]), [k] "Yk"(low));
         asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}"
             : [r] "+v"(r)
-            : [a] "v"(t[2]), [b] "m"(t[3]), [k] "Yk"(high));
+            : [a] "v"(t[2]), [b] "v"(t[3]), [k] "Yk"(high));
         return r;
     }
 }
@@ -514,16 +514,28 @@ __attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32
         wk[2 * h] = _mm512_permutex2var_ps(low, moves.weightFirst, high);
         wk[2 * h + 1] = _mm512_permutex2var_ps(low, moves.weightSecond, high);
     }
-    // Row by row, each joint's four elements of the row looked up just before they are used (and the
-    // first joint's normal and tangent rows from the same elements), so that few are live at once.
+    // Row by row: the row's tables (16 registers at most) taken into registers once, then each joint's
+    // four elements of the row looked up from them just before they are used (and the first joint's
+    // normal and tangent rows from the same elements). The permutes then read no memory: one that does
+    // issues at half the rate of one on registers alone.
     __m512 sum[3], normal[3] = {}, tangent[3] = {};
+    __m512i joint[4];
+    __mmask16 high[4];
     for (int k = 0; k < 4; k++) {
-        const __m512i joint = _mm512_srli_epi32(joints, 8 * k);
-        const __mmask16 high = TABLES == 4 ? _mm512_test_epi32_mask(joint, _mm512_set1_epi32(32)) : 0;
-        for (int r = 0; r < 3; r++) {
+        joint[k] = _mm512_srli_epi32(joints, 8 * k);
+        high[k] = TABLES == 4 ? _mm512_test_epi32_mask(joint[k], _mm512_set1_epi32(32)) : 0;
+    }
+    for (int r = 0; r < 3; r++) {
+        __m512 rowTables[4][4];
+        for (int c = 0; c < 4; c++) {
+            for (int q = 0; q < TABLES; q++) {
+                rowTables[c][q] = table.e[c][r][q];
+            }
+        }
+        for (int k = 0; k < 4; k++) {
             __m512 m[4];
             for (int c = 0; c < 4; c++) {
-                m[c] = jointElement<TABLES>(table.e[c][r], joint, high);
+                m[c] = jointElement<TABLES>(rowTables[c], joint[k], high[k]);
             }
             const __m512 point = _mm512_add_ps(laneDirection(m, p), m[3]);
             sum[r] =
@@ -558,19 +570,25 @@ __attribute__((target("avx512f"))) uint32_t skinSixteens(const SkinStreams& s, u
     while (i < sixteens) {
         const __m512i joints = _mm512_loadu_si512(s.joints + 4 * i);
         if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xF0F0F0F0u)) == 0) {
-            table.layOut(s.palette, 1);
+            if (table.tables < 1) {
+                table.layOut(s.palette, 1);
+            }
             skinSixteen<NORMALS, TANGENTS, 1>(s, i, table, moves, joints);
             i += 16;
             continue;
         }
         if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xE0E0E0E0u)) == 0) {
-            table.layOut(s.palette, 2);
+            if (table.tables < 2) {
+                table.layOut(s.palette, 2);
+            }
             skinSixteen<NORMALS, TANGENTS, 2>(s, i, table, moves, joints);
             i += 16;
             continue;
         }
         if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xC0C0C0C0u)) == 0) {
-            table.layOut(s.palette, 4);
+            if (table.tables < 4) {
+                table.layOut(s.palette, 4);
+            }
             skinSixteen<NORMALS, TANGENTS, 4>(s, i, table, moves, joints);
             i += 16;
             continue;

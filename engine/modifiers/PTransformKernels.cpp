@@ -412,14 +412,22 @@ __attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[
 }
 
 // The permutes between sixteen vertices' float3 (48 floats, three registers) and a register per
-// component, and the sixteen float4 weights (64 floats, four registers) and a register per weight.
+// component, and the order of the vertices in the lanes: lane n holds vertex 4 (n % 4) + n / 4, the
+// order in which the weights come out of a transpose within 128-bit quarters (the sixteen float4
+// weights, four registers, to a register per weight by in-quarter shuffles alone, which issue at twice
+// the rate of permutes across the register).
 struct LaneMoves {
-    __m512i component[3]; // lane n: float 3 n + c, from the first two registers (low 5 bits) or the third
-    __m512i packed[3];    // lane l of register r: float 16 r + l from x and y (low 5 bits) or z
+    __m512i component[3]; // lane n: float 3 v + c of its vertex v, from the first two registers (low 5
+                          // bits) or the third
+    __m512i packed[3];    // lane l of register r: float 16 r + l, from x and y (low 5 bits) or z
     __mmask16 componentThird[3], packedZ[3];
-    __m512i weightHalves[2]; // lanes 0-7: float 4 n + 2 h, lanes 8-15: float 4 (n - 8) + 2 h + 1
-    __m512i weightFirst, weightSecond;
+    __m512i order; // lane n: vertex 4 (n % 4) + n / 4 (its joint numbers' dword)
 };
+
+// The vertex in lane n.
+constexpr int laneVertex(int n) {
+    return 4 * (n % 4) + n / 4;
+}
 
 __attribute__((target("avx512f"))) inline LaneMoves laneMoves() {
     LaneMoves out;
@@ -427,8 +435,8 @@ __attribute__((target("avx512f"))) inline LaneMoves laneMoves() {
     for (int c = 0; c < 3; c++) {
         out.componentThird[c] = 0;
         for (int n = 0; n < 16; n++) {
-            lanes[n] = 3 * n + c;
-            out.componentThird[c] |= (__mmask16)((3 * n + c >= 32 ? 1u : 0u) << n);
+            lanes[n] = 3 * laneVertex(n) + c;
+            out.componentThird[c] |= (__mmask16)((lanes[n] >= 32 ? 1u : 0u) << n);
         }
         out.component[c] = _mm512_load_si512(lanes);
     }
@@ -436,25 +444,16 @@ __attribute__((target("avx512f"))) inline LaneMoves laneMoves() {
         out.packedZ[r] = 0;
         for (int l = 0; l < 16; l++) {
             const int m = 16 * r + l;
-            lanes[l] = m / 3 + (m % 3 == 1 ? 16 : 0);
+            // The lane of vertex m / 3 (the order is its own inverse).
+            lanes[l] = laneVertex(m / 3) + (m % 3 == 1 ? 16 : 0);
             out.packedZ[r] |= (__mmask16)((m % 3 == 2 ? 1u : 0u) << l);
         }
         out.packed[r] = _mm512_load_si512(lanes);
     }
-    for (int h = 0; h < 2; h++) {
-        for (int n = 0; n < 16; n++) {
-            lanes[n] = n < 8 ? 4 * n + 2 * h : 4 * (n - 8) + 2 * h + 1;
-        }
-        out.weightHalves[h] = _mm512_load_si512(lanes);
-    }
     for (int n = 0; n < 16; n++) {
-        lanes[n] = n < 8 ? n : n + 8;
+        lanes[n] = laneVertex(n);
     }
-    out.weightFirst = _mm512_load_si512(lanes);
-    for (int n = 0; n < 16; n++) {
-        lanes[n] = n < 8 ? n + 8 : n + 16;
-    }
-    out.weightSecond = _mm512_load_si512(lanes);
+    out.order = _mm512_load_si512(lanes);
     return out;
 }
 
@@ -504,16 +503,16 @@ __attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32
     if constexpr (TANGENTS) {
         t = loadSixteen(moves, s.tangents + 3 * i);
     }
+    // The weights: register g holds vertices 4 g to 4 g + 3, one a quarter; a 4 x 4 transpose within
+    // each quarter leaves weight k of vertex 4 g + q in lane 4 q + g of register k, the lanes' order.
     const float* w = s.weights + 4 * i;
-    __m512 wk[4];
-    for (int h = 0; h < 2; h++) {
-        const __m512 low =
-            _mm512_permutex2var_ps(_mm512_loadu_ps(w), moves.weightHalves[h], _mm512_loadu_ps(w + 16));
-        const __m512 high =
-            _mm512_permutex2var_ps(_mm512_loadu_ps(w + 32), moves.weightHalves[h], _mm512_loadu_ps(w + 48));
-        wk[2 * h] = _mm512_permutex2var_ps(low, moves.weightFirst, high);
-        wk[2 * h + 1] = _mm512_permutex2var_ps(low, moves.weightSecond, high);
-    }
+    const __m512 w0 = _mm512_loadu_ps(w), w1 = _mm512_loadu_ps(w + 16);
+    const __m512 w2 = _mm512_loadu_ps(w + 32), w3 = _mm512_loadu_ps(w + 48);
+    const __m512 low01 = _mm512_unpacklo_ps(w0, w1), high01 = _mm512_unpackhi_ps(w0, w1);
+    const __m512 low23 = _mm512_unpacklo_ps(w2, w3), high23 = _mm512_unpackhi_ps(w2, w3);
+    const __m512 wk[4] = {_mm512_shuffle_ps(low01, low23, 0x44), _mm512_shuffle_ps(low01, low23, 0xEE),
+                          _mm512_shuffle_ps(high01, high23, 0x44), _mm512_shuffle_ps(high01, high23, 0xEE)};
+    joints = _mm512_permutexvar_epi32(moves.order, joints);
     // Row by row: the row's tables (16 registers at most) taken into registers once, then each joint's
     // four elements of the row looked up from them just before they are used (and the first joint's
     // normal and tangent rows from the same elements). The permutes then read no memory: one that does

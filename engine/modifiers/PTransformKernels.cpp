@@ -403,23 +403,31 @@ __attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[
         // because the compiler turns the pair back into two permutes and a blend.
         const __mmask16 low = (__mmask16)~high;
         __m512 r = _mm512_castsi512_ps(joint);
-        asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}" : [r] "+v"(r) : [a] "v"(t[0]), [b] "m"(t[1]), [k] "Yk"(low));
+        asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}" : [r] "+v"(r) : [a] "v"(t[0]), [b] "v"(t[1]), [k] "Yk"(low));
         asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}"
             : [r] "+v"(r)
-            : [a] "v"(t[2]), [b] "m"(t[3]), [k] "Yk"(high));
+            : [a] "v"(t[2]), [b] "v"(t[3]), [k] "Yk"(high));
         return r;
     }
 }
 
 // The permutes between sixteen vertices' float3 (48 floats, three registers) and a register per
-// component, and the sixteen float4 weights (64 floats, four registers) and a register per weight.
+// component, and the order of the vertices in the lanes: lane n holds vertex 4 (n % 4) + n / 4, the
+// order in which the weights come out of a transpose within 128-bit quarters (the sixteen float4
+// weights, four registers, to a register per weight by in-quarter shuffles alone, which issue at twice
+// the rate of permutes across the register).
 struct LaneMoves {
-    __m512i component[3]; // lane n: float 3 n + c, from the first two registers (low 5 bits) or the third
-    __m512i packed[3];    // lane l of register r: float 16 r + l from x and y (low 5 bits) or z
+    __m512i component[3]; // lane n: float 3 v + c of its vertex v, from the first two registers (low 5
+                          // bits) or the third
+    __m512i packed[3];    // lane l of register r: float 16 r + l, from x and y (low 5 bits) or z
     __mmask16 componentThird[3], packedZ[3];
-    __m512i weightHalves[2]; // lanes 0-7: float 4 n + 2 h, lanes 8-15: float 4 (n - 8) + 2 h + 1
-    __m512i weightFirst, weightSecond;
+    __m512i order; // lane n: vertex 4 (n % 4) + n / 4 (its joint numbers' dword)
 };
+
+// The vertex in lane n.
+constexpr int laneVertex(int n) {
+    return 4 * (n % 4) + n / 4;
+}
 
 __attribute__((target("avx512f"))) inline LaneMoves laneMoves() {
     LaneMoves out;
@@ -427,8 +435,8 @@ __attribute__((target("avx512f"))) inline LaneMoves laneMoves() {
     for (int c = 0; c < 3; c++) {
         out.componentThird[c] = 0;
         for (int n = 0; n < 16; n++) {
-            lanes[n] = 3 * n + c;
-            out.componentThird[c] |= (__mmask16)((3 * n + c >= 32 ? 1u : 0u) << n);
+            lanes[n] = 3 * laneVertex(n) + c;
+            out.componentThird[c] |= (__mmask16)((lanes[n] >= 32 ? 1u : 0u) << n);
         }
         out.component[c] = _mm512_load_si512(lanes);
     }
@@ -436,25 +444,16 @@ __attribute__((target("avx512f"))) inline LaneMoves laneMoves() {
         out.packedZ[r] = 0;
         for (int l = 0; l < 16; l++) {
             const int m = 16 * r + l;
-            lanes[l] = m / 3 + (m % 3 == 1 ? 16 : 0);
+            // The lane of vertex m / 3 (the order is its own inverse).
+            lanes[l] = laneVertex(m / 3) + (m % 3 == 1 ? 16 : 0);
             out.packedZ[r] |= (__mmask16)((m % 3 == 2 ? 1u : 0u) << l);
         }
         out.packed[r] = _mm512_load_si512(lanes);
     }
-    for (int h = 0; h < 2; h++) {
-        for (int n = 0; n < 16; n++) {
-            lanes[n] = n < 8 ? 4 * n + 2 * h : 4 * (n - 8) + 2 * h + 1;
-        }
-        out.weightHalves[h] = _mm512_load_si512(lanes);
-    }
     for (int n = 0; n < 16; n++) {
-        lanes[n] = n < 8 ? n : n + 8;
+        lanes[n] = laneVertex(n);
     }
-    out.weightFirst = _mm512_load_si512(lanes);
-    for (int n = 0; n < 16; n++) {
-        lanes[n] = n < 8 ? n + 8 : n + 16;
-    }
-    out.weightSecond = _mm512_load_si512(lanes);
+    out.order = _mm512_load_si512(lanes);
     return out;
 }
 
@@ -504,26 +503,38 @@ __attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32
     if constexpr (TANGENTS) {
         t = loadSixteen(moves, s.tangents + 3 * i);
     }
+    // The weights: register g holds vertices 4 g to 4 g + 3, one a quarter; a 4 x 4 transpose within
+    // each quarter leaves weight k of vertex 4 g + q in lane 4 q + g of register k, the lanes' order.
     const float* w = s.weights + 4 * i;
-    __m512 wk[4];
-    for (int h = 0; h < 2; h++) {
-        const __m512 low =
-            _mm512_permutex2var_ps(_mm512_loadu_ps(w), moves.weightHalves[h], _mm512_loadu_ps(w + 16));
-        const __m512 high =
-            _mm512_permutex2var_ps(_mm512_loadu_ps(w + 32), moves.weightHalves[h], _mm512_loadu_ps(w + 48));
-        wk[2 * h] = _mm512_permutex2var_ps(low, moves.weightFirst, high);
-        wk[2 * h + 1] = _mm512_permutex2var_ps(low, moves.weightSecond, high);
-    }
-    // Row by row, each joint's four elements of the row looked up just before they are used (and the
-    // first joint's normal and tangent rows from the same elements), so that few are live at once.
+    const __m512 w0 = _mm512_loadu_ps(w), w1 = _mm512_loadu_ps(w + 16);
+    const __m512 w2 = _mm512_loadu_ps(w + 32), w3 = _mm512_loadu_ps(w + 48);
+    const __m512 low01 = _mm512_unpacklo_ps(w0, w1), high01 = _mm512_unpackhi_ps(w0, w1);
+    const __m512 low23 = _mm512_unpacklo_ps(w2, w3), high23 = _mm512_unpackhi_ps(w2, w3);
+    const __m512 wk[4] = {_mm512_shuffle_ps(low01, low23, 0x44), _mm512_shuffle_ps(low01, low23, 0xEE),
+                          _mm512_shuffle_ps(high01, high23, 0x44), _mm512_shuffle_ps(high01, high23, 0xEE)};
+    joints = _mm512_permutexvar_epi32(moves.order, joints);
+    // Row by row: the row's tables (16 registers at most) taken into registers once, then each joint's
+    // four elements of the row looked up from them just before they are used (and the first joint's
+    // normal and tangent rows from the same elements). The permutes then read no memory: one that does
+    // issues at half the rate of one on registers alone.
     __m512 sum[3], normal[3] = {}, tangent[3] = {};
+    __m512i joint[4];
+    __mmask16 high[4];
     for (int k = 0; k < 4; k++) {
-        const __m512i joint = _mm512_srli_epi32(joints, 8 * k);
-        const __mmask16 high = TABLES == 4 ? _mm512_test_epi32_mask(joint, _mm512_set1_epi32(32)) : 0;
-        for (int r = 0; r < 3; r++) {
+        joint[k] = _mm512_srli_epi32(joints, 8 * k);
+        high[k] = TABLES == 4 ? _mm512_test_epi32_mask(joint[k], _mm512_set1_epi32(32)) : 0;
+    }
+    for (int r = 0; r < 3; r++) {
+        __m512 rowTables[4][4];
+        for (int c = 0; c < 4; c++) {
+            for (int q = 0; q < TABLES; q++) {
+                rowTables[c][q] = table.e[c][r][q];
+            }
+        }
+        for (int k = 0; k < 4; k++) {
             __m512 m[4];
             for (int c = 0; c < 4; c++) {
-                m[c] = jointElement<TABLES>(table.e[c][r], joint, high);
+                m[c] = jointElement<TABLES>(rowTables[c], joint[k], high[k]);
             }
             const __m512 point = _mm512_add_ps(laneDirection(m, p), m[3]);
             sum[r] =
@@ -558,19 +569,25 @@ __attribute__((target("avx512f"))) uint32_t skinSixteens(const SkinStreams& s, u
     while (i < sixteens) {
         const __m512i joints = _mm512_loadu_si512(s.joints + 4 * i);
         if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xF0F0F0F0u)) == 0) {
-            table.layOut(s.palette, 1);
+            if (table.tables < 1) {
+                table.layOut(s.palette, 1);
+            }
             skinSixteen<NORMALS, TANGENTS, 1>(s, i, table, moves, joints);
             i += 16;
             continue;
         }
         if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xE0E0E0E0u)) == 0) {
-            table.layOut(s.palette, 2);
+            if (table.tables < 2) {
+                table.layOut(s.palette, 2);
+            }
             skinSixteen<NORMALS, TANGENTS, 2>(s, i, table, moves, joints);
             i += 16;
             continue;
         }
         if (_mm512_test_epi32_mask(joints, _mm512_set1_epi32((int32_t)0xC0C0C0C0u)) == 0) {
-            table.layOut(s.palette, 4);
+            if (table.tables < 4) {
+                table.layOut(s.palette, 4);
+            }
             skinSixteen<NORMALS, TANGENTS, 4>(s, i, table, moves, joints);
             i += 16;
             continue;

@@ -153,33 +153,53 @@ VRDX_WIDE_FOLDING static inline __m512i foldWide(__m512i lanes, __m512i by, __m5
     return _mm512_ternarylogic_epi64(low, high, next, 0x96);     // the three xored
 }
 
-VRDX_WIDE_FOLDING static uint32_t foldBlocksWide(uint32_t reg, const uint8_t* in, size_t size) {
+// The 64 bytes at, from in, stored at copy as well when copying.
+template <bool COPY>
+VRDX_WIDE_FOLDING static inline __m512i loadWide(const uint8_t* in, uint8_t* copy, size_t at) {
+    const __m512i value = _mm512_loadu_si512(in + at);
+    if constexpr (COPY) {
+        _mm512_storeu_si512(copy + at, value);
+    }
+    return value;
+}
+
+// With a copy, every 64 bytes loaded are stored at copy as well, so a stored block is copied and checked in one
+// pass over its bytes.
+template <bool COPY>
+VRDX_WIDE_FOLDING static uint32_t foldBlocksWideCopying(uint32_t reg, const uint8_t* in, size_t size,
+                                                         uint8_t* copy) {
     const __m512i foldBy16 = _mm512_set_epi64(FOLD_BY_16_HIGH, FOLD_BY_16_LOW, FOLD_BY_16_HIGH, FOLD_BY_16_LOW,
                                               FOLD_BY_16_HIGH, FOLD_BY_16_LOW, FOLD_BY_16_HIGH, FOLD_BY_16_LOW);
     const __m512i foldBy4 = _mm512_set_epi64(FOLD_BY_4_HIGH, FOLD_BY_4_LOW, FOLD_BY_4_HIGH, FOLD_BY_4_LOW,
                                              FOLD_BY_4_HIGH, FOLD_BY_4_LOW, FOLD_BY_4_HIGH, FOLD_BY_4_LOW);
     __m512i x[4];
     for (int i = 0; i < 4; i++) {
-        x[i] = _mm512_loadu_si512(in + 64 * i);
+        x[i] = loadWide<COPY>(in, copy, 64 * i);
     }
     x[0] = _mm512_xor_si512(x[0], _mm512_zextsi128_si512(_mm_cvtsi32_si128((int)reg)));
-    in += WIDE_STEP;
-    size -= WIDE_STEP;
-    for (; size >= WIDE_STEP; size -= WIDE_STEP, in += WIDE_STEP) {
+    size_t done = WIDE_STEP;
+    for (; size - done >= WIDE_STEP; done += WIDE_STEP) {
         for (int i = 0; i < 4; i++) {
-            x[i] = foldWide(x[i], foldBy16, _mm512_loadu_si512(in + 64 * i));
+            x[i] = foldWide(x[i], foldBy16, loadWide<COPY>(in, copy, done + 64 * i));
         }
     }
     __m512i folded = x[0];
     for (int i = 1; i < 4; i++) {
         folded = foldWide(folded, foldBy4, x[i]);
     }
-    for (; size >= FOLD_STEP; size -= FOLD_STEP, in += FOLD_STEP) {
-        folded = foldWide(folded, foldBy4, _mm512_loadu_si512(in));
+    for (; size - done >= FOLD_STEP; done += FOLD_STEP) {
+        folded = foldWide(folded, foldBy4, loadWide<COPY>(in, copy, done));
+    }
+    if constexpr (COPY) {
+        std::memcpy(copy + done, in + done, size - done);
     }
     __m128i lanes[4];
     _mm512_storeu_si512(lanes, folded);
-    return finishFold(lanes[0], lanes[1], lanes[2], lanes[3], in, size);
+    return finishFold(lanes[0], lanes[1], lanes[2], lanes[3], in + done, size - done);
+}
+
+VRDX_WIDE_FOLDING static uint32_t foldBlocksWide(uint32_t reg, const uint8_t* in, size_t size) {
+    return foldBlocksWideCopying<false>(reg, in, size, nullptr);
 }
 
 bool hasCrc32WideFolding() {
@@ -235,6 +255,21 @@ uint32_t crc32FoldedWide(uint32_t crc, const void* data, size_t size) {
 }
 
 #endif
+
+uint32_t crc32Copy(uint32_t crc, void* destination, const void* source, size_t size) {
+#if VRDX_CRC32_FOLDING
+    if (size >= WIDE_STEP && hasCrc32WideFolding()) {
+        const uint8_t* in = (const uint8_t*)source;
+        uint8_t* out = (uint8_t*)destination;
+        const size_t whole = size - size % FOLD_BLOCK;
+        crc = ~foldBlocksWideCopying<true>(~crc, in, whole, out);
+        std::memcpy(out + whole, in + whole, size - whole);
+        return crc32Portable(crc, in + whole, size - whole);
+    }
+#endif
+    std::memcpy(destination, source, size);
+    return crc32Update(crc, destination, size);
+}
 
 uint32_t crc32Update(uint32_t crc, const void* data, size_t size) {
     if (size >= WIDE_STEP && hasCrc32WideFolding()) {

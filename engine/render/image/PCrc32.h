@@ -34,6 +34,9 @@ namespace VRDX {
 ===============================================================================
 */
 uint32_t crc32Update(uint32_t crc, const void* data, size_t size);
+// Copies size bytes from source to destination (which do not overlap) and carries crc over them as
+// crc32Update does, reading each byte once where the wide folding runs.
+uint32_t crc32Copy(uint32_t crc, void* destination, const void* source, size_t size);
 
 uint32_t crc32Portable(uint32_t crc, const void* data, size_t size);   // slicing-by-8 on every processor
 uint32_t crc32Folded(uint32_t crc, const void* data, size_t size);     // needs hasCrc32Folding

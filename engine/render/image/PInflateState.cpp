@@ -682,7 +682,15 @@ bool PInflateState::copyStored() {
         }
         const uint32_t piece =
             umin<uint32_t>(umin<uint32_t>(storedLeft, (uint32_t)(end - cursor)), outEnd - writePosition);
-        memcpy(outputAt(writePosition), cursor, piece);
+        if (gzip != 0) {
+            // Copied and checked into the member's CRC in one pass over the bytes.
+            checkOutput();
+            memberCrc = crc32Copy(memberCrc, outputAt(writePosition), cursor, piece);
+            memberSize += piece;
+            checkedPosition = writePosition + piece;
+        } else {
+            memcpy(outputAt(writePosition), cursor, piece);
+        }
         cursor += piece;
         writePosition += piece;
         storedLeft -= piece;

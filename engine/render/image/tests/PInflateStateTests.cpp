@@ -316,6 +316,7 @@ TEST(PInflateStateTest, LargeReadsGiveTheSameBytes) {
         {"words, level 9", words1, compress(words1, Wrapper::ZLIB, 9)},
         {"far repeats, gzip", far1, compress(far1, Wrapper::GZIP, 9)},
         {"stored blocks", random1, compress(random1, Wrapper::ZLIB, 0)},
+        {"stored blocks, gzip", random1, compress(random1, Wrapper::GZIP, 0)},
         {"runs", runs1, compress(runs1, Wrapper::ZLIB, 6, Z_RLE)},
         {"fixed codes", words1, compress(words1, Wrapper::ZLIB, 6, Z_FIXED)},
         {"two gzip members", words2 + far2,

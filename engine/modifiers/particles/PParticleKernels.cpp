@@ -224,36 +224,8 @@ uint64_t expandQuads(const QuadStreams& streams, uint32_t count) {
 }
 
 #if defined(__x86_64__)
-// Writes the quad of particle i (whose sine and cosine are given) at vertex vertices, in five stores
-// instead of eleven.
-__attribute__((always_inline, target("avx2,prfchw"))) inline void writeQuadWide(const QuadStreams& q, Lanes4 u,
-                                                                                Lanes4 v, __m256 corners,
-                                                                                uint32_t i, float sine,
-                                                                                float cosine, uint32_t vertices) {
-    const QuadCorners quad = cornersOf(q, u, v, i, sine, cosine);
-    // The four corners' twelve floats packed into three 4-float vectors (a, b, e, f the corners).
-    const __m128 a = (__m128)quad.corner[0];
-    const __m128 b = (__m128)quad.corner[1];
-    const __m128 e = (__m128)quad.corner[2];
-    const __m128 f = (__m128)quad.corner[3];
-    const __m128 b0a2 = _mm_shuffle_ps(b, a, _MM_SHUFFLE(2, 2, 0, 0));     // b0 b0 a2 a2
-    const __m128 low = _mm_shuffle_ps(a, b0a2, _MM_SHUFFLE(0, 2, 1, 0));   // a0 a1 a2 b0
-    const __m128 middle = _mm_shuffle_ps(b, e, _MM_SHUFFLE(1, 0, 2, 1));   // b1 b2 e0 e1
-    const __m128 e2f0 = _mm_shuffle_ps(e, f, _MM_SHUFFLE(0, 0, 2, 2));     // e2 e2 f0 f0
-    const __m128 high = _mm_shuffle_ps(e2f0, f, _MM_SHUFFLE(2, 1, 2, 0));  // e2 f0 f1 f2
-    float* out = q.quadPositions + 3 * vertices;
-    prefetchForWrite(out, QUAD_BATCH * 48);
-    prefetchForWrite(q.quadColors + 4 * vertices, QUAD_BATCH * 64);
-    prefetchForWrite(q.texture + 2 * vertices, QUAD_BATCH * 32);
-    _mm256_storeu_ps(out, _mm256_set_m128(middle, low));
-    _mm_storeu_ps(out + 8, high);
-    const __m256 color = _mm256_broadcast_ps((const __m128*)(q.colors + 4 * i));
-    _mm256_storeu_ps(q.quadColors + 4 * vertices, color);
-    _mm256_storeu_ps(q.quadColors + 4 * vertices + 8, color);
-    _mm256_storeu_ps(q.texture + 2 * vertices, corners);
-}
-
-// The same bits with the sines and cosines in 256-bit registers.
+// The same bits with the sines and cosines in 256-bit registers and each particle's 144 bytes written in
+// five stores instead of eleven.
 __attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStreams& streams, uint32_t count) {
     // A copy the stores cannot alias, so that the stream pointers stay in registers.
     const QuadStreams q = streams;
@@ -268,156 +240,30 @@ __attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStream
         float cosines[QUAD_BATCH];
         const uint32_t alive = takeBatch(q, first, end, living, sines, cosines);
         for (uint32_t k = 0; k < alive; k++) {
-            writeQuadWide(q, u, v, corners, living[k], sines[k], cosines[k], vertices);
+            const uint32_t i = living[k];
+            const QuadCorners quad = cornersOf(q, u, v, i, sines[k], cosines[k]);
+            // The four corners' twelve floats packed into three 4-float vectors (a, b, e, f the corners).
+            const __m128 a = (__m128)quad.corner[0];
+            const __m128 b = (__m128)quad.corner[1];
+            const __m128 e = (__m128)quad.corner[2];
+            const __m128 f = (__m128)quad.corner[3];
+            const __m128 b0a2 = _mm_shuffle_ps(b, a, _MM_SHUFFLE(2, 2, 0, 0));     // b0 b0 a2 a2
+            const __m128 low = _mm_shuffle_ps(a, b0a2, _MM_SHUFFLE(0, 2, 1, 0));   // a0 a1 a2 b0
+            const __m128 middle = _mm_shuffle_ps(b, e, _MM_SHUFFLE(1, 0, 2, 1));   // b1 b2 e0 e1
+            const __m128 e2f0 = _mm_shuffle_ps(e, f, _MM_SHUFFLE(0, 0, 2, 2));     // e2 e2 f0 f0
+            const __m128 high = _mm_shuffle_ps(e2f0, f, _MM_SHUFFLE(2, 1, 2, 0));  // e2 f0 f1 f2
+            float* out = q.quadPositions + 3 * vertices;
+            prefetchForWrite(out, QUAD_BATCH * 48);
+            prefetchForWrite(q.quadColors + 4 * vertices, QUAD_BATCH * 64);
+            prefetchForWrite(q.texture + 2 * vertices, QUAD_BATCH * 32);
+            _mm256_storeu_ps(out, _mm256_set_m128(middle, low));
+            _mm_storeu_ps(out + 8, high);
+            const __m256 color = _mm256_broadcast_ps((const __m128*)(q.colors + 4 * i));
+            _mm256_storeu_ps(q.quadColors + 4 * vertices, color);
+            _mm256_storeu_ps(q.quadColors + 4 * vertices + 8, color);
+            _mm256_storeu_ps(q.texture + 2 * vertices, corners);
             vertices += 4;
         }
-    }
-    return vertices;
-}
-
-// The permutations of expandQuadsWidest, each 16 two-register lane picks (0-15 the first, 16-31 the
-// second).
-struct WidestPicks {
-    // x, y and z of 16 particles out of their 48 interleaved floats: from the first two registers, then
-    // the rest from the third.
-    int32_t apart[3][2][16];
-    // Four corner vectors of 16 particles into four vectors of 16 vertices, corner by corner: pairs of
-    // the first and second (and of the third and fourth) corners, then the pairs together.
-    int32_t pairs[2][16];
-    int32_t quads[2][16];
-    // x, y and z of 16 vertices into their 48 interleaved floats: x and y, then z.
-    int32_t together[3][2][16];
-};
-
-constexpr WidestPicks widestPicks() {
-    WidestPicks picks = {};
-    for (int c = 0; c < 3; c++) {
-        for (int i = 0; i < 16; i++) {
-            picks.apart[c][0][i] = 3 * i + c < 32 ? 3 * i + c : 0;
-            picks.apart[c][1][i] = 3 * i + c < 32 ? i : 3 * i + c - 16;
-        }
-    }
-    for (int half = 0; half < 2; half++) {
-        for (int i = 0; i < 16; i++) {
-            picks.pairs[half][i] = 8 * half + i / 2 + (i % 2 == 1 ? 16 : 0);
-            picks.quads[half][i] = 8 * half + 2 * (i / 4) + i % 2 + (i % 4 >= 2 ? 16 : 0);
-        }
-    }
-    for (int o = 0; o < 3; o++) {
-        for (int k = 0; k < 16; k++) {
-            const int vertex = (16 * o + k) / 3;
-            const int component = (16 * o + k) % 3;
-            picks.together[o][0][k] = component == 0 ? vertex : component == 1 ? 16 + vertex : 0;
-            picks.together[o][1][k] = component == 2 ? 16 + vertex : k;
-        }
-    }
-    return picks;
-}
-
-alignas(64) constexpr WidestPicks WIDEST_PICKS = widestPicks();
-
-// 16 floats from in, those of the lanes in mask (the others zero): a plain load where all are.
-__attribute__((target("avx512f"), always_inline)) inline __m512 loadLanes(__mmask16 mask, const float* in) {
-    return mask == 0xffff ? _mm512_loadu_ps(in) : _mm512_maskz_loadu_ps(mask, in);
-}
-
-// The lanes of a store of 16 floats starting at float at that lie below end.
-__attribute__((target("avx512f"))) inline __mmask16 floatsBelow(uint32_t at, uint32_t end) {
-    return at >= end ? 0 : end - at >= 16 ? 0xffff : (__mmask16)((1u << (end - at)) - 1);
-}
-
-// With AVX-512, sixteen particles side by side: a batch's living particles gathered by compresses (no
-// branch or store per particle), their sines and cosines eight at a time in 512-bit registers, the
-// corners of their quads one component of sixteen particles at a time (each lane the operations of one
-// particle, in the same order) and moved into place by permutations; the colours and texture corners
-// particle by particle.
-__attribute__((target("avx512f,avx512vl,avx512dq,prfchw"))) uint64_t expandQuadsWidest(const QuadStreams& streams,
-                                                                                        uint32_t count) {
-    static_assert(QUAD_BATCH == 16, "a batch is one 512-bit register of floats");
-    const QuadStreams q = streams;
-    const __m256 corners = _mm256_load_ps(QUAD_CORNERS);
-    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const WidestPicks& picks = WIDEST_PICKS;
-    const __m512 sqrt2 = _mm512_set1_ps(PParticleKernels::SQRT2);
-    uint32_t vertices = 0;
-    for (uint32_t first = 0; first < count; first += QUAD_BATCH) {
-        const uint32_t inBatch = count - first < QUAD_BATCH ? count - first : QUAD_BATCH;
-        const __mmask16 present = (__mmask16)((1u << inBatch) - 1);
-        const __m512 lifetimes = loadLanes(present, q.lifetimes + first);
-        const __mmask16 living = _mm512_mask_cmp_ps_mask(present, lifetimes, _mm512_setzero_ps(), _CMP_GT_OQ);
-        const uint32_t alive = (uint32_t)__builtin_popcount(living);
-        if (alive == 0) {
-            continue;
-        }
-        // The same single float addition as one particle at a time; the lanes past the last living
-        // particle take a harmless angle.
-        const __m512 turned = _mm512_add_ps(loadLanes(present, q.angles + first),
-                                            _mm512_set1_ps(PParticleKernels::QUARTER_PI));
-        alignas(64) float angles[QUAD_BATCH];
-        alignas(64) uint32_t indices[QUAD_BATCH];
-        _mm512_store_ps(angles, _mm512_mask_compress_ps(_mm512_set1_ps(1.0f), living, turned));
-        _mm512_store_si512(indices, _mm512_maskz_compress_epi32(
-                                        living, _mm512_add_epi32(lanes, _mm512_set1_epi32((int)first))));
-        alignas(64) float sines[QUAD_BATCH];
-        alignas(64) float cosines[QUAD_BATCH];
-        particleSinCosBody<8>(angles, (alive + 7) & ~7u, sines, cosines);
-        const __mmask16 taken = (__mmask16)((1u << alive) - 1);
-        const __m512 size = _mm512_maskz_compress_ps(living, loadLanes(present, q.sizes + first));
-        const __m512 c = _mm512_mul_ps(_mm512_mul_ps(_mm512_maskz_load_ps(taken, cosines), size), sqrt2);
-        const __m512 s = _mm512_mul_ps(_mm512_mul_ps(_mm512_maskz_load_ps(taken, sines), size), sqrt2);
-        // The living particles' positions, x, y and z apart.
-        const float* at = q.positions + 3 * first;
-        const __m512 p0 = loadLanes(floatsBelow(0, 3 * inBatch), at);
-        const __m512 p1 = loadLanes(floatsBelow(16, 3 * inBatch), at + 16);
-        const __m512 p2 = loadLanes(floatsBelow(32, 3 * inBatch), at + 32);
-        // Each component's vertices, 16 to a vector, four vectors (the quads of four particles each).
-        __m512 component[3][4] = {};
-        for (int k = 0; k < 3; k++) {
-            const __m512 xy = _mm512_permutex2var_ps(p0, _mm512_load_si512(picks.apart[k][0]), p1);
-            const __m512 all = _mm512_permutex2var_ps(xy, _mm512_load_si512(picks.apart[k][1]), p2);
-            const __m512 p = _mm512_maskz_compress_ps(living, all);
-            const __m512 uk = _mm512_set1_ps(q.axes->u[k]);
-            const __m512 vk = _mm512_set1_ps(q.axes->v[k]);
-            const __m512 d1 = _mm512_add_ps(_mm512_mul_ps(c, uk), _mm512_mul_ps(s, vk));
-            const __m512 d2 = _mm512_sub_ps(_mm512_mul_ps(c, vk), _mm512_mul_ps(s, uk));
-            const __m512 a = _mm512_add_ps(p, d1);
-            const __m512 b = _mm512_add_ps(p, d2);
-            const __m512 e = _mm512_sub_ps(p, d1);
-            const __m512 f = _mm512_sub_ps(p, d2);
-            // The second half's vertices only where more than eight live.
-            for (uint32_t half = 0; half < (alive > 8 ? 2u : 1u); half++) {
-                const __m512 ab = _mm512_permutex2var_ps(a, _mm512_load_si512(picks.pairs[half]), b);
-                const __m512 ef = _mm512_permutex2var_ps(e, _mm512_load_si512(picks.pairs[half]), f);
-                component[k][2 * half] = _mm512_permutex2var_ps(ab, _mm512_load_si512(picks.quads[0]), ef);
-                component[k][2 * half + 1] = _mm512_permutex2var_ps(ab, _mm512_load_si512(picks.quads[1]), ef);
-            }
-        }
-        float* out = q.quadPositions + 3 * vertices;
-        const uint32_t floats = 12 * alive;
-        for (uint32_t block = 0; 48 * block < floats; block++) {
-            for (int o = 0; o < 3; o++) {
-                const __m512 xy = _mm512_permutex2var_ps(
-                    component[0][block], _mm512_load_si512(picks.together[o][0]), component[1][block]);
-                const __m512 xyz =
-                    _mm512_permutex2var_ps(xy, _mm512_load_si512(picks.together[o][1]), component[2][block]);
-                const __mmask16 below = floatsBelow(48 * block + 16 * o, floats);
-                if (below == 0xffff) {
-                    _mm512_storeu_ps(out + 48 * block + 16 * o, xyz);
-                } else {
-                    _mm512_mask_storeu_ps(out + 48 * block + 16 * o, below, xyz);
-                }
-            }
-        }
-        for (uint32_t k = 0; k < alive; k++) {
-            const uint32_t vertex = vertices + 4 * k;
-            prefetchForWrite(q.quadPositions + 3 * vertex, QUAD_BATCH * 48);
-            prefetchForWrite(q.quadColors + 4 * vertex, QUAD_BATCH * 64);
-            prefetchForWrite(q.texture + 2 * vertex, QUAD_BATCH * 32);
-            const __m128 color = _mm_loadu_ps(q.colors + 4 * indices[k]);
-            _mm512_storeu_ps(q.quadColors + 4 * vertex, _mm512_broadcast_f32x4(color));
-            _mm256_storeu_ps(q.texture + 2 * vertex, corners);
-        }
-        vertices += 4 * alive;
     }
     return vertices;
 }
@@ -469,10 +315,6 @@ uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCo
                                  (float*)outputs[2]};
 #if defined(__x86_64__)
     // The processor's features are read once at start-up by the compiler's run time; this only tests a bit.
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq")) {
-        return expandQuadsWidest(streams, inputCounts[0]);
-    }
     if (__builtin_cpu_supports("avx2")) {
         return expandQuadsWide(streams, inputCounts[0]);
     }

@@ -16,9 +16,7 @@ namespace VRDX {
     the true sine and cosine of each float x (correctly rounded), and for
     every other x (tiny, large, infinite or NaN) the C library's sincosf,
     as the kernel took for all angles before. particleSinCosWide is the
-    same on 256-bit registers, for processors with AVX2, and
-    particleSinCosWidest eight lanes at a time on 512-bit registers, for
-    processors with AVX-512.
+    same on 256-bit registers, for processors with AVX2.
 
     In range the work is done in double, four lanes side by side: x is
     reduced by the nearest multiple n of pi/2, with pi/2 split in three
@@ -43,14 +41,10 @@ namespace VRDX {
 ===============================================================================
 */
 
-// The vectors of LANES angles side by side: their doubles, the doubles' bits, the floats and 32-bit lanes.
-template <uint32_t LANES>
-struct ParticleLanes {
-    typedef double Doubles __attribute__((vector_size(8 * LANES)));
-    typedef int64_t Ints __attribute__((vector_size(8 * LANES)));
-    typedef float Floats __attribute__((vector_size(4 * LANES)));
-    typedef int32_t Ints32 __attribute__((vector_size(4 * LANES)));
-};
+typedef double ParticleDoubles4 __attribute__((vector_size(32)));
+typedef int64_t ParticleInts4 __attribute__((vector_size(32)));
+typedef float ParticleFloats4 __attribute__((vector_size(16)));
+typedef int32_t ParticleInts32 __attribute__((vector_size(16)));
 
 // The sine and cosine of x as the kernel takes them outside the vector path.
 inline void particleSinCosSlow(float x, bool inRange, float* sine, float* cosine) {
@@ -65,99 +59,84 @@ inline void particleSinCosSlow(float x, bool inRange, float* sine, float* cosine
     *cosine = (float)c;
 }
 
-// Lane l of near set where lane l of a double lies within 1024 of its last places of the halfway point
-// between two floats (its low 29 significand bits near 1 followed by 28 zeros), for doubles whose floats
-// are normal.
+// Bit l set where lane l of a double lies within 1024 of its last places of the halfway point between two
+// floats (its low 29 significand bits near 1 followed by 28 zeros), for doubles whose floats are normal.
 // The low halves alone hold those bits, so the test is on 32-bit lanes, which every instruction set
-// compares. (The vectors go by reference: passed or returned by value they would change the calling
-// convention with AVX.)
-template <uint32_t LANES>
-__attribute__((always_inline)) inline void particleNearHalfway(const typename ParticleLanes<LANES>::Doubles& value,
-                                                               typename ParticleLanes<LANES>::Ints32& near) {
-    typedef ParticleLanes<LANES> L;
-    typename L::Ints bits;
+// compares. (The vectors go by reference: passed by value they would change the calling convention
+// with AVX.)
+__attribute__((always_inline)) inline ParticleInts32 particleNearHalfway(const ParticleDoubles4& value) {
+    ParticleInts4 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const typename L::Ints32 low = __builtin_convertvector(bits, typename L::Ints32) & ((1 << 29) - 1);
-    const typename L::Ints32 offset = low - ((1 << 28) - 1024);
-    near = (offset >= 0) & (offset <= 2048);
+    const ParticleInts32 low = __builtin_convertvector(bits, ParticleInts32) & ((1 << 29) - 1);
+    const ParticleInts32 offset = low - ((1 << 28) - 1024);
+    return (offset >= 0) & (offset <= 2048);
 }
 
-// The vector part for LANES floats: their sines and cosines, and a lane mask (bit l for lane l) of the
-// lanes that must be taken again by particleSinCosSlow.
-template <uint32_t LANES>
+// The vector part for four floats: their sines and cosines, and a lane mask (bits 0 to 3) of the lanes
+// that must be taken again by particleSinCosSlow.
 __attribute__((always_inline)) inline uint32_t particleSinCosLanes(const float* angles, float* sines,
                                                                     float* cosines) {
-    typedef ParticleLanes<LANES> L;
     constexpr double INVERSE_HALF_PI = 0x1.45f306dc9c883p-1;
     constexpr double HALF_PI_1 = 0x1.921fb54p+0; // 30 significant bits: n HALF_PI_1 is exact for |n| < 2^23
     constexpr double HALF_PI_2 = 0x1.10b46118p-30;
     constexpr double HALF_PI_3 = 0x1.313198a2e037p-61;
     constexpr double ROUNDER = 0x1.8p52; // adding and taking it away rounds to the nearest integer
-    typename L::Floats x;
+    ParticleFloats4 x;
     std::memcpy(&x, angles, sizeof x);
-    const typename L::Doubles d = __builtin_convertvector(x, typename L::Doubles);
-    typename L::Floats magnitude;
-    typename L::Ints32 xBits;
+    const ParticleDoubles4 d = __builtin_convertvector(x, ParticleDoubles4);
+    ParticleFloats4 magnitude;
+    ParticleInts32 xBits;
     std::memcpy(&xBits, &x, sizeof xBits);
     xBits &= INT32_MAX;
     std::memcpy(&magnitude, &xBits, sizeof magnitude);
-    const typename L::Ints32 inRange = (magnitude >= 0x1p-12f) & (magnitude <= 256.0f); // false for NaN
-    const typename L::Doubles shifted = d * INVERSE_HALF_PI + ROUNDER;
-    const typename L::Doubles n = shifted - ROUNDER;
-    typename L::Ints quadrant;
+    const ParticleInts32 inRange = (magnitude >= 0x1p-12f) & (magnitude <= 256.0f); // false for NaN
+    const ParticleDoubles4 shifted = d * INVERSE_HALF_PI + ROUNDER;
+    const ParticleDoubles4 n = shifted - ROUNDER;
+    ParticleInts4 quadrant;
     std::memcpy(&quadrant, &shifted, sizeof quadrant);
-    const typename L::Doubles r = ((d - n * HALF_PI_1) - n * HALF_PI_2) - n * HALF_PI_3;
-    const typename L::Doubles r2 = r * r;
+    const ParticleDoubles4 r = ((d - n * HALF_PI_1) - n * HALF_PI_2) - n * HALF_PI_3;
+    const ParticleDoubles4 r2 = r * r;
     // The series in r^2 by Estrin's scheme, pairs first, so that the chain of dependent operations is
     // short. 1 / k!, each exact before its rounding to double.
-    const typename L::Doubles r4 = r2 * r2;
-    const typename L::Doubles r8 = r4 * r4;
-    const typename L::Doubles s01 = r2 * (1.0 / 120.0) - (1.0 / 6.0);
-    const typename L::Doubles s23 = r2 * (1.0 / 362880.0) - (1.0 / 5040.0);
-    const typename L::Doubles s45 = r2 * (1.0 / 6227020800.0) - (1.0 / 39916800.0);
-    const typename L::Doubles sp = (s01 + s23 * r4) + (s45 - r4 * (1.0 / 1307674368000.0)) * r8;
-    const typename L::Doubles sinR = r + (r * r2) * sp;
-    const typename L::Doubles c01 = 0.5 - r2 * (1.0 / 24.0);
-    const typename L::Doubles c23 = (1.0 / 720.0) - r2 * (1.0 / 40320.0);
-    const typename L::Doubles c45 = (1.0 / 3628800.0) - r2 * (1.0 / 479001600.0);
-    const typename L::Doubles c67 = (1.0 / 87178291200.0) - r2 * (1.0 / 20922789888000.0);
-    const typename L::Doubles cp = (c01 + c23 * r4) + (c45 + c67 * r4) * r8;
-    const typename L::Doubles cosR = 1.0 - r2 * cp;
+    const ParticleDoubles4 r4 = r2 * r2;
+    const ParticleDoubles4 r8 = r4 * r4;
+    const ParticleDoubles4 s01 = r2 * (1.0 / 120.0) - (1.0 / 6.0);
+    const ParticleDoubles4 s23 = r2 * (1.0 / 362880.0) - (1.0 / 5040.0);
+    const ParticleDoubles4 s45 = r2 * (1.0 / 6227020800.0) - (1.0 / 39916800.0);
+    const ParticleDoubles4 sp = (s01 + s23 * r4) + (s45 - r4 * (1.0 / 1307674368000.0)) * r8;
+    const ParticleDoubles4 sinR = r + (r * r2) * sp;
+    const ParticleDoubles4 c01 = 0.5 - r2 * (1.0 / 24.0);
+    const ParticleDoubles4 c23 = (1.0 / 720.0) - r2 * (1.0 / 40320.0);
+    const ParticleDoubles4 c45 = (1.0 / 3628800.0) - r2 * (1.0 / 479001600.0);
+    const ParticleDoubles4 c67 = (1.0 / 87178291200.0) - r2 * (1.0 / 20922789888000.0);
+    const ParticleDoubles4 cp = (c01 + c23 * r4) + (c45 + c67 * r4) * r8;
+    const ParticleDoubles4 cosR = 1.0 - r2 * cp;
     // Quadrant q: sin x = sin r, cos r, -sin r, -cos r and cos x = cos r, -sin r, -cos r, sin r.
-    typename L::Ints sinBits;
-    typename L::Ints cosBits;
+    ParticleInts4 sinBits;
+    ParticleInts4 cosBits;
     std::memcpy(&sinBits, &sinR, sizeof sinBits);
     std::memcpy(&cosBits, &cosR, sizeof cosBits);
-    const typename L::Ints swap = -(quadrant & 1);
-    const typename L::Ints sineBits = ((sinBits & ~swap) | (cosBits & swap)) ^ ((quadrant & 2) << 62);
-    const typename L::Ints cosineBits = ((cosBits & ~swap) | (sinBits & swap)) ^ (((quadrant + 1) & 2) << 62);
-    typename L::Doubles sine;
-    typename L::Doubles cosine;
+    const ParticleInts4 swap = -(quadrant & 1);
+    const ParticleInts4 sineBits = ((sinBits & ~swap) | (cosBits & swap)) ^ ((quadrant & 2) << 62);
+    const ParticleInts4 cosineBits = ((cosBits & ~swap) | (sinBits & swap)) ^ (((quadrant + 1) & 2) << 62);
+    ParticleDoubles4 sine;
+    ParticleDoubles4 cosine;
     std::memcpy(&sine, &sineBits, sizeof sine);
     std::memcpy(&cosine, &cosineBits, sizeof cosine);
-    const typename L::Floats sineFloats = __builtin_convertvector(sine, typename L::Floats);
-    const typename L::Floats cosineFloats = __builtin_convertvector(cosine, typename L::Floats);
+    const ParticleFloats4 sineFloats = __builtin_convertvector(sine, ParticleFloats4);
+    const ParticleFloats4 cosineFloats = __builtin_convertvector(cosine, ParticleFloats4);
     std::memcpy(sines, &sineFloats, sizeof sineFloats);
     std::memcpy(cosines, &cosineFloats, sizeof cosineFloats);
-    typename L::Ints32 sineNear;
-    typename L::Ints32 cosineNear;
-    particleNearHalfway<LANES>(sine, sineNear);
-    particleNearHalfway<LANES>(cosine, cosineNear);
-    const typename L::Ints32 again = ~inRange | sineNear | cosineNear;
-    uint32_t mask = 0;
-    for (uint32_t l = 0; l < LANES; l++) {
-        mask |= (uint32_t)again[l] & (1u << l);
-    }
-    return mask;
+    const ParticleInts32 again = ~inRange | particleNearHalfway(sine) | particleNearHalfway(cosine);
+    return (again[0] & 1) | (again[1] & 2) | (again[2] & 4) | (again[3] & 8);
 }
 
-// Sines and cosines of count floats (count a multiple of LANES, at most 32), as the banner says.
-template <uint32_t LANES = 4>
+// Sines and cosines of count floats (count a multiple of 4, at most 32), as the banner says.
 __attribute__((always_inline)) inline void particleSinCosBody(const float* angles, uint32_t count, float* sines,
                                                                float* cosines) {
     uint32_t again = 0;
-    for (uint32_t k = 0; k < count; k += LANES) {
-        again |= particleSinCosLanes<LANES>(angles + k, sines + k, cosines + k) << k;
+    for (uint32_t k = 0; k < count; k += 4) {
+        again |= particleSinCosLanes(angles + k, sines + k, cosines + k) << k;
     }
     while (again != 0) {
         const uint32_t k = (uint32_t)__builtin_ctz(again);
@@ -176,13 +155,6 @@ inline void particleSinCos(const float* angles, uint32_t count, float* sines, fl
 __attribute__((target("avx2"))) inline void particleSinCosWide(const float* angles, uint32_t count, float* sines,
                                                                 float* cosines) {
     particleSinCosBody(angles, count, sines, cosines);
-}
-
-// Eight lanes on 512-bit registers, for processors with AVX-512 (count a multiple of 8).
-__attribute__((target("avx512f,avx512vl,avx512dq"))) inline void particleSinCosWidest(const float* angles,
-                                                                                      uint32_t count, float* sines,
-                                                                                      float* cosines) {
-    particleSinCosBody<8>(angles, count, sines, cosines);
 }
 #endif
 

@@ -205,9 +205,8 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
     }
 }
 
-// Each special angle in each of eight lanes, among ordinary neighbours, through each instruction set's
-// path the processor has (four lanes plain and in 256 bits, eight in 512): the nearest float in range, the
-// library's answer outside it, to the bit.
+// Each special angle in each of the four lanes, among ordinary neighbours, through both instruction sets'
+// paths: the nearest float in range, the library's answer outside it, to the bit.
 TEST(ParticleQuadKernel, SinesAndCosinesInEveryLane) {
     const uint32_t specials = sizeof SPECIAL_ANGLES / sizeof SPECIAL_ANGLES[0];
     for (uint32_t special = 0; special < specials; special++) {
@@ -233,12 +232,6 @@ TEST(ParticleQuadKernel, SinesAndCosinesInEveryLane) {
                 particleSinCosWide(angles, 8, sines, cosines);
                 EXPECT_EQ(std::memcmp(sines, expectedSines, sizeof sines), 0) << what << ", 256 bits";
                 EXPECT_EQ(std::memcmp(cosines, expectedCosines, sizeof cosines), 0) << what << ", 256 bits";
-            }
-            if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                __builtin_cpu_supports("avx512dq")) {
-                particleSinCosWidest(angles, 8, sines, cosines);
-                EXPECT_EQ(std::memcmp(sines, expectedSines, sizeof sines), 0) << what << ", 512 bits";
-                EXPECT_EQ(std::memcmp(cosines, expectedCosines, sizeof cosines), 0) << what << ", 512 bits";
             }
 #endif
         }

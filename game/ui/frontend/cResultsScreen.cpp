@@ -116,7 +116,7 @@ void cResultsScreen::Reset() {
     mCounting = 0;
     mScoreBarShown = 0;
     mLevelMedalsShown = 0;
-    mElementsMade = 0;
+    mElementsMade = false;
 }
 
 bool cResultsScreen::IsSinglePlayer() const {
@@ -168,7 +168,7 @@ void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     // The level medals: all four in single-player play, bronze alone (in the middle) on casual, none in
     // co-operative play.
     mLevelMedalsShown = !single ? 0 : casual ? 1 : MEDAL_COUNT;
-    mElementsMade = 0;
+    mElementsMade = false;
     mDelay = 0.0f;
     mCountTime = 0.0f;
     mCounting = 0;
@@ -176,10 +176,10 @@ void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
 }
 
 void cResultsScreen::MakeElements() {
-    if (mElementsMade != 0) {
+    if (mElementsMade) {
         return;
     }
-    mElementsMade = 1;
+    mElementsMade = true;
     const bool casual = IsCasual();
     // Texts: every one without icons but the prompt, which takes the menu buttons' large icons.
     const auto text = [](cUIText& element, float x, float y, const char16_t* words, cTextStyle* style,
@@ -515,7 +515,7 @@ void cResultsScreen::ShowRow(cRow& row, const uint64_t (&thresholds)[MEDAL_COUNT
 }
 
 void cResultsScreen::ComputeResults() {
-    if (mElementsMade == 0) {
+    if (!mElementsMade) {
         return;                                 // MakeElements shows the figures held then
     }
     FrontEndReach::FormatGroupedNumber(mKillsBuffer, BUFFER_UNITS, mKillsShown);

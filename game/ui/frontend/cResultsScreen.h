@@ -121,7 +121,7 @@ public:
     void CaptureLevelStart();
     // The page's elements, once after each Init; the figures held are shown on them.
     void MakeElements();
-    bool AreElementsMade() const { return mElementsMade != 0; }
+    bool AreElementsMade() const { return mElementsMade; }
     void Prepare();
     void ComputeResults();
     void CheckScoreMedal();
@@ -212,6 +212,6 @@ private:
     int32_t mLevelMedal = 0;
     float mCountTime = 0.0f;
     uint8_t mScoreBarShown = 0;                 // single-player play
-    uint8_t mElementsMade = 0;
+    bool mElementsMade = false;
     int32_t mLevelMedalsShown = 0;              // 4, 1 on casual, 0 in co-operative play
 };

@@ -164,10 +164,11 @@ VRDX_WIDE_FOLDING static inline __m512i loadWide(const uint8_t* in, uint8_t* cop
 }
 
 // With a copy, every 64 bytes loaded are stored at copy as well, so a stored block is copied and checked in one
-// pass over its bytes.
+// pass over its bytes; the bytes the wide loops leave, up to copySize (which may run past size), are then copied
+// in one piece.
 template <bool COPY>
 VRDX_WIDE_FOLDING static uint32_t foldBlocksWideCopying(uint32_t reg, const uint8_t* in, size_t size,
-                                                         uint8_t* copy) {
+                                                         uint8_t* copy, size_t copySize) {
     const __m512i foldBy16 = _mm512_set_epi64(FOLD_BY_16_HIGH, FOLD_BY_16_LOW, FOLD_BY_16_HIGH, FOLD_BY_16_LOW,
                                               FOLD_BY_16_HIGH, FOLD_BY_16_LOW, FOLD_BY_16_HIGH, FOLD_BY_16_LOW);
     const __m512i foldBy4 = _mm512_set_epi64(FOLD_BY_4_HIGH, FOLD_BY_4_LOW, FOLD_BY_4_HIGH, FOLD_BY_4_LOW,
@@ -191,7 +192,7 @@ VRDX_WIDE_FOLDING static uint32_t foldBlocksWideCopying(uint32_t reg, const uint
         folded = foldWide(folded, foldBy4, loadWide<COPY>(in, copy, done));
     }
     if constexpr (COPY) {
-        std::memcpy(copy + done, in + done, size - done);
+        std::memcpy(copy + done, in + done, copySize - done);
     }
     __m128i lanes[4];
     _mm512_storeu_si512(lanes, folded);
@@ -199,7 +200,7 @@ VRDX_WIDE_FOLDING static uint32_t foldBlocksWideCopying(uint32_t reg, const uint
 }
 
 VRDX_WIDE_FOLDING static uint32_t foldBlocksWide(uint32_t reg, const uint8_t* in, size_t size) {
-    return foldBlocksWideCopying<false>(reg, in, size, nullptr);
+    return foldBlocksWideCopying<false>(reg, in, size, nullptr, 0);
 }
 
 bool hasCrc32WideFolding() {
@@ -208,9 +209,10 @@ bool hasCrc32WideFolding() {
     return supported;
 }
 
-// The whole blocks through a folding loop, the last bytes through the tables.
-static uint32_t foldWholeBlocks(uint32_t crc, const void* data, size_t size,
-                                uint32_t (*fold)(uint32_t, const uint8_t*, size_t)) {
+// The whole blocks through a folding loop (any callable taking the register, the bytes and their count), the
+// last bytes through the tables.
+template <typename Fold>
+static uint32_t foldWholeBlocks(uint32_t crc, const void* data, size_t size, Fold fold) {
     const uint8_t* in = (const uint8_t*)data;
     const size_t whole = size - size % FOLD_BLOCK;
     crc = ~fold(~crc, in, whole);
@@ -259,12 +261,10 @@ uint32_t crc32FoldedWide(uint32_t crc, const void* data, size_t size) {
 uint32_t crc32Copy(uint32_t crc, void* destination, const void* source, size_t size) {
 #if VRDX_CRC32_FOLDING
     if (size >= WIDE_STEP && hasCrc32WideFolding()) {
-        const uint8_t* in = (const uint8_t*)source;
         uint8_t* out = (uint8_t*)destination;
-        const size_t whole = size - size % FOLD_BLOCK;
-        crc = ~foldBlocksWideCopying<true>(~crc, in, whole, out);
-        std::memcpy(out + whole, in + whole, size - whole);
-        return crc32Portable(crc, in + whole, size - whole);
+        return foldWholeBlocks(crc, source, size, [out, size](uint32_t reg, const uint8_t* in, size_t whole) {
+            return foldBlocksWideCopying<true>(reg, in, whole, out, size);
+        });
     }
 #endif
     std::memcpy(destination, source, size);

@@ -695,20 +695,9 @@ __attribute__((target("avx512f"))) uint32_t skinSixteens(const SkinStreams& s, u
 }
 #endif
 
-// Position, then normal and tangent from the first joint, for the streams a skin kernel has; the vertices
-// past the last whole step of the wide paths one at a time.
-template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const SkinStreams& s, uint32_t count) {
-    uint32_t i = 0;
-#ifdef VRDX_SKIN_WIDE
-    if (set == SkinInstructions::AVX512) {
-        i = skinSixteens<NORMALS, TANGENTS>(s, count);
-    } else if (set == SkinInstructions::AVX2) {
-        i = skinHalves<NORMALS, TANGENTS>(s, count);
-    }
-#else
-    (void)set;
-#endif
-    for (; i < count; i++) {
+// Vertices from to to - 1 one at a time.
+template <bool NORMALS, bool TANGENTS> void skinOneByOne(const SkinStreams& s, uint32_t from, uint32_t to) {
+    for (uint32_t i = from; i < to; i++) {
         const uint8_t* j = s.joints + 4 * i;
         store3(s.outPositions + 3 * i, skinnedPosition(s.palette, s.positions + 3 * i, s.weights + 4 * i, j));
         if constexpr (NORMALS) {
@@ -718,6 +707,41 @@ template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const Ski
             store3(s.outTangents + 3 * i, paletteDirection(s.palette, j[0], s.tangents + 3 * i));
         }
     }
+}
+
+#ifdef VRDX_SKIN_WIDE
+// How many vertices to take before the sixteens so that their position outputs start on a 64-byte line
+// (the steps' three stores then each fill a line rather than straddle two): below 16, none for a short
+// run or positions not at a float's alignment.
+inline uint32_t leadToLine(const float* outPositions, uint32_t count) {
+    const uintptr_t address = (uintptr_t)outPositions;
+    if (count < 256 || address % 4 != 0) {
+        return 0;
+    }
+    const uint32_t floats = (uint32_t)((64 - address % 64) % 64) / 4;
+    return floats * 11 % 16; // 3 x 11 = 1 (mod 16): 3 lead floats = floats (mod 16)
+}
+#endif
+
+// Position, then normal and tangent from the first joint, for the streams a skin kernel has; where the
+// processor has 512-bit registers, a lead up to the first 64-byte line of the position outputs by the
+// quarters and one at a time, then the sixteens; the vertices past the last whole step of the wide paths
+// one at a time.
+template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const SkinStreams& s, uint32_t count) {
+    uint32_t i = 0;
+#ifdef VRDX_SKIN_WIDE
+    if (set == SkinInstructions::AVX512) {
+        const uint32_t lead = leadToLine(s.outPositions, count);
+        const uint32_t quarters = skinQuarters<NORMALS, TANGENTS>(s, lead);
+        skinOneByOne<NORMALS, TANGENTS>(s, quarters, lead);
+        i = lead + skinSixteens<NORMALS, TANGENTS>(fromVertex(s, lead), count - lead);
+    } else if (set == SkinInstructions::AVX2) {
+        i = skinHalves<NORMALS, TANGENTS>(s, count);
+    }
+#else
+    (void)set;
+#endif
+    skinOneByOne<NORMALS, TANGENTS>(s, i, count);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

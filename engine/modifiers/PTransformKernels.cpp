@@ -385,29 +385,14 @@ struct JointElements {
     }
 };
 
-// An element of sixteen vertices' joints, from the first TABLES sixteens laid out (the permutes read the
-// joint numbers' low 4 or 5 bits alone; with four, the lanes set in high, whose joints are from 32 up,
-// are looked up in the last two).
+// An element of sixteen vertices' joints, from the first TABLES (1 or 2) sixteens laid out (the permutes
+// read the joint numbers' low 4 or 5 bits alone). Joints below 64 go by skinRow64 below.
 template <int TABLES>
-__attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[4], __m512i joint,
-                                                              __mmask16 high) {
+__attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[TABLES], __m512i joint) {
     if constexpr (TABLES == 1) {
-        (void)high;
         return _mm512_permutexvar_ps(joint, t[0]);
-    } else if constexpr (TABLES == 2) {
-        (void)high;
-        return _mm512_permutex2var_ps(t[0], joint, t[1]);
     } else {
-        // The first permute writes the lanes below 32 and keeps the others' joint numbers, which the
-        // second reads as its index to write those lanes: two permutes, no blend. Written as instructions
-        // because the compiler turns the pair back into two permutes and a blend.
-        const __mmask16 low = (__mmask16)~high;
-        __m512 r = _mm512_castsi512_ps(joint);
-        asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}" : [r] "+v"(r) : [a] "v"(t[0]), [b] "v"(t[1]), [k] "Yk"(low));
-        asm("vpermi2ps %[b], %[a], %[r]%{%[k]%}"
-            : [r] "+v"(r)
-            : [a] "v"(t[2]), [b] "v"(t[3]), [k] "Yk"(high));
-        return r;
+        return _mm512_permutex2var_ps(t[0], joint, t[1]);
     }
 }
 
@@ -490,6 +475,103 @@ __attribute__((target("avx512f"))) inline __m512 laneDirection(const __m512 (&m)
     return _mm512_add_ps(t, _mm512_mul_ps(m[2], v.z));
 }
 
+// A row of a step whose joints are below 64, written as instructions: given the same operations the
+// compiler keeps the rows in a loop with their sums in memory, spills and reloads, and moves the masks
+// through general registers (eight masks, seven mask registers). Here the row's sixteen tables (column
+// c, sixteen q at tab + 768 c + 64 q) are loaded into zmm16 to zmm31, then for each joint its four
+// elements are looked up into zmm8 to zmm11 by two masked permutes each: the first writes the lanes
+// whose joints are below 32 (mask made in k7 from high) and keeps the others' joint numbers as the
+// second's index, which writes those (mask high). Then the joint's point ((c0 x + c1 y) + c2 z) + c3
+// in zmm12 (zmm13 a temporary), weighted into the row's sum, and from the first joint the normal's and
+// tangent's rows (c0 x + c1 y) + c2 z: the scalar path's operations in its order. v holds the weights
+// (offsets 0 to 192), the normals' x y z (256 to 384) and the tangents' (448 to 576).
+#define VRDX_ROW_LOAD(c, q, reg) "vmovaps " #c "*768+" #q "*64(%[tab]), %%zmm" #reg "\n\t"
+#define VRDX_ROW_COLUMN(c, r0, r1, r2, r3)                                                                   \
+    VRDX_ROW_LOAD(c, 0, r0) VRDX_ROW_LOAD(c, 1, r1) VRDX_ROW_LOAD(c, 2, r2) VRDX_ROW_LOAD(c, 3, r3)
+#define VRDX_ROW_LOADS                                                                                       \
+    VRDX_ROW_COLUMN(0, 16, 17, 18, 19)                                                                       \
+    VRDX_ROW_COLUMN(1, 20, 21, 22, 23) VRDX_ROW_COLUMN(2, 24, 25, 26, 27) VRDX_ROW_COLUMN(3, 28, 29, 30, 31)
+#define VRDX_ROW_JOINT(J, H)                                                                                 \
+    "vmovaps %[" #J "], %%zmm8\n\t"                                                                          \
+    "vmovaps %[" #J "], %%zmm9\n\t"                                                                          \
+    "vmovaps %[" #J "], %%zmm10\n\t"                                                                         \
+    "vmovaps %[" #J "], %%zmm11\n\t"                                                                         \
+    "knotw %[" #H "], %%k7\n\t"                                                                              \
+    "vpermi2ps %%zmm17, %%zmm16, %%zmm8%{%%k7%}\n\t"                                                         \
+    "vpermi2ps %%zmm21, %%zmm20, %%zmm9%{%%k7%}\n\t"                                                         \
+    "vpermi2ps %%zmm25, %%zmm24, %%zmm10%{%%k7%}\n\t"                                                        \
+    "vpermi2ps %%zmm29, %%zmm28, %%zmm11%{%%k7%}\n\t"                                                        \
+    "vpermi2ps %%zmm19, %%zmm18, %%zmm8%{%[" #H "]%}\n\t"                                                    \
+    "vpermi2ps %%zmm23, %%zmm22, %%zmm9%{%[" #H "]%}\n\t"                                                    \
+    "vpermi2ps %%zmm27, %%zmm26, %%zmm10%{%[" #H "]%}\n\t"                                                   \
+    "vpermi2ps %%zmm31, %%zmm30, %%zmm11%{%[" #H "]%}\n\t"                                                   \
+    "vmulps %[x], %%zmm8, %%zmm12\n\t"                                                                       \
+    "vmulps %[y], %%zmm9, %%zmm13\n\t"                                                                       \
+    "vaddps %%zmm13, %%zmm12, %%zmm12\n\t"                                                                   \
+    "vmulps %[z], %%zmm10, %%zmm13\n\t"                                                                      \
+    "vaddps %%zmm13, %%zmm12, %%zmm12\n\t"                                                                   \
+    "vaddps %%zmm11, %%zmm12, %%zmm12\n\t"
+#define VRDX_ROW_DIRECTION(OUT, X, Y, Z)                                                                     \
+    "vmulps " #X "(%[v]), %%zmm8, %[" #OUT "]\n\t"                                                           \
+    "vmulps " #Y "(%[v]), %%zmm9, %%zmm13\n\t"                                                               \
+    "vaddps %%zmm13, %[" #OUT "], %[" #OUT "]\n\t"                                                           \
+    "vmulps " #Z "(%[v]), %%zmm10, %%zmm13\n\t"                                                              \
+    "vaddps %%zmm13, %[" #OUT "], %[" #OUT "]\n\t"
+#define VRDX_ROW_WEIGHTED(J, H, W)                                                                           \
+    VRDX_ROW_JOINT(J, H)                                                                                     \
+    "vmulps " #W "(%[v]), %%zmm12, %%zmm12\n\t"                                                              \
+    "vaddps %%zmm12, %[sum], %[sum]\n\t"
+#define VRDX_ROW_REST                                                                                        \
+    "vmulps 0(%[v]), %%zmm12, %[sum]\n\t" VRDX_ROW_WEIGHTED(j1, h1, 64) VRDX_ROW_WEIGHTED(j2, h2, 128)       \
+        VRDX_ROW_WEIGHTED(j3, h3, 192)
+#define VRDX_ROW_INPUTS                                                                                      \
+    [tab] "r"(&table.e[0][r][0]), [v] "r"(v), "m"(table.e), "m"(v), [j0] "v"(joint[0]), [j1] "v"(joint[1]),  \
+        [j2] "v"(joint[2]), [j3] "v"(joint[3]), [h0] "Yk"(high[0]), [h1] "Yk"(high[1]), [h2] "Yk"(high[2]),  \
+        [h3] "Yk"(high[3]), [x] "v"(p.x), [y] "v"(p.y), [z] "v"(p.z)
+#define VRDX_ROW_CLOBBERS                                                                                    \
+    "zmm8", "zmm9", "zmm10", "zmm11", "zmm12", "zmm13", "zmm16", "zmm17", "zmm18", "zmm19", "zmm20",         \
+        "zmm21", "zmm22", "zmm23", "zmm24", "zmm25", "zmm26", "zmm27", "zmm28", "zmm29", "zmm30", "zmm31",   \
+        "k7"
+
+// Row r's position sum (and the normal's and tangent's rows where the kernel has them) for sixteen
+// vertices whose joints, below 64, are joint (lane order) and whose joints from 32 up are the lanes set
+// in high.
+template <bool NORMALS, bool TANGENTS>
+__attribute__((target("avx512f"))) inline void
+skinRow64(const JointElements& table, int r, const __m512i (&joint)[4], const __mmask16 (&high)[4],
+          const SixteenVertices& p, const __m512 (&v)[10], __m512& sum, __m512& normal, __m512& tangent) {
+    if constexpr (TANGENTS) {
+        asm(VRDX_ROW_LOADS VRDX_ROW_JOINT(j0, h0) VRDX_ROW_DIRECTION(normal, 256, 320, 384)
+                VRDX_ROW_DIRECTION(tangent, 448, 512, 576) VRDX_ROW_REST
+            : [sum] "=&v"(sum), [normal] "=&v"(normal), [tangent] "=&v"(tangent)
+            : VRDX_ROW_INPUTS
+            : VRDX_ROW_CLOBBERS);
+    } else if constexpr (NORMALS) {
+        asm(VRDX_ROW_LOADS VRDX_ROW_JOINT(j0, h0) VRDX_ROW_DIRECTION(normal, 256, 320, 384) VRDX_ROW_REST
+            : [sum] "=&v"(sum), [normal] "=&v"(normal)
+            : VRDX_ROW_INPUTS
+            : VRDX_ROW_CLOBBERS);
+        (void)tangent;
+    } else {
+        asm(VRDX_ROW_LOADS VRDX_ROW_JOINT(j0, h0) VRDX_ROW_REST
+            : [sum] "=&v"(sum)
+            : VRDX_ROW_INPUTS
+            : VRDX_ROW_CLOBBERS);
+        (void)normal;
+        (void)tangent;
+    }
+}
+
+#undef VRDX_ROW_LOAD
+#undef VRDX_ROW_COLUMN
+#undef VRDX_ROW_LOADS
+#undef VRDX_ROW_JOINT
+#undef VRDX_ROW_DIRECTION
+#undef VRDX_ROW_WEIGHTED
+#undef VRDX_ROW_REST
+#undef VRDX_ROW_INPUTS
+#undef VRDX_ROW_CLOBBERS
+
 // Vertices i to i + 15, all of whose joints are below 16 x TABLES.
 template <bool NORMALS, bool TANGENTS, int TABLES>
 __attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32_t i,
@@ -513,38 +595,47 @@ __attribute__((target("avx512f"))) void skinSixteen(const SkinStreams& s, uint32
     const __m512 wk[4] = {_mm512_shuffle_ps(low01, low23, 0x44), _mm512_shuffle_ps(low01, low23, 0xEE),
                           _mm512_shuffle_ps(high01, high23, 0x44), _mm512_shuffle_ps(high01, high23, 0xEE)};
     joints = _mm512_permutexvar_epi32(moves.order, joints);
-    // Row by row: the row's tables (16 registers at most) taken into registers once, then each joint's
-    // four elements of the row looked up from them just before they are used (and the first joint's
-    // normal and tangent rows from the same elements). The permutes then read no memory: one that does
-    // issues at half the rate of one on registers alone.
     __m512 sum[3], normal[3] = {}, tangent[3] = {};
     __m512i joint[4];
-    __mmask16 high[4];
     for (int k = 0; k < 4; k++) {
         joint[k] = _mm512_srli_epi32(joints, 8 * k);
-        high[k] = TABLES == 4 ? _mm512_test_epi32_mask(joint[k], _mm512_set1_epi32(32)) : 0;
     }
-    for (int r = 0; r < 3; r++) {
-        __m512 rowTables[4][4];
-        for (int c = 0; c < 4; c++) {
-            for (int q = 0; q < TABLES; q++) {
-                rowTables[c][q] = table.e[c][r][q];
-            }
-        }
+    if constexpr (TABLES == 4) {
+        __mmask16 high[4];
         for (int k = 0; k < 4; k++) {
-            __m512 m[4];
+            high[k] = _mm512_test_epi32_mask(joint[k], _mm512_set1_epi32(32));
+        }
+        alignas(64) const __m512 v[10] = {wk[0], wk[1], wk[2], wk[3], n.x, n.y, n.z, t.x, t.y, t.z};
+        for (int r = 0; r < 3; r++) {
+            skinRow64<NORMALS, TANGENTS>(table, r, joint, high, p, v, sum[r], normal[r], tangent[r]);
+        }
+    } else {
+        // Row by row: the row's tables taken into registers once, then each joint's four elements of the
+        // row looked up from them just before they are used (and the first joint's normal and tangent
+        // rows from the same elements). The permutes then read no memory: one that does issues at half
+        // the rate of one on registers alone.
+        for (int r = 0; r < 3; r++) {
+            __m512 rowTables[4][TABLES];
             for (int c = 0; c < 4; c++) {
-                m[c] = jointElement<TABLES>(rowTables[c], joint[k], high[k]);
-            }
-            const __m512 point = _mm512_add_ps(laneDirection(m, p), m[3]);
-            sum[r] =
-                k == 0 ? _mm512_mul_ps(point, wk[0]) : _mm512_add_ps(sum[r], _mm512_mul_ps(point, wk[k]));
-            if (k == 0) {
-                if constexpr (NORMALS) {
-                    normal[r] = laneDirection(m, n);
+                for (int q = 0; q < TABLES; q++) {
+                    rowTables[c][q] = table.e[c][r][q];
                 }
-                if constexpr (TANGENTS) {
-                    tangent[r] = laneDirection(m, t);
+            }
+            for (int k = 0; k < 4; k++) {
+                __m512 m[4];
+                for (int c = 0; c < 4; c++) {
+                    m[c] = jointElement<TABLES>(rowTables[c], joint[k]);
+                }
+                const __m512 point = _mm512_add_ps(laneDirection(m, p), m[3]);
+                sum[r] =
+                    k == 0 ? _mm512_mul_ps(point, wk[0]) : _mm512_add_ps(sum[r], _mm512_mul_ps(point, wk[k]));
+                if (k == 0) {
+                    if constexpr (NORMALS) {
+                        normal[r] = laneDirection(m, n);
+                    }
+                    if constexpr (TANGENTS) {
+                        tangent[r] = laneDirection(m, t);
+                    }
                 }
             }
         }
@@ -604,20 +695,9 @@ __attribute__((target("avx512f"))) uint32_t skinSixteens(const SkinStreams& s, u
 }
 #endif
 
-// Position, then normal and tangent from the first joint, for the streams a skin kernel has; the vertices
-// past the last whole step of the wide paths one at a time.
-template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const SkinStreams& s, uint32_t count) {
-    uint32_t i = 0;
-#ifdef VRDX_SKIN_WIDE
-    if (set == SkinInstructions::AVX512) {
-        i = skinSixteens<NORMALS, TANGENTS>(s, count);
-    } else if (set == SkinInstructions::AVX2) {
-        i = skinHalves<NORMALS, TANGENTS>(s, count);
-    }
-#else
-    (void)set;
-#endif
-    for (; i < count; i++) {
+// Vertices from to to - 1 one at a time.
+template <bool NORMALS, bool TANGENTS> void skinOneByOne(const SkinStreams& s, uint32_t from, uint32_t to) {
+    for (uint32_t i = from; i < to; i++) {
         const uint8_t* j = s.joints + 4 * i;
         store3(s.outPositions + 3 * i, skinnedPosition(s.palette, s.positions + 3 * i, s.weights + 4 * i, j));
         if constexpr (NORMALS) {
@@ -627,6 +707,41 @@ template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const Ski
             store3(s.outTangents + 3 * i, paletteDirection(s.palette, j[0], s.tangents + 3 * i));
         }
     }
+}
+
+#ifdef VRDX_SKIN_WIDE
+// How many vertices to take before the sixteens so that their position outputs start on a 64-byte line
+// (the steps' three stores then each fill a line rather than straddle two): below 16, none for a short
+// run or positions not at a float's alignment.
+inline uint32_t leadToLine(const float* outPositions, uint32_t count) {
+    const uintptr_t address = (uintptr_t)outPositions;
+    if (count < 256 || address % 4 != 0) {
+        return 0;
+    }
+    const uint32_t floats = (uint32_t)((64 - address % 64) % 64) / 4;
+    return floats * 11 % 16; // 3 x 11 = 1 (mod 16): 3 lead floats = floats (mod 16)
+}
+#endif
+
+// Position, then normal and tangent from the first joint, for the streams a skin kernel has; where the
+// processor has 512-bit registers, a lead up to the first 64-byte line of the position outputs by the
+// quarters and one at a time, then the sixteens; the vertices past the last whole step of the wide paths
+// one at a time.
+template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const SkinStreams& s, uint32_t count) {
+    uint32_t i = 0;
+#ifdef VRDX_SKIN_WIDE
+    if (set == SkinInstructions::AVX512) {
+        const uint32_t lead = leadToLine(s.outPositions, count);
+        const uint32_t quarters = skinQuarters<NORMALS, TANGENTS>(s, lead);
+        skinOneByOne<NORMALS, TANGENTS>(s, quarters, lead);
+        i = lead + skinSixteens<NORMALS, TANGENTS>(fromVertex(s, lead), count - lead);
+    } else if (set == SkinInstructions::AVX2) {
+        i = skinHalves<NORMALS, TANGENTS>(s, count);
+    }
+#else
+    (void)set;
+#endif
+    skinOneByOne<NORMALS, TANGENTS>(s, i, count);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

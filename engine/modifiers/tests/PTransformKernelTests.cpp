@@ -315,6 +315,76 @@ TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
     }
 }
 
+// A run long enough for the 512-bit path to take a lead of vertices up to a 64-byte line of its position
+// outputs: the same bits as the one-at-a-time path wherever in a line the outputs start (every lead from
+// 0 to 15 vertices), with the floats around them untouched, and the same when the positions are skinned
+// in place.
+TEST(TransformKernels, LongRunsSkinToTheSameBitsWhereverTheirOutputsStart) {
+    seedRandom(23);
+    std::vector<PMatrix4> palette(JOINT_PALETTE_ENTRIES);
+    for (PMatrix4& entry : palette) {
+        entry = randomMatrix();
+    }
+    const float* block = palette[0].getData();
+    const uint32_t count = 300;
+    const size_t LINE = 16; // floats in a 64-byte line
+    const float UNTOUCHED = -12345.0f;
+    const std::vector<float> positions = randomFloats(3 * count, 50.0f);
+    const std::vector<float> normals = randomFloats(3 * count, 1.0f);
+    const std::vector<float> tangents = randomFloats(3 * count, 1.0f);
+    const std::vector<float> weights = randomFloats(4 * count, 1.0f);
+    std::vector<uint8_t> joints(4 * count);
+    for (uint32_t i = 0; i < 4 * count; i++) {
+        joints[i] = (uint8_t)(random15() % (i < 2 * count ? 64 : 256)); // steps below 64, then any
+    }
+    for (size_t offset = 0; offset < LINE; offset++) {
+        // Each stream at offset floats past a 64-byte line (its storage a line longer, then trimmed).
+        std::vector<float> storage[2][3];
+        float* out[2][3];
+        for (int run = 0; run < 2; run++) {
+            for (int s = 0; s < 3; s++) {
+                storage[run][s].assign(3 * count + 3 * LINE, UNTOUCHED);
+                float* line = storage[run][s].data();
+                line += (LINE - ((uintptr_t)line / sizeof(float)) % LINE) % LINE;
+                out[run][s] = line + offset;
+            }
+        }
+        const SkinInstructions sets[2] = {SkinInstructions::SCALAR, SkinInstructions::AVX512};
+        bool skinned[2];
+        for (int run = 0; run < 2; run++) {
+            skinned[run] =
+                skinVertices(sets[run], block, count, positions.data(), normals.data(), tangents.data(),
+                             weights.data(), joints.data(), out[run][0], out[run][1], out[run][2]);
+        }
+        ASSERT_TRUE(skinned[0]);
+        if (!skinned[1]) {
+            GTEST_SKIP() << "no 512-bit registers";
+        }
+        auto written = [&](int run, int s) {
+            return std::vector<float>(out[run][s], out[run][s] + 3 * count);
+        };
+        for (int s = 0; s < 3; s++) {
+            const std::string what = "offset " + std::to_string(offset) + ", stream " + std::to_string(s);
+            expectSameBits(written(1, s), written(0, s), what.c_str());
+            for (int run = 0; run < 2; run++) {
+                const size_t first = (size_t)(out[run][s] - storage[run][s].data());
+                for (size_t k = 0; k < storage[run][s].size(); k++) {
+                    if (k < first || k >= first + 3 * count) {
+                        ASSERT_EQ(storage[run][s][k], UNTOUCHED) << what << ", run " << run << " at " << k;
+                    }
+                }
+            }
+        }
+        // In place: the positions' storage as input and output.
+        for (int run = 0; run < 2; run++) {
+            std::memcpy(out[run][0], positions.data(), 3 * count * sizeof(float));
+            ASSERT_TRUE(skinVertices(sets[run], block, count, out[run][0], nullptr, nullptr, weights.data(),
+                                     joints.data(), out[run][0], nullptr, nullptr));
+        }
+        expectSameBits(written(1, 0), written(0, 0), ("in place, offset " + std::to_string(offset)).c_str());
+    }
+}
+
 // Joint numbers come from the file as bytes: past the skin's joints they reach identity entries.
 TEST(TransformKernels, JointNumbersPastTheSkinReadIdentity) {
     seedRandom(11);

@@ -274,7 +274,6 @@ private:
     PResult readForeignXML(PStream* stream);
     PResult readOpaque(PStream* stream);
     PResult readElements(PParser* parser);
-    void countUncountedObjects(); // the objects loadObject made so far join the live count
     PResult readObjects(PParser* parser);
     void readDatabaseElement(PParser* parser);
     PResult writeElements(PParser* writer) const;
@@ -308,7 +307,6 @@ private:
     // all at once when the next walk begins (under orderLock, as readers may walk side by side).
     PObjectNameIndex nameIndex;
     PStringPool::TextRun* idTexts = nullptr; // while readElements runs, under the database's writer lock
-    uint32_t* uncountedObjects = nullptr;    // as long: the objects loadObject made, not yet in the live count
     // While loadObject loads an object whose id it read and hashed: the object, the reader's text, its hash.
     const PObject* hashedObject = nullptr;
     const char* hashedId = nullptr;

@@ -181,25 +181,12 @@ static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t*
 }
 
 // The objects' ids come off runs of string pool blocks: the pool's lock is taken once a block, not once an id.
-// The objects made join the live count in one add at the end, not in a locked add each.
 PResult PDatabase::readElements(PParser* parser) {
     PStringPool::TextRun ids(PStringPool::get());
-    uint32_t made = 0;
     idTexts = &ids;
-    uncountedObjects = &made;
     const PResult result = readObjects(parser);
     idTexts = nullptr;
-    uncountedObjects = nullptr;
-    PObject::addToLiveCount(made);
     return result;
-}
-
-// The objects made so far join the live count, before one of them goes: its destruction takes it out.
-void PDatabase::countUncountedObjects() {
-    if (uncountedObjects != nullptr && *uncountedObjects != 0) {
-        PObject::addToLiveCount(*uncountedObjects);
-        *uncountedObjects = 0;
-    }
 }
 
 char* PDatabase::copyObjectID(const char* id) {
@@ -269,15 +256,9 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
         hashedIdHash = hashName(id, NAME_HASH_SEED, 0);
         nameIndex.prefetch(hashedIdHash);
     }
-    const bool counted = uncountedObjects == nullptr;
-    POwner<PObject> created(createInstance(
-        type, this, counted ? PObject::getObjectBeingLoadedName() : PObject::getUncountedLoadName(), nullptr));
-    if (created != nullptr && !counted) {
-        ++*uncountedObjects;
-    }
+    POwner<PObject> created(createInstance(type, this, PObject::getObjectBeingLoadedName(), nullptr));
     if (created == nullptr || created->getID() == nullptr) {
         hashedId = nullptr;
-        countUncountedObjects();
         return PE_NO_ERROR;
     }
     hashedObject = created.get();
@@ -288,7 +269,6 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
     // tree and goes with the database.
     (void)addObject(created.get());
     if (result != PE_NO_ERROR) {
-        countUncountedObjects();
         return result;
     }
     object = created.release();

@@ -25,7 +25,6 @@ PElementType PObject::staticType("XXX", nullptr, &PBase::staticType, objectAttri
 PElementType PObject::userDataType("USERDATA", nullptr, nullptr, userDataAttributes);
 
 static const char objectBeingLoaded[] = "objectBeingLoaded";
-static const char uncountedLoad[] = "uncountedLoad"; // never an object's id: stands for the placeholder
 
 // An id copyID made; the placeholder is not the pool's. A new object has none yet.
 static void freeID(const char* id) {
@@ -37,12 +36,8 @@ static void freeID(const char* id) {
 PObject::PObject(PDatabase* database, const char* id) : database(database) {
     nameNode.object = this;
     typeLink.object = this;
-    if (id == uncountedLoad) {
-        id = objectBeingLoaded;
-    } else {
-        liveCount.fetch_add(1, std::memory_order_relaxed);
-    }
     (void)initID(id);
+    liveCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 PObject::~PObject() {
@@ -81,10 +76,6 @@ void PObject::operator delete(void* object) noexcept {
 
 const char* PObject::getObjectBeingLoadedName() {
     return objectBeingLoaded;
-}
-
-const char* PObject::getUncountedLoadName() {
-    return uncountedLoad;
 }
 
 // A string-pool copy of the id; the placeholder is kept as it is. Null without memory.

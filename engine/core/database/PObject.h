@@ -80,8 +80,7 @@ public:
     ~PObject() override;
 
     PElementType* getType() const override { return &staticType; }
-    // The objects alive in the process, in every database and outside them; those a database's load makes
-    // join it when the load's read ends.
+    // The objects alive in the process, in every database and outside them.
     static uint32_t getLiveCount() { return liveCount.load(std::memory_order_relaxed); }
     virtual PResult load(PParser* parser);
     virtual PResult save(PParser* writer) const;
@@ -163,12 +162,6 @@ private:
     PResult releaseUserDataElement(PUserDataElement* element);
     void replaceID(const char* copy); // frees the old id unless it is the placeholder
     PResult setID(const char* id, uint32_t hash); // hash: hashName of the id
-
-    // For a database's load, which counts the objects it makes in one add when its read ends (a locked add
-    // each waited on the stores of the object made before): an object made with this id starts with
-    // getObjectBeingLoadedName() and is left out of the live count for the load to add.
-    static const char* getUncountedLoadName();
-    static void addToLiveCount(uint32_t count) { liveCount.fetch_add(count, std::memory_order_relaxed); }
 
     static std::atomic<uint32_t> liveCount;     // objects constructed and not yet destroyed
 };

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/tests/BinaryTest.h"
@@ -622,6 +623,71 @@ TEST_F(DatabaseFileTest, ObjectsLoadedInsideAnotherObjectsLoadKeepTheirOwnIds) {
         }
         EXPECT_EQ(countObjects(database), 5u) << file.name;
     }
+}
+
+// After a load the live count holds every object the database kept, those loaded inside another object's load
+// too; a load that fails on an object, inside a group, drops that object and the group without taking more than
+// they added out of the count; deleting the databases takes the rest out.
+TEST_F(DatabaseFileTest, TheLiveCountHoldsWhatALoadKept) {
+    PNestingObject::staticType.registerType();
+    ASSERT_EQ(PElementType::buildAllTables(), PE_NO_ERROR);
+    const auto member = [](const std::string& id, const std::string& content = "") {
+        return SceneBytes().node(2, SceneBytes::textRecord(1, id), content).bytes;
+    };
+    // A user data element without its object attribute fails the load of the object that carries it.
+    const std::string broken = member("broken", SceneBytes().node(4, "").bytes);
+    const auto binary = [&](const std::string& members) {
+        return SceneBytes()
+            .head(3, 4)
+            .element(1, "VRDXDATABASE", 0)
+            .element(2, "TESTOBJECT", 1)
+            .attribute(1, "id")
+            .element(3, "TESTNESTING", 1)
+            .attribute(1, "id")
+            .element(4, "USERDATA", 1)
+            .attribute(2, "object")
+            .raw(SceneBytes().node(1, "", member("before") + members).bytes)
+            .finish();
+    };
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
+                            "<VRDXFILE version=\"2.2.0.0\" >\n<VRDXDATABASE >\n"
+                            "<TESTOBJECT id=\"before\" >\n</TESTOBJECT>\n"
+                            "<TESTNESTING id=\"group\" >\n"
+                            "<TESTOBJECT id=\"first\" >\n</TESTOBJECT>\n"
+                            "</TESTNESTING>\n</VRDXDATABASE>\n</VRDXFILE>\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        PResult result;
+        std::vector<const char*> kept;
+    } files[] = {
+        {"whole", binary(SceneBytes().node(3, SceneBytes::textRecord(1, "group"), member("first")).bytes),
+         PE_NO_ERROR, {"before", "group", "first"}},
+        {"xml", xml, PE_NO_ERROR, {"before", "group", "first"}},
+        {"broken", binary(broken + member("after")), PE_CORRUPT_DATA, {"before"}},
+        {"broken-in-group",
+         binary(SceneBytes().node(3, SceneBytes::textRecord(1, "group"), member("first") + broken).bytes),
+         PE_CORRUPT_DATA, {"before", "first"}},
+    };
+    const uint32_t start = PObject::getLiveCount();
+    std::vector<PDatabaseKey> keys;
+    uint32_t kept = 0;
+    for (const auto& file : files) {
+        PDatabase* database = createTestDatabase((std::string("count-") + file.name + ".vrdx").c_str());
+        ASSERT_NE(database, nullptr) << file.name;
+        keys.push_back(database->getId());
+        EXPECT_EQ(loadFromBytes(database, file.bytes), file.result) << file.name;
+        for (const char* id : file.kept) {
+            EXPECT_NE(database->findObject(id), nullptr) << file.name << " " << id;
+        }
+        EXPECT_EQ(countObjects(database), (uint32_t)file.kept.size()) << file.name;
+        kept += countObjects(database);
+        EXPECT_EQ(PObject::getLiveCount(), start + kept) << file.name;
+    }
+    for (const PDatabaseKey key : keys) {
+        EXPECT_EQ(PLinkResolver::deleteDatabase(key), PE_NO_ERROR);
+    }
+    EXPECT_EQ(PObject::getLiveCount(), start);
 }
 
 // Writes the seeds of the binary scene fuzzer into the folder named by VRDX_SEED_CORPUS: files of this

@@ -220,9 +220,9 @@ struct ControllerHeader {
     const ChannelKeys* keys;   // the animated channels' keys, in the order of the pairs
 };
 
-void writeSlot(PAnimationSlotValue* out, const float* value, const PAnimationSlotInfo* info, uint32_t slot) {
+void writeSlot(PAnimationSlotValue* out, const float* value, const PAnimationSlot* slots, uint32_t slot) {
     std::memcpy(out[slot].value, value, sizeof(out[slot].value));
-    out[slot].slot = info->slots[slot];
+    out[slot].slot = slots[slot];
 }
 
 } // namespace
@@ -352,13 +352,18 @@ uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAni
     const MapPair* pairs = header->pairs;
     PAnimationSlotValue* out = *output;
     const float time = header->time;
+    // Held in locals: the stores into the slots could alias the header for all the compiler knows, and it
+    // would read them again for every channel.
+    const uint32_t channelCount = header->channelCount;
+    const ChannelKeys* const channelKeys = header->keys;
+    const PAnimationSlot* const slots = slotInfo->slots;
     for (uint32_t i = 0; i < header->constantCount; i++) {
-        const MapPair& pair = pairs[header->channelCount + i];
-        writeSlot(out, clip->getConstantChannel(pair.index)->value, slotInfo, pair.slot);
+        const MapPair& pair = pairs[channelCount + i];
+        writeSlot(out, clip->getConstantChannel(pair.index)->value, slots, pair.slot);
     }
     uint32_t* cached = (uint32_t*)state;
-    for (uint32_t i = 0; i < header->channelCount; i++) {
-        const ChannelKeys& keys = header->keys[i];
+    for (uint32_t i = 0; i < channelCount; i++) {
+        const ChannelKeys& keys = channelKeys[i];
         const uint32_t n = keys.count;
         if (n == 0) {
             continue; // skipped: its slot stays empty
@@ -380,13 +385,13 @@ uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAni
         cached[i] = j;
         const float* a = keys.values + (size_t)j * components;
         if (time <= keyTimes[j] || j >= n - 1) {
-            writeSlot(out, a, slotInfo, keys.slot); // the block keeps spare floats after the last key
+            writeSlot(out, a, slots, keys.slot); // the block keeps spare floats after the last key
             continue;
         }
         const float f = (time - keyTimes[j]) / (keyTimes[j + 1] - keyTimes[j]);
         float value[4];
         interpolateKeysInline(a, a + components, f, keys.flags, value);
-        writeSlot(out, value, slotInfo, keys.slot);
+        writeSlot(out, value, slots, keys.slot);
     }
     return 0;
 }
@@ -450,7 +455,9 @@ uint32_t weightedBlendKernel(PAnimationSlotValue** output, PAnimationSlotValue**
     }
     const float* weights = payloadOf<float>(prepared);
     PAnimationSlotValue* out = *output;
-    for (uint32_t s = 0; s < slotInfo->slotCount; s++) {
+    const uint32_t slotCount = slotInfo->slotCount; // locals: the stores below could alias the table
+    const PAnimationSlot* const slots = slotInfo->slots;
+    for (uint32_t s = 0; s < slotCount; s++) {
         BlendLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
         float total = 0.0f;
         bool present = false;
@@ -477,7 +484,7 @@ uint32_t weightedBlendKernel(PAnimationSlotValue** output, PAnimationSlotValue**
         if (total > 0.0f) {
             const BlendLanes blended = sum / total;
             std::memcpy(out[s].value, &blended, sizeof(blended));
-            out[s].slot = slotInfo->slots[s];
+            out[s].slot = slots[s];
         } else {
             std::memcpy(out[s].value, &sum, sizeof(sum)); // not produced: the record stays empty
         }

@@ -86,7 +86,9 @@ void setMorphWeight(PObject* object, uint32_t index, float weight) {
     }
 }
 
-void applySlot(const PAnimationSlotValue& value, const char* targetName, uint32_t subIndex, TargetValues* target) {
+// The target's name is looked up only by the slots that read it (shader parameters and morph weights).
+void applySlot(const PAnimationSlotValue& value, const PAnimationSet* set, uint32_t targetIndex, uint32_t subIndex,
+               TargetValues* target) {
     PObject* object = target->object;
     const float* v = value.value;
     switch (value.slot.getKeyTypeId()) {
@@ -151,7 +153,7 @@ void applySlot(const PAnimationSlotValue& value, const char* targetName, uint32_
     case KEY_TYPE_SHADER_INSTANCE_PARAMETER:
     case KEY_TYPE_SHADER_INSTANCE_FLOAT_PARAMETER: {
         PShaderInstance* shader = castTo<PShaderInstance>(object);
-        const char* name = parameterName(targetName);
+        const char* name = parameterName(set->getTargetName(targetIndex));
         if (shader == nullptr || name == nullptr) {
             break;
         }
@@ -164,7 +166,7 @@ void applySlot(const PAnimationSlotValue& value, const char* targetName, uint32_
     }
     case KEY_TYPE_MORPH_TARGET_WEIGHT1:
         // Only a name with a sub-part ("#id#n") says which weight; a bare name sets none.
-        if (parameterName(targetName) != nullptr) {
+        if (parameterName(set->getTargetName(targetIndex)) != nullptr) {
             setMorphWeight(object, subIndex, v[0]);
         }
         break;
@@ -258,11 +260,10 @@ PResult PAnimationTargetBlenderController::applyToTargets(PAnimationNetworkInsta
         PObject* object = binding != nullptr ? binding->object : nullptr;
         if (object != nullptr) {
             TargetValues target(object);
-            const char* targetName = set->getTargetName(targetIndex);
             for (uint32_t q = p; q < end; q++) {
                 const PAnimationSlotValue& value = values[slots[q].order];
                 if (!value.slot.isEmpty()) {
-                    applySlot(value, targetName, binding->subIndex, &target);
+                    applySlot(value, set, targetIndex, binding->subIndex, &target);
                 }
             }
             if (target.node != nullptr) {

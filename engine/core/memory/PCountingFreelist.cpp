@@ -4,15 +4,10 @@ namespace VRDX {
 
 void* PCountingFreelist::allocate() {
     void* element = PFreelist::allocate();
-    if (element != nullptr && ++inUseCount > highWaterMark) {
-        highWaterMark = inUseCount;
+    if (element != nullptr && getInUseCount() > highWaterMark) {
+        highWaterMark = getInUseCount();
     }
     return element;
-}
-
-void PCountingFreelist::free(void* element) {
-    PFreelist::free(element);
-    inUseCount--;
 }
 
 } // namespace VRDX

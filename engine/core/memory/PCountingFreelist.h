@@ -9,8 +9,8 @@ namespace VRDX {
 
     PCountingFreelist
 
-    A free list that counts its elements in use and remembers the most that
-    were ever in use at once. Not locked.
+    A free list that remembers the most elements that were ever in use at
+    once (the list itself counts those in use). Not locked.
 
 ===============================================================================
 */
@@ -20,13 +20,10 @@ public:
         : PFreelist(elementSize, growCount, name) {}
 
     void* allocate();
-    void free(void* element);
 
-    uint32_t getInUseCount() const { return inUseCount; }
     uint32_t getHighWaterMark() const { return highWaterMark; }
 
 private:
-    uint32_t inUseCount = 0;
     uint32_t highWaterMark = 0;
 };
 

@@ -42,6 +42,7 @@ void* PFreelist::allocate() {
     if (freeHead == nullptr && carveNext == carveEnd && !grow(growCount)) {
         return nullptr;
     }
+    inUse++;
     if (freeHead != nullptr) {
         void* element = freeHead;
         freeHead = loadLink(element);
@@ -80,6 +81,7 @@ void PFreelist::linkUncarved() {
 }
 
 void PFreelist::free(void* element) {
+    inUse--;
     storeLink(element, freeHead);
     freeHead = element;
 }
@@ -130,6 +132,18 @@ bool PFreelist::grow(uint32_t count) {
 
 void PFreelist::trim() {
     if (chunkCount == 0) {
+        return;
+    }
+    if (inUse == 0) {
+        // Nothing in use (a pool emptied after each batch of work): every chunk goes, newest first as the
+        // walk below would free them, without sorting the free elements.
+        while (chunkCount != 0) {
+            PMemory::free(chunks[--chunkCount].block);
+        }
+        freeHead = nullptr;
+        carveNext = nullptr;
+        carveEnd = nullptr;
+        carveTail = nullptr;
         return;
     }
     linkUncarved();

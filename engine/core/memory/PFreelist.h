@@ -34,6 +34,7 @@ public:
     void free(void* element);                   // the element must come from this list
     bool grow(uint32_t count);                  // adds a chunk of count elements; false when it cannot
     void trim();                                // frees every chunk none of whose elements is in use
+    uint32_t getInUseCount() const { return inUse; } // elements allocated and not freed
 
     uint32_t getElementSize() const { return elementSize; }
     uint32_t getGrowCount() const { return growCount; }
@@ -61,6 +62,7 @@ private:
     const char* name;
     uint32_t chunkCount = 0;
     uint32_t chunkCapacity = 0;
+    uint32_t inUse = 0;                         // elements handed out and not given back
     Chunk* chunks = nullptr;                    // one entry per chunk
 };
 

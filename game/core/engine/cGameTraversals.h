@@ -64,7 +64,9 @@ public:
     VRDX::PVisitResult visit(VRDX::PNode* node, uintptr_t argument) override;
 
     const VRDX::PElementType* type;
-    VRDX::PNode* nodes[CAPACITY] = {};
+    // The nodes found, in visit order: the first count are set and only those are read (a walk is made per
+    // cloned model, so the rest is not cleared).
+    VRDX::PNode* nodes[CAPACITY];
     int32_t count = 0;
 };
 

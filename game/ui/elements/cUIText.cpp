@@ -95,6 +95,7 @@ void cUIText::Reset() {
     mpIconAtlas = nullptr;
     mIconAlpha = 1.0f;
     mIconsOwed = false;
+    mIconImagesMade = 0;
     for (cUIImage& image : mIconImages) {
         image.Reset();
     }
@@ -148,6 +149,7 @@ void cUIText::Create(const PVector4& pixels, const char16_t* text, cTextStyleBas
         mpIconAtlas = environment != nullptr ? environment->GetIconAtlas(menuAtlas) : nullptr;
         mIconAlpha = 1.0f;
         mIconsOwed = true;
+        mIconImagesMade = 0;
     }
     CountItems(mpText, &mItemCount, &mIconCodeCount);
     MakeIconImagesIfUsed();
@@ -352,28 +354,30 @@ void cUIText::ReleaseResources() {
     mCreated = false;
 }
 
-// The eight icon images the last Create owes, made as it would have made them (with the atlas then in force,
-// at the alpha a fade has left on them since), once its text holds an icon code. Most texts made with icons
-// never show one, and each image is a shader group, an instance and geometry in the interface's database.
+// The icon images the last Create owes, made as it would have made them (with the atlas then in force, at the
+// alpha a fade has left on them since), each once its text holds that many icon codes: the layout places icon k
+// in slot k, and only the slots below the count draw. Most texts made with icons never show one, few show more
+// than two, and each image is a shader group, an instance and geometry in the interface's database.
 void cUIText::MakeIconImagesIfUsed() {
     if (!mIconsOwed || mIconCodeCount == 0) {
         return;
     }
-    MakeIconImages();
+    MakeIconImages(mIconCodeCount < ICON_IMAGES ? mIconCodeCount : ICON_IMAGES);
 }
 
-void cUIText::MakeIconImages() {
-    mIconsOwed = false;
-    for (cUIImage& image : mIconImages) {
+void cUIText::MakeIconImages(int32_t count) {
+    for (; mIconImagesMade < count; mIconImagesMade++) {
+        cUIImage& image = mIconImages[mIconImagesMade];
         image.Create(PVector4(320.0f, 280.0f, 0.0f, 0.0f), PVector4(40.0f, 40.0f, 0.0f, 0.0f), mpIconAtlas, 1,
                      0, 1);
         image.SetAlpha(mIconAlpha);
     }
+    mIconsOwed = mIconImagesMade < ICON_IMAGES;
 }
 
 cUIImage& cUIText::GetIconImage(int32_t index) {
     if (mIconsOwed) {
-        MakeIconImages();
+        MakeIconImages(ICON_IMAGES);
     }
     return mIconImages[index];
 }

@@ -70,9 +70,11 @@ struct cTextIconPlacement {
     (l, b), (r, b), (l, t), (l, t), (r, b), (r, t), colour 0 on the lower
     edge and colour 1 on the upper one. A line feed's item draws nothing.
 
-    A text made with icons makes its 8 icon images (with the icon atlas
-    in force at Create) when its text first holds an icon code, not
-    before: most such texts never show one.
+    A text made with icons makes its icon images (with the icon atlas in
+    force at Create) when its text first holds an icon code, not before:
+    most such texts never show one. Icon k draws with image k, and image
+    k is made once the text holds k + 1 codes (all 8 when one is asked
+    for): few texts show more than two.
 
     Mended: at most 8 icon codes are recognised (the text holds 8 icon
     images); later pairs are plain characters. A code without a record in
@@ -180,7 +182,7 @@ protected:
     static int32_t CodeAt(const char16_t* text, int32_t i, int32_t codesBefore);
     void CreateGeometry();
     void MakeIconImagesIfUsed();
-    void MakeIconImages();
+    void MakeIconImages(int32_t count);         // the images of the first count icon slots, those not made yet
     void LayOut(bool counted);                  // counted: a render's layout (GetLayoutCount)
     float Aspect() const;
     int32_t Length() const;                     // of the string, 0 without one
@@ -227,7 +229,8 @@ protected:
     cUIImage mIconImages[ICON_IMAGES];
     VRDX::PTexture* mpIconAtlas = nullptr;      // the icon atlas in force at the last Create
     float mIconAlpha = 1.0f;                    // what a fade set on the icon images since that Create
-    bool mIconsOwed = false;                    // that Create's icon images are not made: no icon code so far
+    bool mIconsOwed = false;                    // that Create's icon images are not all made
+    int32_t mIconImagesMade = 0;                // that Create's icon images made: the slots below this
     // The render objects, in the draw context's database.
     VRDX::PDatabaseKey mDatabase = 0;
     VRDX::PSegmentSet* mpSegmentSet = nullptr;

@@ -149,8 +149,8 @@ void RefreshOptionRow(cUIPage& page, const cUIScrollList& list, cUIMenuItem* row
     page.SetFooterText(FrontEndReach::String(owner, cOptionSettings::HelpText(row)));
 }
 
-// The settings read at an opening: every row's text made, the control type in force, the texts given.
-void OpenOptionRows(cUIMenuItem* rows, cOptionSettings& settings, cScreenManager* owner) {
+// The settings read at an opening: every row's text made, the control type in force.
+void ReadOptionSettings(cOptionSettings& settings, cScreenManager* owner) {
     settings.Read(FrontEndReach::Profile(owner));
     for (int32_t row = 0; row < cOptionSettings::SETTING_ROWS; ++row) {
         (void)settings.Format(row, owner);
@@ -158,9 +158,19 @@ void OpenOptionRows(cUIMenuItem* rows, cOptionSettings& settings, cScreenManager
     if (cScreenContext* context = FrontEndReach::Context(owner)) {
         context->SetControlType(settings.GetControlType());
     }
+}
+
+// The rows given the texts the settings hold.
+void ShowOptionRows(cUIMenuItem* rows, const cOptionSettings& settings) {
     for (int32_t row = 0; row < cOptionSettings::SETTING_ROWS; ++row) {
         rows[row].SetText(settings.GetRowText(row));
     }
+}
+
+// The settings read at an opening: every row's text made, the control type in force, the texts given.
+void OpenOptionRows(cUIMenuItem* rows, cOptionSettings& settings, cScreenManager* owner) {
+    ReadOptionSettings(settings, owner);
+    ShowOptionRows(rows, settings);
 }
 
 } // namespace
@@ -190,10 +200,38 @@ void cOptionsScreen::Reset() {
         row.Reset();
     }
     mSepiaHeld = 0;
+    mElementsMade = false;
 }
 
 void cOptionsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
-    SetupScreenTitle(owner, FrontEndReach::String(owner, TEXT_TITLE), 0, true, false);
+    cUIScreen::Init(owner, 0);
+    mInitParameter = parameter;
+    mElementsMade = false;
+    cScreenContext* context = FrontEndReach::Context(owner);
+    mInitControlType = context != nullptr ? context->GetControlType() : cTkInputFacts::CONTROL_KEYBOARD_MOUSE;
+    ReadOptionSettings(mSettings, owner);
+    mSticks = cStickMemory();
+}
+
+void cOptionsScreen::BeginTransitionIn() {
+    MakeElements();
+    cUIPage::BeginTransitionIn();
+}
+
+void cOptionsScreen::MakeElements() {
+    if (mElementsMade) {
+        return;
+    }
+    mElementsMade = true;
+    cScreenManager* owner = mpOwner;
+    // A text takes its icon atlas from the control type in force when it is made: the page's are made under
+    // the type Init found, before it put the record's in force.
+    cScreenContext* context = FrontEndReach::Context(owner);
+    const int32_t inForce = context != nullptr ? context->GetControlType() : mInitControlType;
+    if (context != nullptr) {
+        context->SetControlType(mInitControlType);
+    }
+    MakePageTexts(FrontEndReach::String(owner, TEXT_TITLE), true, false);
     mRowDescs[0] = {u"NOT SET-Sound Volume: 10", 26, 0, 0};
     mRowDescs[1] = {u"NOT SET-Music Volume: 10", 27, 0, 0};
     mRowDescs[2] = {u"NOT SET-Mouse Sensitivity: 150", 28, 0, 0};
@@ -204,20 +242,30 @@ void cOptionsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     for (int32_t row = 0; row < ROW_COUNT; ++row) {
         mList.SetItem(&mRows[row], &mRowDescs[row]);
     }
-    mHelp.InitHidden(owner, parameter);         // its lines are made only if it is ever drawn
+    mHelp.InitHidden(owner, mInitParameter);    // its lines are made only if it is ever drawn
     mHelp.SetVisible(false);
     AddChild(&mHelp);
     AddChild(&mList);
     (void)AddElement(&mPrompt);
     mList.SetActive(true);
-    OpenOptionRows(mRows, mSettings, owner);
+    ShowOptionRows(mRows, mSettings);
     RefreshCurrentOption();
     mSticks = cStickMemory();
+    if (context != nullptr) {
+        context->SetControlType(inForce);
+    }
 }
 
-void cOptionsScreen::RefreshCurrentOption() { RefreshOptionRow(*this, mList, mRows, mSettings, mpOwner); }
+void cOptionsScreen::RefreshCurrentOption() {
+    if (mElementsMade) {
+        RefreshOptionRow(*this, mList, mRows, mSettings, mpOwner);
+    }
+}
 
 void cOptionsScreen::ChangeOption(bool increase) {
+    if (!mElementsMade) {
+        return;                                 // no row to change before the page first came in
+    }
     const int32_t row = mList.GetCurrentIndex();
     if (row >= 0 && row < cOptionSettings::SETTING_ROWS) {
         (void)mSettings.Change(row, increase, FrontEndReach::Context(mpOwner), FrontEndReach::Profile(mpOwner));

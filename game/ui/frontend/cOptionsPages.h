@@ -106,8 +106,12 @@ private:
     when it has gone out the tone is put back, within 0 to 1. Neither
     happens while the colour filter has chosen sepia itself.
 
-    Init runs once per level (the HUD screen's set-up); each pause then
-    only slides it in again, so the row and values carry over.
+    Init runs once per level (the HUD screen's set-up): it reads the
+    settings from the progress record and puts the control type in force.
+    The title, the rows, the footer and the layout page are made when the
+    page first comes in (BeginTransitionIn, MakeElements), since most
+    levels are played without a pause; each pause then only slides it in
+    again, so the row and values carry over.
 
 ===============================================================================
 */
@@ -131,6 +135,10 @@ public:
 
     void Reset() override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
+    // The page's texts, rows and layout page made (once after each Init), then the slide in.
+    void BeginTransitionIn() override;
+    void MakeElements();
+    bool AreElementsMade() const { return mElementsMade; }
     void HandleInput(cTkInputDevice* input) override { DispatchPlain(input, mSticks); }
     bool TransitionInStep(float dt) override;
     bool TransitionOutStep(float dt) override;
@@ -160,6 +168,9 @@ private:
     cOptionSettings mSettings;
     float mRememberedSepia = 0.0f;
     uint8_t mSepiaHeld = 0;                     // the tone was remembered in this opening
+    uintptr_t mInitParameter = 0;               // Init's, for the layout page made later
+    int32_t mInitControlType = 0;               // in force when Init ran: the texts' icons are made under it
+    bool mElementsMade = false;
 };
 
 /*

@@ -11,11 +11,21 @@ void cResultsMedalScreen::Reset() {
     mLabel.Reset();
     mMessage.Reset();
     mPassed = 0;
+    mElementsMade = false;
 }
 
 void cResultsMedalScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     cUISlideScreen::Init(owner, parameter);
     mLabelBuffer[0] = 0;
+    mPassed = 0;
+    mElementsMade = false;
+}
+
+void cResultsMedalScreen::MakeElements() {
+    if (mElementsMade) {
+        return;
+    }
+    mElementsMade = true;
     mTitle.Create(320.0f, 30.0f, String(TEXT_TITLE), &gTextStyleTitle, cUIText::ALIGN_CENTRE, 0.0f, false, false);
     mPrompt.Create(320.0f, 440.0f, String(TEXT_FAILED_PROMPT), &gTextStylePrompt, cUIText::ALIGN_CENTRE, 0.0f, false,
                    true, false, true, true);
@@ -25,11 +35,13 @@ void cResultsMedalScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     for (cUIText* text : {&mTitle, &mPrompt, &mLabel, &mMessage}) {
         (void)AddElement(text);
     }
-    mPassed = 0;
     SetupLevelLabel();
 }
 
 void cResultsMedalScreen::SetupLevelLabel() {
+    if (!mElementsMade) {
+        return;
+    }
     const int32_t level = LevelNumber();
     FrontEndReach::FormatTextAndNumber(mLabelBuffer, BUFFER_UNITS, String(TEXT_TUTORIAL), level + 1);
     mLabel.SetText(mLabelBuffer);

@@ -20,17 +20,18 @@
         passed, any other           235, prompt 961
 
     Its HUD screen initialises it at the level's start (Init clears the
-    passed flag and fills the texts), and at game over copies its passed
-    flag in, calls SetupLevelLabel, shows it and plays "MedalUnlock" for a
-    pass, "GameOverSting" otherwise. It reacts to no button and writes
-    nothing to the progress record.
+    passed flag), and at game over shows it, copies its passed flag in and
+    calls SetupLevelLabel (PrepareAtGameOver), and plays "MedalUnlock" for
+    a pass, "GameOverSting" otherwise. Its texts are made when it is first
+    prepared (MakeElements), since a level that is not a tutorial, or one
+    left before its end, never shows them. It reacts to no button and
+    writes nothing to the progress record.
 
         page.SetLinks(links);
         page.Init(manager, 0);
         ... at game over:
-        page.SetPassed(passed);
-        page.SetupLevelLabel();
         page.SetVisible(true);
+        page.PrepareAtGameOver(0, passed);      // MakeElements, SetPassed, SetupLevelLabel
 
     Main thread only.
 
@@ -51,12 +52,17 @@ public:
 
     void Reset() override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
-    // The passed flag, then SetupLevelLabel.
+    // The texts made, the passed flag, then SetupLevelLabel.
     void PrepareAtGameOver(int32_t, bool passed) override {
+        MakeElements();
         SetPassed(passed);
         SetupLevelLabel();
     }
 
+    // The four texts made (once after each Init) and added, with the label and the failed texts.
+    void MakeElements();
+    bool AreElementsMade() const { return mElementsMade; }
+    // The label and the texts for the passed flag; nothing before the texts are made.
     void SetupLevelLabel();
     void SetPassed(bool passed) { mPassed = passed ? 1 : 0; }
     bool IsPassed() const { return mPassed != 0; }
@@ -73,4 +79,5 @@ private:
     cUIText mMessage;
     char16_t mLabelBuffer[BUFFER_UNITS] = {};
     uint8_t mPassed = 0;
+    bool mElementsMade = false;
 };

@@ -29,6 +29,10 @@ void cUIPage::ReleaseResources() {
 void cUIPage::SetupScreenTitle(cScreenManager* owner, const char16_t* title, uint32_t, bool showTitle,
                                bool showBackdrop) {
     cUIScreen::Init(owner, 0);
+    MakePageTexts(title, showTitle, showBackdrop);
+}
+
+void cUIPage::MakePageTexts(const char16_t* title, bool showTitle, bool showBackdrop) {
     mTallPrompt = 0;
     if (showBackdrop) {
         // The shared white square, coloured black.

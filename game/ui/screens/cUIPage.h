@@ -65,6 +65,9 @@ public:
     // The page start. The word is ignored (every caller passes 0).
     void SetupScreenTitle(cScreenManager* owner, const char16_t* title, uint32_t unused, bool showTitle,
                           bool showBackdrop);
+    // The page start after the screen's Init: the texts and images made and listed, the slide at rest (for a
+    // page that makes them only when it first comes in).
+    void MakePageTexts(const char16_t* title, bool showTitle, bool showBackdrop);
     // Copies at most 127 units and the terminator into the prompt buffer and shows it.
     void SetFooterText(const char16_t* text);
 

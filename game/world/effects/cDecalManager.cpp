@@ -233,6 +233,16 @@ float cDecalManager::GetAlpha(const cDecal* decal) {
     return value != nullptr ? value->data[3] : 1.0f;
 }
 
+// Whether the decal's shader already holds the texture: setting it again, and the sort key made from it, would
+// change nothing (a ring reuses its decals, and the blood stains pick one of five textures).
+bool cDecalManager::HoldsTexture(const cDecal& decal, const PTexture* texture) {
+    if (decal.textureIndex < 0) {
+        return false;
+    }
+    const PShaderParameterValue* value = decal.shaderInstance->findParameterValue((uint32_t)decal.textureIndex);
+    return value != nullptr && value->getTexture() == texture;
+}
+
 void cDecalManager::Place(cDecal* decal, int32_t kind, const PVector3& position, float fadeTime, float fadeDuration,
                           PTexture* texture) {
     Free(decal);
@@ -244,7 +254,7 @@ void cDecalManager::Place(cDecal* decal, int32_t kind, const PVector3& position,
         (void)decal->node->setEnabled(true);
         SetTranslation(decal->node, decal->position);
     }
-    if (decal->shaderInstance != nullptr && texture != nullptr) {
+    if (decal->shaderInstance != nullptr && texture != nullptr && !HoldsTexture(*decal, texture)) {
         if (decal->textureIndex >= 0) {
             (void)decal->shaderInstance->setParameterTextureAt((uint32_t)decal->textureIndex,
                                                                decal->shaderInstance, texture);

@@ -161,6 +161,7 @@ private:
     bool MakeFloorQuad();
     void CreateDecalNode(cDecal* decal, float sizeX, float sizeZ, int32_t index);
     static void Free(cDecal* decal);
+    static bool HoldsTexture(const cDecal& decal, const VRDX::PTexture* texture);
     void Place(cDecal* decal, int32_t kind, const VRDX::PVector3& position, float fadeTime, float fadeDuration,
                VRDX::PTexture* texture);
     static void SetColour(cDecal* decal, float r, float g, float b, float a);

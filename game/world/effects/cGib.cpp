@@ -1,5 +1,7 @@
 #include "game/world/effects/cGib.h"
 
+#include <cstring>
+
 #include "engine/scene/math/PRandom.h"
 #include "engine/scene/math/PTransform3.h"
 #include "game/core/assets/cModelItem.h"
@@ -38,6 +40,7 @@ bool cGib::Init(uint32_t packedId, cGibManager* manager, const PVector3& positio
     mAge = 0.0f;
     mSpin = 0.0f;
     mBloodDecals = 0;
+    mTurnKnown = 0;
     for (int32_t i = 0; i < PIECE_COUNT; ++i) {
         mpPieceModels[i] = nullptr;
         mPieceKinds[i] = 0;
@@ -105,17 +108,27 @@ void cGib::MovePiece(int32_t piece, float dt) {
     mSpin += SPIN_RATE * dt * mPieceVelocities[0].length();
 }
 
+const PTransform3& cGib::ScaledTurn() {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &mSpin, sizeof(bits));
+    if (mTurnKnown == 0 || bits != mTurnSpinBits) {
+        mTurn = PTransform3::rotationY(mSpin);
+        for (int axis = 0; axis < 3; ++axis) {
+            mTurn.col[axis] = mTurn.col[axis] * MODEL_SCALE;
+        }
+        mTurnSpinBits = bits;
+        mTurnKnown = 1;
+    }
+    return mTurn;
+}
+
 void cGib::PlaceModel(int32_t piece) {
     cStreamedModel* model = mpPieceModels[piece];
     const PVector3& position = mPiecePositions[piece];
     model->SetDisintegrateAmount(mAge / LIFETIME);
     const PTransform3 base =
         PTransform3::fromMatrix4(mpManager->GetModelPool(mPieceKinds[piece]).GetTemplateMatrix());
-    PTransform3 turn = PTransform3::rotationY(mSpin);
-    for (int axis = 0; axis < 3; ++axis) {
-        turn.col[axis] = turn.col[axis] * MODEL_SCALE;
-    }
-    PTransform3 world = PTransform3::multiply(turn, base);
+    PTransform3 world = PTransform3::multiply(ScaledTurn(), base);
     world.col[3] = world.col[3] + position;
     model->SetTransform(world);
     const cLevel* level = mpManager->GetBinding().level;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/entity/cEntity.h"
@@ -93,6 +94,9 @@ public:
 private:
     void MovePiece(int32_t piece, float dt);
     void PlaceModel(int32_t piece);
+    // The spin's turn about the vertical axis, scaled to the models' size; made again only when the spin's
+    // bits changed since the last piece was placed.
+    const VRDX::PTransform3& ScaledTurn();
 
     cGibManager* mpManager = nullptr;
     uint8_t mDone = 0;
@@ -103,6 +107,9 @@ private:
     float mAge = 0.0f;
     float mSpin = 0.0f;
     int32_t mBloodDecals = 0;
+    VRDX::PTransform3 mTurn;                    // ScaledTurn's answer for the spin with these bits
+    uint32_t mTurnSpinBits = 0;
+    uint8_t mTurnKnown = 0;
 };
 
 /*

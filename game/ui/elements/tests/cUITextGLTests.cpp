@@ -189,7 +189,7 @@ TEST_F(UITextGL, AFooterMadeAgainAfterItsReleaseIsLaidOutAndDrawn) {
     }
 }
 
-// A text made with icons makes its eight icon images only when its words first hold an icon code: one whose
+// A text made with icons makes its icon images only when its words first hold an icon code: one whose
 // words hold none adds no more to the database than a text made without icons. Made late, the images are what
 // Create would have made: from the atlas in force at Create, not the one in force when the code came, and at
 // the alpha a fade has left (an icon faded out with its text stays undrawn).
@@ -236,6 +236,37 @@ TEST_F(UITextGL, IconImagesAreMadeWhenACodeFirstNeedsThemAsCreateWouldHaveMade) 
         text.ReleaseResources();
     }
     without.ReleaseResources();
+    EXPECT_EQ(ObjectCount(), before);
+}
+
+// Icon k of a text's words draws with its image k, so the images are made one slot at a time, as far as the
+// words' count of codes reaches: one code makes one image, a second code one more, and asking for an image
+// makes the rest.
+TEST_F(UITextGL, IconImagesAreMadeAsFarAsTheWordsHoldCodes) {
+    cTextStyle style;
+    GreenStyle(style);
+    static const char16_t plain[] = u"AB";
+    static const char16_t oneCode[] = u"A/XB";
+    static const char16_t twoCodes[] = u"A/XB/X";
+    cUIText warm; // the program-wide programs are made by the first text and stay
+    warm.Reset();
+    warm.Create(0.0f, 0.0f, plain, &style, cUIText::ALIGN_LEFT, 0.0f, false, false);
+    warm.ReleaseResources();
+    const size_t before = ObjectCount();
+    cUIText text;
+    text.Reset();
+    text.Create(100.0f, 100.0f, plain, &style, cUIText::ALIGN_LEFT, 0.0f, false, true);
+    const size_t textObjects = ObjectCount() - before;
+    text.SetText(oneCode);
+    const size_t imageObjects = ObjectCount() - before - textObjects;
+    ASSERT_GT(imageObjects, 0u);
+    text.SetText(twoCodes);
+    EXPECT_EQ(ObjectCount() - before, textObjects + 2 * imageObjects) << "a second code: a second image";
+    text.SetText(oneCode);
+    EXPECT_EQ(ObjectCount() - before, textObjects + 2 * imageObjects) << "made images stay";
+    (void)text.GetIconImage(0);
+    EXPECT_EQ(ObjectCount() - before, textObjects + cUIText::ICON_IMAGES * imageObjects) << "asked for: all made";
+    text.ReleaseResources();
     EXPECT_EQ(ObjectCount(), before);
 }
 

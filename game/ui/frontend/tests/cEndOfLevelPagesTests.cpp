@@ -149,8 +149,8 @@ protected:
     cResultsMedalScreen page;
 };
 
-// Init: title 417 and the failed texts with the label "<684> <index + 1>"; at game over the passed flag picks the
-// texts, and only a pass of the eighth tutorial checks the achievement.
+// Init makes no text; at game over the page makes them: title 417 and the label "<684> <index + 1>", the passed flag
+// picking the other two, and only a pass of the eighth tutorial checks the achievement.
 TEST_F(TutorialPage, TheTextsFollowThePassAndTheEighthChecksTheAchievement) {
     const struct {
         int32_t level;
@@ -170,11 +170,15 @@ TEST_F(TutorialPage, TheTextsFollowThePassAndTheEighthChecksTheAchievement) {
         page.Reset();
         page.Init(&owner, 0);
         EXPECT_FALSE(page.IsPassed());
+        EXPECT_FALSE(page.AreElementsMade());
+        page.SetPassed(row.passed);
+        page.SetupLevelLabel(); // before the texts exist: nothing, not even the achievement
+        EXPECT_FALSE(page.AreElementsMade());
+        EXPECT_FALSE(TutorialAchieved());
+        page.PrepareAtGameOver(0, row.passed);
+        EXPECT_TRUE(page.AreElementsMade());
         EXPECT_EQ(Words(page.GetTitle()), Word(417));
         EXPECT_EQ(Words(page.GetLabel()), row.label);
-        EXPECT_EQ(Words(page.GetMessage()), Word(287));
-        EXPECT_EQ(Words(page.GetPrompt()), Word(400));
-        page.PrepareAtGameOver(0, row.passed);
         EXPECT_EQ(Words(page.GetMessage()), Word(row.message));
         EXPECT_EQ(Words(page.GetPrompt()), Word(row.prompt));
         EXPECT_EQ(TutorialAchieved(), row.achieved);

@@ -101,6 +101,13 @@ protected:
         page.Reset();
         page.Init(&manager, 0);
     }
+    // The in-game page makes its rows when it first comes in; reopened here, it is made at once.
+    void Reopen(cOptionsScreen& page) {
+        page.ReleaseResources();
+        page.Reset();
+        page.Init(&manager, 0);
+        page.MakeElements();
+    }
     template <class tPage>
     void SelectRow(tPage& page, int32_t row) {
         while (page.GetList().GetCurrentIndex() != row) {
@@ -265,6 +272,35 @@ TEST_F(OptionsTest, SensitivityStepsByFiveWithinFiveTo300AndTheRecordTakesTheSho
         EXPECT_EQ(log.Starting("UISound"), std::vector<std::string>{"UISound MenuMove"});
         EXPECT_EQ(RowWords(page.GetList(), 2), U16("string 337: " + std::to_string(c.shown)));
     }
+}
+
+// The pause page's Init reads the record and puts its control type in force but makes no text: the title, rows
+// and footer are made when the page first comes in (once), their icons from the type in force when Init ran, as
+// Init made them before it put the record's in force; the type in force is left as it was.
+TEST_F(OptionsTest, ThePausePageMakesItsTextsWhenItFirstComesInWithTheIconsInitFound) {
+    manager.Init();
+    record.SetControlType(4);
+    context.controlType = 3;
+    inGame.Reset();
+    inGame.Init(&manager, 0);
+    EXPECT_FALSE(inGame.AreElementsMade());
+    EXPECT_EQ(inGame.GetFirstElement(), nullptr);
+    EXPECT_EQ(context.controlType, 4);
+    log.Clear();
+    inGame.IncreaseOption();                    // no row yet: nothing changes, no sound
+    EXPECT_TRUE(log.Starting("UISound").empty());
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        inGame.BeginTransitionIn();
+        EXPECT_TRUE(inGame.AreElementsMade());
+        EXPECT_EQ(context.controlType, 4);
+        EXPECT_EQ(Words(inGame.GetTitle()), u"string 579");
+        EXPECT_EQ(RowWords(inGame.GetList(), 3), u"string 315: string 745");
+        EXPECT_EQ(std::u16string(inGame.GetPromptBuffer()), u"string 188");
+        EXPECT_EQ(inGame.GetPrompt().GetIconImage(0).GetTexture(), KEYBOARD_ATLAS);
+    }
+    inGame.ReleaseResources();
 }
 
 TEST_F(OptionsTest, TheControlTypeTogglesBackAndTheRowAndEveryNewTextsIconsFollowIt) {

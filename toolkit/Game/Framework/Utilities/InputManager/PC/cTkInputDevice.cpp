@@ -232,12 +232,15 @@ void cTkInputDevice::Poll(float dt) {
             } else if (code < 128) {
                 held = mPad.mpKeyboard->wasPressed(mCharacterKeys[code]) ? 1 : 0;
             }
+            if (held == mPad.mPreviousKeys[code] && !mSwallowedRelease[code]) {
+                continue;                       // nothing changes: most keys, most frames
+            }
             if (held != mPad.mPreviousKeys[code]) {
                 // A key that goes up while presses are held keeps its unread press; once the hold ends, a press
                 // kept so that nothing read is let go.
                 mSwallowedRelease[code] = held == 0 && hold;
                 mPad.mKeys[code] = mSwallowedRelease[code] ? mPad.mKeys[code] : held;
-            } else if (mSwallowedRelease[code] && !hold) {
+            } else if (!hold) {
                 mSwallowedRelease[code] = false;
                 mPad.mKeys[code] = 0;
             }

@@ -308,6 +308,26 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampl
 }
 )CG";
 
+const char FINAL_COMP_BLOOM[] = R"CG(// The final image of FINAL_COMP with the bloom added to the scene first, in 8-bit steps: the sum a bloom
+// composite would have stored in the scene target and this pass would have read back.
+float luminance(float3 colour)
+{
+    return dot(colour, float3(0.299, 0.587, 0.114));
+}
+float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampler2D bloom, uniform sampler2D texture,
+            uniform sampler2D fireLookup, uniform sampler2D vignette, uniform float fSepia) : COLOR
+{
+    float3 bloomed = saturate(tex2D(screenbuffer, uv).rgb + tex2D(bloom, uv).rgb);
+    float3 scene = floor(bloomed * 255.0 + 0.5) * (1.0 / 255.0);
+    float3 haze = tex2D(texture, uv).rgb;
+    float3 fire = tex2D(fireLookup, float2(luminance(haze), 0.5)).rgb;
+    float3 colour = saturate(scene + fire * 0.5) * tex2D(vignette, uv).rgb;
+    float grey = luminance(colour);
+    float3 sepia = float3(grey * 1.07, grey * 0.74, grey * 0.43);
+    return float4(lerp(colour, sepia, saturate(fSepia)), 1.0);
+}
+)CG";
+
 const char FINAL_COMP_COMIC[] = R"CG(// The comic look: colours cut into a few bands under the fire and vignette.
 float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampler2D texture,
             uniform sampler2D fireLookup, uniform sampler2D vignette) : COLOR
@@ -413,6 +433,7 @@ const ShaderSources::File ShaderSources::FILES[] = {
     {"BLOOM_FRAG_COMPOSITE.CGF", false, BLOOM_FRAG_COMPOSITE},
     {"BLUR_FRAG_COMPOSITE.CGF", false, BLUR_FRAG_COMPOSITE},
     {"FINAL_COMP.CGF", false, FINAL_COMP},
+    {"FINAL_COMP_BLOOM.CGF", false, FINAL_COMP_BLOOM},
     {"FINAL_COMP_COMIC.CGF", false, FINAL_COMP_COMIC},
     {"FINAL_COMP_TAKE_ON_ME.CGF", false, FINAL_COMP_TAKE_ON_ME},
     {"FINAL_COMP_BANDW.CGF", false, FINAL_COMP_BANDW},

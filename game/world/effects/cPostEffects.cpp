@@ -50,7 +50,8 @@ struct cPassFiles {
     const char* fragment;
 };
 
-// The ten groups in load order: feedback, bloom blur 1 and 2, finals 0..4, clamp, the two composites.
+// The eleven groups in load order: feedback, bloom blur 1 and 2, finals 0..4, clamp, the two composites, the
+// plain final with the bloom.
 const cPassFiles PASS_FILES[] = {
     {"FEEDBACK_VERT.CGV", "FEEDBACK.CGF"},
     {"BLOOM_VERT.CGV", "BLOOM_FRAG.CGF"},
@@ -63,6 +64,7 @@ const cPassFiles PASS_FILES[] = {
     {"BLOOM_VERT.CGV", "BLOOM_FRAG_CLAMP.CGF"},
     {"BLOOM_VERT.CGV", "BLOOM_FRAG_COMPOSITE.CGF"},
     {"BLOOM_VERT.CGV", "BLUR_FRAG_COMPOSITE.CGF"},
+    {"FULLSCREEN_VERT.CGV", "FINAL_COMP_BLOOM.CGF"},
 };
 
 // A Cg source that a compiler of the render interface takes up and cannot compile (an empty or damaged file):
@@ -256,6 +258,11 @@ bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
     SetTexture(PASS_CLAMP, "texture", mpSceneTarget);
     SetTexture(PASS_BLOOM_COMPOSITE, "texture", mpBlurTargetB);
     SetTexture(PASS_BLUR_COMPOSITE, "texture", mpBlurTargetB);
+    SetTexture(PASS_FINAL_BLOOMED, "screenbuffer", mpSceneTarget);
+    SetTexture(PASS_FINAL_BLOOMED, "bloom", mpBlurTargetC);
+    SetTexture(PASS_FINAL_BLOOMED, "texture", mpFeedbackTarget);
+    SetTexture(PASS_FINAL_BLOOMED, "fireLookup", mpFireLookup);
+    SetTexture(PASS_FINAL_BLOOMED, "vignette", mpVignetteTarget);
     return true;
 }
 
@@ -346,10 +353,24 @@ void cPostEffects::BakeVignette() {
     SetFloat(PASS_BLUR_COMPOSITE, "fBlurParameter", mControls.blurParameter);
 }
 
+// Bloom (or blur) over the scene, into the scene target.
+void cPostEffects::DrawComposite(int32_t composite) {
+    SetVector(composite, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
+    SetTexture(composite, "texture", mpBlurTargetC);
+    SetTexture(composite, "screenbuf", mpSceneTarget);
+    SampleTexelForTexel(mpSceneTarget, true);
+    BindTarget(mpSceneTarget, nullptr, 0, 0);
+    (void)mpRenderInterface->setDepthTest(false, COMPARE_LESS);
+    (void)mpRenderInterface->setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
+    DrawInstance(composite, "composite");
+}
+
+// With a bloom pending, the plain looks at the chain's size read the scene, the bloom and the baked vignette
+// texel for texel and add the bloom themselves, in the 8-bit steps of the composite's target, which gives what
+// the composite and their own final give; any other final has the bloom composited into the scene first.
 void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
     const int32_t variant = Variant();
-    const int32_t final = PASS_FINAL_0 + variant;
-    SetFloat(final, "fSepia", variant == 0 ? mControls.sepia : 0.0f);
+    int32_t final = PASS_FINAL_0 + variant;
     BindTarget(colour, depth, 0, 0);
     // At the chain's size (the capture, a window of that size) the final reads texel for texel; a window of
     // another size scales the image, which needs the filter.
@@ -358,16 +379,29 @@ void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
     uint32_t rowSize = 0;
     const bool sameSize = mpRenderInterface->getViewportSize(&width, &height, &rowSize) == PE_NO_ERROR &&
                           width == (uint32_t)mWidth && height == (uint32_t)mHeight;
+    if (mBloomPending) {
+        if (sameSize && (variant == 0 || variant == 3) && mVignetteBaked &&
+            mpInstances[PASS_FINAL_BLOOMED] != nullptr) {
+            final = PASS_FINAL_BLOOMED;
+        } else {
+            DrawComposite(PASS_BLOOM_COMPOSITE);
+            mBloomPending = false;
+            BindTarget(colour, depth, 0, 0);
+        }
+    }
+    SetFloat(final, "fSepia", variant == 0 ? mControls.sepia : 0.0f);
     SampleTexelForTexel(mpSceneTarget, sameSize && variant != VARIANT_SKETCH);
     SampleTexelForTexel(mpFeedbackTarget, sameSize);
-    PTexture* vignette = sameSize && mVignetteBaked ? mpVignetteTarget : mpVignette;
-    if (mpFinalVignette[variant] != vignette) {
-        SetTexture(final, "vignette", vignette);
-        mpFinalVignette[variant] = vignette;
+    if (final != PASS_FINAL_BLOOMED) {
+        PTexture* vignette = sameSize && mVignetteBaked ? mpVignetteTarget : mpVignette;
+        if (mpFinalVignette[variant] != vignette) {
+            SetTexture(final, "vignette", vignette);
+            mpFinalVignette[variant] = vignette;
+        }
     }
     (void)mpRenderInterface->setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
     (void)mpRenderInterface->setDepthTest(false, COMPARE_LESS);
-    DrawInstance(final, "final");
+    DrawInstance(final, final == PASS_FINAL_BLOOMED ? "final with the bloom" : "final");
     (void)mpRenderInterface->setDepthTest(true, COMPARE_LESS);
     (void)mpRenderInterface->setDepthMask(true);
 }
@@ -469,16 +503,11 @@ void cPostEffects::Render() {
     BindTarget(mpFeedbackTarget, nullptr, 0, 0);
     blended();
     DrawInstance(PASS_BLOOM_2, "haze blur 2");
-    // 7. Bloom (or blur) over the scene.
-    const int32_t composite = mBlurMode == BLUR_MODE_BLUR ? PASS_BLUR_COMPOSITE : PASS_BLOOM_COMPOSITE;
-    SetVector(composite, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
-    SetTexture(composite, "texture", mpBlurTargetC);
-    SetTexture(composite, "screenbuf", mpSceneTarget);
-    if (bloom) {
-        SampleTexelForTexel(mpSceneTarget, true);
-        BindTarget(mpSceneTarget, nullptr, 0, 0);
-        opaque();
-        DrawInstance(composite, "composite");
+    // 7. Bloom (or blur) over the scene; the bloom's composite is left to the final (which may draw it with
+    // its own).
+    mBloomPending = bloom && mBlurMode != BLUR_MODE_BLUR;
+    if (bloom && mBlurMode == BLUR_MODE_BLUR) {
+        DrawComposite(PASS_BLUR_COMPOSITE);
     }
     // 8. The final image onto the back buffer; 9. into the capture when asked.
     DrawFinal(nullptr, nullptr);
@@ -486,6 +515,7 @@ void cPostEffects::Render() {
         Capture();
         mControls.captureRequested = false;
     }
+    mBloomPending = false;
 }
 
 // The back buffer holds the final image at the chain's size when the window is that size: it is copied into

@@ -33,6 +33,8 @@ class PRenderDataSource;
         6 composite     bloom (or blur) over the scene     -> scene
         7 final         scene, haze, fire look-up, vignette and the
                         colour look of `variant`           -> back buffer
+                        (the plain looks' final at the chain's size
+                        adds the bloom itself in place of 6)
         (8 capture      the back buffer copied, when asked -> capture)
 
     The passes after the scene are drawn without a depth target (none
@@ -122,6 +124,7 @@ private:
         PASS_CLAMP = PASS_FINAL_0 + VARIANT_COUNT,
         PASS_BLOOM_COMPOSITE,
         PASS_BLUR_COMPOSITE,
+        PASS_FINAL_BLOOMED,                     // the plain final with the bloom composite in it
         PASS_COUNT
     };
 
@@ -134,6 +137,7 @@ private:
     void SetFloat(int32_t pass, const char* name, float value);
     void SetTexture(int32_t pass, const char* name, VRDX::PTexture* texture);
     void BakeVignette();
+    void DrawComposite(int32_t composite);
     void DrawFinal(VRDX::PTexture* colour, VRDX::PTexture* depth);
     void Capture();
 
@@ -161,6 +165,7 @@ private:
     VRDX::PRenderInstance* mpInstances[PASS_COUNT] = {};
     VRDX::PShaderInstance* mpShaders[PASS_COUNT] = {};
     bool mFeedbackCleared = false;
+    bool mBloomPending = false;                 // this frame's bloom is in blur C, not yet in the scene target
     bool mGlowing = true;                       // the last count found glowing pixels
     int32_t mFramesToCount = 0;                 // frames to the next count while it glows
     VRDX::PRenderInterface* mpRenderInterface = nullptr;

@@ -268,14 +268,15 @@ TEST_F(PostEffectsTest, LeavingOutABlackBloomDrawsTheFrameOfTheWholeChain) {
     }
 }
 
-// The passes a frame draws, in order, each once: the bloom's blur and composite only when something glows, the
+// The passes a frame draws, in order, each once: the bloom's blur and composite (in the plain look's final at the
+// chain's size) only when something glows, the
 // bright pass counted on every frame while none glow and after every eight frames otherwise, and a capture
 // copied from the frame rather than drawn again.
 TEST_F(PostEffectsTest, EachFrameDrawsItsPassesOnceInOrder) {
     const std::vector<std::string> dim = {"bright pass, counted", "haze feedback", "haze blur 1", "haze blur 2",
                                           "final"};
     const std::vector<std::string> glowing = {"bright pass, counted", "bloom blur", "haze feedback", "haze blur 1",
-                                              "haze blur 2", "composite", "final"};
+                                              "haze blur 2", "final with the bloom"};
     std::vector<std::string> uncounted = glowing;
     uncounted[0] = "bright pass";
     // A chain's frames one after another: what each draws.
@@ -396,6 +397,75 @@ TEST_F(PostEffectsTest, PassesReadingTexelForTexelTakeNothingOfTheNeighbours) {
             }
             EXPECT_EQ(wrong, 0) << "first at " << first;
         }
+    }
+}
+
+// The plain looks' final that adds the bloom itself draws the frames of the bloom composite followed by the final
+// alone, byte for byte (against a chain whose program for it is taken by another object): over a scene of
+// uneven bytes, many above the subtractor and many sums that saturate, with and without sepia, in the look whose
+// subtractor keeps green, and into the capture.
+TEST_F(PostEffectsTest, ThePlainFinalAddingTheBloomDrawsTheFramesOfTheCompositeAndTheFinal) {
+    struct Row {
+        const char* name;
+        int variant;
+        float sepia;
+    };
+    const Row rows[] = {{"plain", 0, 0.0f}, {"sepia", 0, 0.6f}, {"green glows", 3, 0.0f}};
+    std::vector<uint8_t> scene((size_t)WIDTH * HEIGHT * 4);
+    int run = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> frames[2];
+        std::vector<std::string> passes[2];
+        for (int blocked = 0; blocked < 2; ++blocked) {
+            PResult made = PE_NO_ERROR;
+            const std::string name = "postBloomed" + std::to_string(run++);
+            PDatabase* own = PLinkResolver::findDatabase(
+                PDatabase::createDatabase(name.c_str(), (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &made));
+            ASSERT_NE(own, nullptr);
+            if (blocked != 0) {
+                ASSERT_NE(own->createObject<PVisibleRenderNode>("post_fragmentProgram11", &made), nullptr);
+            }
+            cPostEffects chain;
+            {
+                Testing::PrintCapture quiet;    // the blocked chain says its program was not loaded
+                ASSERT_TRUE(chain.Load(own, WIDTH, HEIGHT));
+            }
+            chain.ResetParams();
+            chain.GetControls().variant = row.variant;
+            chain.GetControls().sepia = row.sepia;
+            chain.SetRenderInterface(view.gl);
+            const auto observe = [](void* context, const char* pass) {
+                static_cast<std::vector<std::string>*>(context)->push_back(pass);
+            };
+            chain.SetPassObserver(observe, &passes[blocked]);
+            for (int frame = 0; frame < 3; ++frame) {
+                for (size_t i = 0; i < scene.size(); ++i) {
+                    scene[i] = (uint8_t)(((i + (size_t)frame * 977) * 2654435761u) >> 13);
+                }
+                chain.BindScene();
+                view.gl->bindTexture(chain.GetSceneTarget());
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, scene.data());
+                chain.GetControls().captureRequested = frame == 2;
+                chain.Update(1.0f / 60.0f);
+                chain.Render();
+                std::vector<uint8_t> bytes((size_t)WIDTH * HEIGHT * 4);
+                glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+                frames[blocked].insert(frames[blocked].end(), bytes.begin(), bytes.end());
+            }
+            view.gl->bindTexture(chain.GetCaptureTarget());
+            std::vector<uint8_t> captured((size_t)WIDTH * HEIGHT * 4);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, captured.data());
+            frames[blocked].insert(frames[blocked].end(), captured.begin(), captured.end());
+        }
+        EXPECT_EQ(std::count(passes[0].begin(), passes[0].end(), "final with the bloom"), 3);
+        EXPECT_EQ(std::count(passes[1].begin(), passes[1].end(), "composite"), 3);
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        size_t differ = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) {
+            differ += frames[0][i] != frames[1][i] ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0u) << "bytes of the three frames and the capture";
     }
 }
 

@@ -98,13 +98,13 @@ struct PUniformSlot {
     GLenum type = 0;
 };
 
-// What the layer keeps per program (the program's binding in the front half).
+// What the layer keeps per program (the program's binding in the front half). Each uniform leaf's place
+// and type are kept with its value, where a send finds them without a lookup.
 struct PGLProgram {
     uint32_t epoch = 0;
     GLuint name = 0;
     bool vertex = true;
     std::string log;
-    std::unordered_map<CGparameter, PUniformSlot> uniforms;
 };
 
 // The layer's state for the current context. The epoch moves on whenever the context changes, so that
@@ -231,13 +231,12 @@ bool isSampler(CGtype type) {
 
 // Sends a uniform's stored value to a loaded program by its GLSL type.
 void sendUniform(const PGLProgram* program, CGparameter parameter) {
-    auto found = program->uniforms.find(parameter);
     const PCgParameterValue* value = cgliteGetParameterValue(parameter);
-    if (found == program->uniforms.end() || found->second.location < 0 || value == nullptr) {
+    if (value == nullptr || value->location < 0) {
         return;
     }
-    const GLint location = found->second.location;
-    switch (found->second.type) {
+    const GLint location = value->location;
+    switch (value->glType) {
     case GL_FLOAT:
         state.gl.programUniform1fv(program->name, location, 1, value->numbers);
         break;
@@ -334,7 +333,10 @@ void findUniforms(PGLProgram* loaded, CGprogram program) {
             }
             auto type = types.find(key);
             slot.type = type != types.end() ? type->second : 0;
-            loaded->uniforms[p] = slot;
+            if (PCgParameterValue* value = cgliteGetParameterValue(p)) {
+                value->location = slot.location;
+                value->glType = slot.type;
+            }
             if (isSampler(cgGetParameterType(p)) && slot.location >= 0) {
                 const GLint unit = (GLint)(cgGetParameterResource(p) - CG_TEXUNIT0);
                 state.gl.programUniform1i(loaded->name, slot.location, unit);

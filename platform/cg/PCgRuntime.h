@@ -38,6 +38,8 @@ struct PCgParameterValue {
     uint32_t texture;  // the GL texture name of a sampler
     uint32_t changes;  // moved on by every write
     uint32_t held;     // GL half: 1 while the program loaded in the current context holds the numbers
+    int32_t location = -1; // GL half: the uniform's place in the program last loaded (-1: none)
+    uint32_t glType = 0;   // GL half: its GLSL type there
 };
 
 typedef void (*PCgBindingRelease)(void* binding);

@@ -35,6 +35,14 @@ bool isLightType(uint32_t type) {
 // program's per-instance uniforms are picked by it once, and each draw dispatches on it).
 enum class PInstanceValue { NONE, LIGHT, EYE, MATRIX, BONE_COUNT, CUSTOM };
 
+// Whether a shader instance's set-up sends anything for a parameter type (the rest it passes over).
+bool isShaderInstanceType(uint32_t type) {
+    return type == SHADER_PARAMETER_CONSTANT || type == SHADER_PARAMETER_COLOR || type == SHADER_PARAMETER_TEXTURE ||
+           isLightType(type) || type == SHADER_PARAMETER_EYE_DIRECTION_WS || type == SHADER_PARAMETER_EYE_POSITION_WS ||
+           (type >= SHADER_PARAMETER_PROJECTION && type <= SHADER_PARAMETER_VIEWPORT_HEIGHT_INV) ||
+           type == SHADER_PARAMETER_CUSTOM;
+}
+
 PInstanceValue instanceValueOf(uint32_t type) {
     if (isLightType(type) || type == SHADER_PARAMETER_LIGHT_DIRECTION_OS ||
         type == SHADER_PARAMETER_LIGHT_POSITION_OS) {
@@ -130,9 +138,16 @@ PCoreGLCgBinding* PCoreGLCgBinding::create(PCoreGLRenderInterface* gl, PShaderPr
     }
     for (uint32_t i = 0; i < binding->uniforms.size(); i++) {
         const PShaderParameterDefinition* definition = code->getParameterDefinition(i);
-        if (binding->uniforms[i] != nullptr && definition != nullptr &&
-            definition->type < SHADER_PARAMETER_UNKNOWN &&
-            instanceValueOf(definition->type) != PInstanceValue::NONE && !binding->instanceUniforms.push(i)) {
+        if (binding->uniforms[i] == nullptr || definition == nullptr) {
+            continue;
+        }
+        const uint32_t type = definition->type;
+        const bool listed =
+            (type < SHADER_PARAMETER_UNKNOWN && instanceValueOf(type) != PInstanceValue::NONE &&
+             !binding->instanceUniforms.push(i)) ||
+            (isShaderInstanceType(type) && !binding->materialUniforms.push(i)) ||
+            (type == SHADER_PARAMETER_TEXTURE && !binding->textureUniforms.push(i));
+        if (listed) {
             *result = PE_OUT_OF_MEMORY;
             return nullptr;
         }
@@ -212,12 +227,9 @@ bool PCoreGLCgBinding::setShaderInstanceParameters(PCoreGLShaderContext* context
     bool texturesSet = false;
     bool customSet = false;
     float out[16];
-    for (uint32_t i = 0; i < uniforms.size(); i++) {
+    for (uint32_t i : materialUniforms) {
         CGparameter handle = uniforms[i];
         const PShaderParameterDefinition* definition = code->getParameterDefinition(i);
-        if (handle == nullptr || definition == nullptr) {
-            continue;
-        }
         const uint32_t type = definition->type;
         const PShaderParameterValue* value = mappedValue(instance, map, i);
         if (type == SHADER_PARAMETER_CONSTANT || type == SHADER_PARAMETER_COLOR) {
@@ -294,11 +306,9 @@ bool PCoreGLCgBinding::setShaderInstanceParameters(PCoreGLShaderContext* context
     if (texturesSet && unitsTouched) {
         // Every texture once more: a texture made or updated on the way, or a custom value's set-up, may have
         // taken a unit's texture that an earlier sampler set (a sampler set again keeps its unit's texture).
-        for (uint32_t i = 0; i < uniforms.size(); i++) {
-            const PShaderParameterDefinition* definition = code->getParameterDefinition(i);
+        for (uint32_t i : textureUniforms) {
             const PShaderParameterValue* value = mappedValue(instance, map, i);
-            if (uniforms[i] != nullptr && definition != nullptr && definition->type == SHADER_PARAMETER_TEXTURE &&
-                value != nullptr && value->getTexture() != nullptr) {
+            if (value != nullptr && value->getTexture() != nullptr) {
                 setTexture(renderInterface, uniforms[i], value->getTexture());
             }
         }
@@ -311,6 +321,9 @@ bool PCoreGLCgBinding::setRenderInstanceParameters(PCoreGLShaderContext* context
     PVisibleRenderNode* node = castTo<PVisibleRenderNode>(instance->getRenderNode());
     if (node == nullptr || code->getParameterCount() == 0) {
         return false;
+    }
+    if (instanceUniforms.size() == 0) {
+        return true; // nothing of the render instance's to send (most fragment programs)
     }
     PRenderInterface* renderInterface = context->getRenderInterface();
     const PCameraNode* camera = context->getCamera();
@@ -418,12 +431,10 @@ bool PCoreGLCgBinding::unbindVaryings(PCoreGLShaderContext* context, PRenderInst
     return drainErrors();
 }
 
-bool PCoreGLCgBinding::disableTextureParameters(PShaderInstance*, const PShaderProgramCode* code,
+bool PCoreGLCgBinding::disableTextureParameters(PShaderInstance*, const PShaderProgramCode*,
                                                 const PArray<int32_t>& map, PShaderInstance* next) {
-    for (uint32_t i = 0; i < uniforms.size(); i++) {
-        const PShaderParameterDefinition* definition = code->getParameterDefinition(i);
-        if (uniforms[i] == nullptr || definition == nullptr || definition->type != SHADER_PARAMETER_TEXTURE ||
-            i >= map.size() || map[i] < 0) {
+    for (uint32_t i : textureUniforms) {
+        if (i >= map.size() || map[i] < 0) {
             continue;
         }
         const PShaderParameterValue* following = mappedValue(next, map, i);

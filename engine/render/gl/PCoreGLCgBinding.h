@@ -33,7 +33,8 @@ class PShaderParameterGroup;
     destructor destroys the program only while its interface lives (the
     interface's Cg context took its programs with it otherwise).
 
-    The per-draw set-up walks the block's uniforms by parameter type:
+    The per-draw set-up walks the block's uniforms by parameter type
+    (the lists of those each set-up sends are made with the handles):
     the shader instance's values (constants and colours when their stamp
     moved, textures set and enabled, lights, eye, camera and viewport
     values), the render instance's (lights of the node's light set taken
@@ -99,6 +100,8 @@ private:
     PArray<CGparameter> uniforms;
     PArray<uint32_t> stamps;
     PArray<uint32_t> instanceUniforms; // the uniforms a render instance's set-up sends, in order
+    PArray<uint32_t> materialUniforms; // the uniforms a shader instance's set-up sends, in order
+    PArray<uint32_t> textureUniforms;  // the samplers among them, in order
     CGprogram program = nullptr;
     CGprofile profile = CG_PROFILE_UNKNOWN;
     bool loaded = false;

@@ -519,6 +519,47 @@ TEST_F(CgGLTest, TheSameValueStoredAgainReachesAProgramThatMissedIt) {
     EXPECT_EQ(cgGetError(), CG_NO_ERROR);
 }
 
+// A program loaded again in a new context is a new GL program: loading gives it every value stored before, and
+// the values stored after reach it, not the program of the context that went.
+TEST_F(CgGLTest, AProgramLoadedAgainInANewContextTakesItsValues) {
+    CGprogram fragment = load(TINT_FRAGMENT, CG_PROFILE_ARBFP1);
+    CGparameter fade = cgGetNamedParameter(fragment, "fade");
+    CGparameter tint = cgGetNamedParameter(fragment, "tint");
+    ASSERT_TRUE(fade != nullptr && tint != nullptr);
+    cgGLSetParameter1f(fade, 0.25f);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    cgGLSetParameter4fv(tint, red);
+    window.reset();
+    PSDLGLSettings settings;
+    settings.width = SIZE;
+    settings.height = SIZE;
+    window.reset(PSDLGLContext::create(settings));
+    ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
+    cgGLLoadProgram(fragment);
+    ASSERT_TRUE(cgGLIsProgramLoaded(fragment));
+    auto getUniformLocation = (PFNGLGETUNIFORMLOCATIONPROC)window->getProcAddress("glGetUniformLocation");
+    auto getUniform = (PFNGLGETUNIFORMFVPROC)window->getProcAddress("glGetUniformfv");
+    ASSERT_TRUE(getUniformLocation != nullptr && getUniform != nullptr);
+    const GLuint name = cgGLGetProgramName(fragment);
+    auto held = [&](CGparameter parameter) {
+        std::array<GLfloat, 4> value = {-1.0f, -1.0f, -1.0f, -1.0f};
+        const GLint location = getUniformLocation(name, cgliteGetParameterSymbol(parameter));
+        EXPECT_GE(location, 0);
+        getUniform(name, location, value.data());
+        return value;
+    };
+    EXPECT_EQ(held(fade)[0], 0.25f);
+    EXPECT_EQ(held(tint)[0], 1.0f);
+    EXPECT_EQ(held(tint)[1], 0.0f);
+    cgGLSetParameter1f(fade, 0.5f);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    cgGLSetParameter4fv(tint, green);
+    EXPECT_EQ(held(fade)[0], 0.5f);
+    EXPECT_EQ(held(tint)[0], 0.0f);
+    EXPECT_EQ(held(tint)[1], 1.0f);
+    EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+}
+
 TEST_F(CgGLTest, ProfilesFailuresAndDestruction) {
     EXPECT_TRUE(cgGLIsProfileSupported(CG_PROFILE_ARBVP1));
     EXPECT_TRUE(cgGLIsProfileSupported(CG_PROFILE_ARBFP1));

@@ -372,20 +372,12 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
 [[gnu::always_inline]] inline bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize,
                                                                        const uint8_t* value) {
     int32_t code = 0;
-    uint8_t* slot = madeSlot(index, &code);
+    uint8_t* slot = nullptr;
+    if (const PResult found = valueSlot(index, &slot, &code); found != PE_NO_ERROR) {
+        return fail(found);
+    }
     if (slot == nullptr) {
-        code = codeOf(index);
-        if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
-            return fail(PE_CORRUPT_DATA);
-        }
-        if (const PResult made = takeSlot(index, &slot); made != PE_NO_ERROR) {
-            return fail(made);
-        }
-        if (slot == nullptr) {
-            return true;                        // registered after this codec was made: no slot here
-        }
-    } else if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
-        return fail(PE_CORRUPT_DATA);
+        return true; // registered after this codec was made: it has no slot here
     }
     if (code == ATTRIBUTE_TEXT) {
         if (valueSize < 4) {

@@ -161,6 +161,20 @@ protected:
         *code = codes[index];
         return slots[index];
     }
+    // The slot and code for a value of the attribute, as both formats store one: madeSlot where the slot is
+    // there, else codeOf and takeSlot. PE_CORRUPT_DATA for a code that holds no value; a null slot without
+    // error for an index registered after this codec was made (the value is passed over).
+    [[gnu::always_inline]] PResult valueSlot(int32_t index, uint8_t** slot, int32_t* code) {
+        *slot = madeSlot(index, code);
+        if (*slot == nullptr) {
+            *code = codeOf(index);
+            if (*code < ATTRIBUTE_INT || *code > ATTRIBUTE_FLOAT4) {
+                return PE_CORRUPT_DATA;
+            }
+            return takeSlot(index, slot);
+        }
+        return *code < ATTRIBUTE_INT || *code > ATTRIBUTE_FLOAT4 ? PE_CORRUPT_DATA : PE_NO_ERROR;
+    }
     // setPresent for an index whose slot madeSlot or takeSlot handed out (not null).
     void markPresent(int32_t index) {
         if (present[index] == 0) {

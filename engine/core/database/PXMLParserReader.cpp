@@ -31,23 +31,14 @@ PResult PXMLParser::readHeader() {
 
 // The token as the value of the attribute, by its registered type: a number with anything but white space
 // around it is damage. Floats of a vector missing after its first are 0.
-// The slot and code come from one check of the table where the slot is made already, as for most values.
 bool PXMLParser::storeValue(int32_t index) {
     int32_t code = 0;
-    uint8_t* slot = madeSlot(index, &code);
+    uint8_t* slot = nullptr;
+    if (const PResult found = valueSlot(index, &slot, &code); found != PE_NO_ERROR) {
+        return fail(found);
+    }
     if (slot == nullptr) {
-        code = codeOf(index);
-        if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
-            return fail(PE_CORRUPT_DATA);
-        }
-        if (const PResult made = takeSlot(index, &slot); made != PE_NO_ERROR) {
-            return fail(made);
-        }
-        if (slot == nullptr) {
-            return true; // registered after this codec was made: it has no slot here
-        }
-    } else if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
-        return fail(PE_CORRUPT_DATA);
+        return true; // registered after this codec was made: it has no slot here
     }
     // An unquoted value may end its tag: the ">" ends the number.
     const uint32_t numberLength =

@@ -69,10 +69,7 @@ constexpr int SIZE = 32;
 class CgGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PSDLGLSettings settings;
-        settings.width = SIZE;
-        settings.height = SIZE;
-        window.reset(PSDLGLContext::create(settings));
+        openWindow();
         ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
         context = cgCreateContext();
         glViewport(0, 0, SIZE, SIZE);
@@ -84,6 +81,14 @@ protected:
     void TearDown() override {
         cgDestroyContext(context);
         window.reset();
+    }
+    // A window of SIZE with its own GL context; the one before goes first.
+    void openWindow() {
+        window.reset();
+        PSDLGLSettings settings;
+        settings.width = SIZE;
+        settings.height = SIZE;
+        window.reset(PSDLGLContext::create(settings));
     }
     CGprogram load(const char* text, CGprofile profile) {
         CGprogram program = cgCreateProgram(context, CG_SOURCE, text, profile, "main", nullptr);
@@ -457,11 +462,7 @@ TEST_F(CgGLTest, ANewContextStartsWithoutTheOldContextsPrograms) {
     const GLuint pipeline = cgGLGetPipeline();
     EXPECT_NE(pipeline, 0u);
     cgGLDisableProfile(CG_PROFILE_ARBVP1);
-    window.reset();
-    PSDLGLSettings settings;
-    settings.width = SIZE;
-    settings.height = SIZE;
-    window.reset(PSDLGLContext::create(settings));
+    openWindow();
     ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
     EXPECT_FALSE(cgGLIsProgramLoaded(vertex));
     EXPECT_EQ(cgGLGetProgramName(vertex), 0u);
@@ -529,11 +530,7 @@ TEST_F(CgGLTest, AProgramLoadedAgainInANewContextTakesItsValues) {
     cgGLSetParameter1f(fade, 0.25f);
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     cgGLSetParameter4fv(tint, red);
-    window.reset();
-    PSDLGLSettings settings;
-    settings.width = SIZE;
-    settings.height = SIZE;
-    window.reset(PSDLGLContext::create(settings));
+    openWindow();
     ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
     cgGLLoadProgram(fragment);
     ASSERT_TRUE(cgGLIsProgramLoaded(fragment));
@@ -602,10 +599,7 @@ TEST_F(CgGLTest, ProfilesFailuresAndDestruction) {
     EXPECT_EQ(cgGLGetLoadedProgramCount(), 0u);
     cgDestroyProgram(survivor); // no context: nothing is called
     EXPECT_EQ(cgGetError(), CG_NO_ERROR);
-    PSDLGLSettings settings;
-    settings.width = SIZE;
-    settings.height = SIZE;
-    window.reset(PSDLGLContext::create(settings));
+    openWindow();
     ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
     EXPECT_EQ(cgGLGetLoadedProgramCount(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "tools/content/ShaderSources.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -290,16 +292,27 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D texture, uniform sampler2D 
 }
 )CG";
 
-const char FINAL_COMP[] = R"CG(// The final image: scene and haze, the fire look-up, the vignette and an optional sepia tone.
-float luminance(float3 colour)
+// A shader's source joined from pieces when compiled (each piece a string with its terminating zero).
+template <size_t... N> constexpr auto joined(const char (&... pieces)[N]) {
+    std::array<char, (N + ...) - sizeof...(N) + 1> source = {};
+    size_t at = 0;
+    const auto append = [&](const char* piece, size_t size) {
+        for (size_t i = 0; i + 1 < size; i++) {
+            source[at++] = piece[i];
+        }
+    };
+    (append(pieces, N), ...);
+    return source;
+}
+
+// The final image's common parts: the luminance function, and the look applied to the scene colour
+// (scene): the haze's fire look-up, the vignette and the optional sepia tone.
+constexpr char FINAL_LUMINANCE[] = R"CG(float luminance(float3 colour)
 {
     return dot(colour, float3(0.299, 0.587, 0.114));
 }
-float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampler2D texture,
-            uniform sampler2D fireLookup, uniform sampler2D vignette, uniform float fSepia) : COLOR
-{
-    float3 scene = tex2D(screenbuffer, uv).rgb;
-    float3 haze = tex2D(texture, uv).rgb;
+)CG";
+constexpr char FINAL_LOOK[] = R"CG(    float3 haze = tex2D(texture, uv).rgb;
     float3 fire = tex2D(fireLookup, float2(luminance(haze), 0.5)).rgb;
     float3 colour = saturate(scene + fire * 0.5) * tex2D(vignette, uv).rgb;
     float grey = luminance(colour);
@@ -308,25 +321,21 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampl
 }
 )CG";
 
-const char FINAL_COMP_BLOOM[] = R"CG(// The final image of FINAL_COMP with the bloom added to the scene first, in 8-bit steps: the sum a bloom
-// composite would have stored in the scene target and this pass would have read back.
-float luminance(float3 colour)
+constexpr auto FINAL_COMP = joined(R"CG(// The final image: scene and haze, the fire look-up, the vignette and an optional sepia tone.
+)CG", FINAL_LUMINANCE, R"CG(float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampler2D texture,
+            uniform sampler2D fireLookup, uniform sampler2D vignette, uniform float fSepia) : COLOR
 {
-    return dot(colour, float3(0.299, 0.587, 0.114));
-}
-float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampler2D bloom, uniform sampler2D texture,
+    float3 scene = tex2D(screenbuffer, uv).rgb;
+)CG", FINAL_LOOK);
+
+constexpr auto FINAL_COMP_BLOOM = joined(R"CG(// The final image of FINAL_COMP with the bloom added to the scene first, in 8-bit steps: the sum a bloom
+// composite would have stored in the scene target and this pass would have read back.
+)CG", FINAL_LUMINANCE, R"CG(float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampler2D bloom, uniform sampler2D texture,
             uniform sampler2D fireLookup, uniform sampler2D vignette, uniform float fSepia) : COLOR
 {
     float3 bloomed = saturate(tex2D(screenbuffer, uv).rgb + tex2D(bloom, uv).rgb);
     float3 scene = floor(bloomed * 255.0 + 0.5) * (1.0 / 255.0);
-    float3 haze = tex2D(texture, uv).rgb;
-    float3 fire = tex2D(fireLookup, float2(luminance(haze), 0.5)).rgb;
-    float3 colour = saturate(scene + fire * 0.5) * tex2D(vignette, uv).rgb;
-    float grey = luminance(colour);
-    float3 sepia = float3(grey * 1.07, grey * 0.74, grey * 0.43);
-    return float4(lerp(colour, sepia, saturate(fSepia)), 1.0);
-}
-)CG";
+)CG", FINAL_LOOK);
 
 const char FINAL_COMP_COMIC[] = R"CG(// The comic look: colours cut into a few bands under the fire and vignette.
 float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampler2D texture,
@@ -432,8 +441,8 @@ const ShaderSources::File ShaderSources::FILES[] = {
     {"BLOOM_FRAG_CLAMP.CGF", false, BLOOM_FRAG_CLAMP},
     {"BLOOM_FRAG_COMPOSITE.CGF", false, BLOOM_FRAG_COMPOSITE},
     {"BLUR_FRAG_COMPOSITE.CGF", false, BLUR_FRAG_COMPOSITE},
-    {"FINAL_COMP.CGF", false, FINAL_COMP},
-    {"FINAL_COMP_BLOOM.CGF", false, FINAL_COMP_BLOOM},
+    {"FINAL_COMP.CGF", false, FINAL_COMP.data()},
+    {"FINAL_COMP_BLOOM.CGF", false, FINAL_COMP_BLOOM.data()},
     {"FINAL_COMP_COMIC.CGF", false, FINAL_COMP_COMIC},
     {"FINAL_COMP_TAKE_ON_ME.CGF", false, FINAL_COMP_TAKE_ON_ME},
     {"FINAL_COMP_BANDW.CGF", false, FINAL_COMP_BANDW},

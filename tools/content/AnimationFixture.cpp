@@ -109,12 +109,15 @@ bool Builder::build() {
         block("hipRotation", KEY_TYPE_ROTATION, {0, 0, 0, 1, 0, 0.38268343f, 0, 0.92387953f, 0, 0, 0, 1}));
     PAnimationChannel* sway = channel(
         "hipSway", times, block("hipOffset", KEY_TYPE_TRANSLATION, {-0.1f, 1, 0, 0.1f, 1, 0, -0.1f, 1, 0}));
-    PAnimationChannel* head =
-        channel("head", block("headTimes", KEY_TYPE_TIME, {0.0f, 0.5f}),
-                block("headRotation", KEY_TYPE_ROTATION, {0, 0, 0, 1, 0.25881905f, 0, 0, 0.96592583f}));
-    PAnimationChannel* blink =
-        channel("blink", block("blinkTimes", KEY_TYPE_TIME, {0.0f, 0.1f, 0.2f}),
-                block("blinkWeights", KEY_TYPE_MORPH_TARGET_WEIGHT3, {0, 0, 0, 1, 0.5f, 0.25f, 0, 0, 0}));
+    // Each block made in its own statement: the objects' order in the file is the order they are made in,
+    // which two blocks made as arguments of one call would leave to the compiler.
+    PAnimationChannelDataBlock* headTimes = block("headTimes", KEY_TYPE_TIME, {0.0f, 0.5f});
+    PAnimationChannel* head = channel(
+        "head", headTimes, block("headRotation", KEY_TYPE_ROTATION, {0, 0, 0, 1, 0.25881905f, 0, 0, 0.96592583f}));
+    PAnimationChannelDataBlock* blinkTimes = block("blinkTimes", KEY_TYPE_TIME, {0.0f, 0.1f, 0.2f});
+    PAnimationChannel* blink = channel(
+        "blink", blinkTimes,
+        block("blinkWeights", KEY_TYPE_MORPH_TARGET_WEIGHT3, {0, 0, 0, 1, 0.5f, 0.25f, 0, 0, 0}));
     PAnimation* walk = make<PAnimation>("walk");
     PAnimation* look = make<PAnimation>("look");
     PAnimation* face = make<PAnimation>("face");

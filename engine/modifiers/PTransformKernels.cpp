@@ -396,17 +396,20 @@ __attribute__((target("avx512f"))) inline __m512 jointElement(const __m512 (&t)[
     }
 }
 
-// The permutes between sixteen vertices' float3 (48 floats, three registers) and a register per
-// component, and the order of the vertices in the lanes: lane n holds vertex 4 (n % 4) + n / 4, the
-// order in which the weights come out of a transpose within 128-bit quarters (the sixteen float4
-// weights, four registers, to a register per weight by in-quarter shuffles alone, which issue at twice
-// the rate of permutes across the register).
+// The moves between sixteen vertices' float3 (48 floats, three registers) and a register per component,
+// and the order of the vertices in the lanes: lane n holds vertex 4 (n % 4) + n / 4, the order in which
+// the weights come out of a transpose within 128-bit quarters (the sixteen float4 weights, four
+// registers, to a register per weight by in-quarter shuffles alone, which issue at twice the rate of
+// permutes across the register). Float 16 r + l of the three registers is component (r + l) % 3 of its
+// vertex, so a component's sixteen floats lie in lanes no two registers share: two blends gather them
+// into one register and one permute puts them in the lanes' order (and back for the outputs), where two
+// two-source permutes would do it. Blends issue on all four vector pipes, permutes on two.
 struct LaneMoves {
-    __m512i component[3]; // lane n: float 3 v + c of its vertex v, from the first two registers (low 5
-                          // bits) or the third
-    __m512i packed[3];    // lane l of register r: float 16 r + l, from x and y (low 5 bits) or z
-    __mmask16 componentThird[3], packedZ[3];
-    __m512i order; // lane n: vertex 4 (n % 4) + n / 4 (its joint numbers' dword)
+    __m512i gather[3];  // lane n: the lane of float 3 v + c of its vertex v (low 4 bits)
+    __m512i scatter[3]; // lane l: the lane of the vertex whose component c is float 16 r + l, r with
+                        // (r + l) % 3 == c
+    __mmask16 third[3]; // lanes l with l % 3 == k
+    __m512i order;      // lane n: vertex 4 (n % 4) + n / 4 (its joint numbers' dword)
 };
 
 // The vertex in lane n.
@@ -417,29 +420,35 @@ constexpr int laneVertex(int n) {
 __attribute__((target("avx512f"))) inline LaneMoves laneMoves() {
     LaneMoves out;
     alignas(64) int32_t lanes[16];
-    for (int c = 0; c < 3; c++) {
-        out.componentThird[c] = 0;
-        for (int n = 0; n < 16; n++) {
-            lanes[n] = 3 * laneVertex(n) + c;
-            out.componentThird[c] |= (__mmask16)((lanes[n] >= 32 ? 1u : 0u) << n);
-        }
-        out.component[c] = _mm512_load_si512(lanes);
-    }
-    for (int r = 0; r < 3; r++) {
-        out.packedZ[r] = 0;
+    for (int k = 0; k < 3; k++) {
+        out.third[k] = 0;
         for (int l = 0; l < 16; l++) {
-            const int m = 16 * r + l;
-            // The lane of vertex m / 3 (the order is its own inverse).
-            lanes[l] = laneVertex(m / 3) + (m % 3 == 1 ? 16 : 0);
-            out.packedZ[r] |= (__mmask16)((m % 3 == 2 ? 1u : 0u) << l);
+            out.third[k] |= (__mmask16)((l % 3 == k ? 1u : 0u) << l);
         }
-        out.packed[r] = _mm512_load_si512(lanes);
+    }
+    for (int c = 0; c < 3; c++) {
+        for (int n = 0; n < 16; n++) {
+            lanes[n] = (3 * laneVertex(n) + c) % 16;
+        }
+        out.gather[c] = _mm512_load_si512(lanes);
+        for (int l = 0; l < 16; l++) {
+            const int r = ((c - l) % 3 + 3) % 3;
+            // The lane of vertex (16 r + l) / 3 (the order is its own inverse).
+            lanes[l] = laneVertex((16 * r + l) / 3);
+        }
+        out.scatter[c] = _mm512_load_si512(lanes);
     }
     for (int n = 0; n < 16; n++) {
         lanes[n] = laneVertex(n);
     }
     out.order = _mm512_load_si512(lanes);
     return out;
+}
+
+// Keeps the compiler from folding a blend and a permute into two-source permutes.
+__attribute__((target("avx512f"))) inline __m512 opaque(__m512 v) {
+    asm("" : "+v"(v));
+    return v;
 }
 
 struct SixteenVertices {
@@ -453,17 +462,23 @@ __attribute__((target("avx512f"))) inline SixteenVertices loadSixteen(const Lane
     const __m512 c = _mm512_loadu_ps(v + 32);
     __m512 xyz[3];
     for (int k = 0; k < 3; k++) {
-        const __m512 low = _mm512_permutex2var_ps(a, moves.component[k], b);
-        xyz[k] = _mm512_mask_permutexvar_ps(low, moves.componentThird[k], moves.component[k], c);
+        // Component k in b's lanes l with (1 + l) % 3 == k and c's with (2 + l) % 3 == k.
+        __m512 gathered = _mm512_mask_mov_ps(a, moves.third[(k + 2) % 3], b);
+        gathered = opaque(_mm512_mask_mov_ps(gathered, moves.third[(k + 1) % 3], c));
+        xyz[k] = _mm512_permutexvar_ps(moves.gather[k], gathered);
     }
     return {xyz[0], xyz[1], xyz[2]};
 }
 
 __attribute__((target("avx512f"))) inline void storeSixteen(const LaneMoves& moves, float* out, __m512 x,
                                                             __m512 y, __m512 z) {
+    const __m512 sx = opaque(_mm512_permutexvar_ps(moves.scatter[0], x));
+    const __m512 sy = opaque(_mm512_permutexvar_ps(moves.scatter[1], y));
+    const __m512 sz = opaque(_mm512_permutexvar_ps(moves.scatter[2], z));
     for (int r = 0; r < 3; r++) {
-        const __m512 xy = _mm512_permutex2var_ps(x, moves.packed[r], y);
-        _mm512_storeu_ps(out + 16 * r, _mm512_mask_permutexvar_ps(xy, moves.packedZ[r], moves.packed[r], z));
+        // Register r's lanes l hold component (r + l) % 3.
+        const __m512 xy = _mm512_mask_mov_ps(sx, moves.third[(4 - r) % 3], sy);
+        _mm512_storeu_ps(out + 16 * r, _mm512_mask_mov_ps(xy, moves.third[(5 - r) % 3], sz));
     }
 }
 

@@ -16,6 +16,7 @@ PObjectNameIndex::~PObjectNameIndex() {
 void PObjectNameIndex::clear() {
     PMemory::free(slots);
     slots = nullptr;
+    objects = nullptr;
     capacity = 0;
     shift = 32;
     count = 0;
@@ -32,8 +33,11 @@ PObject* PObjectNameIndex::find(const char* id, uint32_t hash) const {
         if (slot.key == EMPTY) {
             return nullptr;
         }
-        if (slot.key == key && std::strcmp(slot.object->getID(), id) == 0) {
-            return slot.object;
+        if (slot.key == key) {
+            PObject* object = objects[slot.number];
+            if (std::strcmp(object->getID(), id) == 0) {
+                return object;
+            }
         }
     }
 }
@@ -49,12 +53,16 @@ PObject* PObjectNameIndex::insertIfAbsent(PObject* object) {
         Slot& slot = slots[i];
         if (slot.key == EMPTY) {
             slot.key = key;
-            slot.object = object;
+            slot.number = count;
+            objects[count] = object;
             count++;
             return object;
         }
-        if (slot.key == key && (slot.object == object || std::strcmp(slot.object->getID(), id) == 0)) {
-            return slot.object;
+        if (slot.key == key) {
+            PObject* present = objects[slot.number];
+            if (present == object || std::strcmp(present->getID(), id) == 0) {
+                return present;
+            }
         }
     }
 }
@@ -64,13 +72,15 @@ void PObjectNameIndex::remove(const PObject* object) {
         return;
     }
     const uint32_t mask = capacity - 1;
-    uint32_t hole = home(keyOf(object->getNameHash()));
-    while (slots[hole].object != object) {
+    const uint32_t key = keyOf(object->getNameHash());
+    uint32_t hole = home(key);
+    while (slots[hole].key != key || objects[slots[hole].number] != object) {
         if (slots[hole].key == EMPTY) {
             return;
         }
         hole = (hole + 1) & mask;
     }
+    const uint32_t number = slots[hole].number;
     // Each following entry of the run moves into the hole unless its home lies cyclically after the hole
     // and at or before the entry's own place (it would then no longer be found from its home).
     for (uint32_t next = (hole + 1) & mask; slots[next].key != EMPTY; next = (next + 1) & mask) {
@@ -81,8 +91,18 @@ void PObjectNameIndex::remove(const PObject* object) {
             hole = next;
         }
     }
-    slots[hole] = Slot{EMPTY, nullptr};
+    slots[hole] = Slot{EMPTY, 0};
     count--;
+    // The list's last object takes the freed number; its slot is found by its number from its home.
+    if (number != count) {
+        PObject* moved = objects[count];
+        objects[number] = moved;
+        uint32_t i = home(keyOf(moved->getNameHash()));
+        while (slots[i].number != count || slots[i].key == EMPTY) {
+            i = (i + 1) & mask;
+        }
+        slots[i].number = number;
+    }
 }
 
 bool PObjectNameIndex::grow() {
@@ -101,17 +121,24 @@ bool PObjectNameIndex::reserve(uint32_t wantedCount) {
     return wanted == capacity || rehash((uint32_t)wanted);
 }
 
-// Slots are 16 bytes on a 64-byte boundary, so none straddles two cache lines.
+// Slots are 8 bytes on a 64-byte boundary, so none straddles two cache lines; the list of objects follows
+// the table in the same block and keeps the objects' numbers when the table is rebuilt.
 bool PObjectNameIndex::rehash(uint32_t wanted) {
-    const size_t bytes = (size_t)wanted * sizeof(Slot);
+    const size_t slotBytes = (size_t)wanted * sizeof(Slot);
+    const size_t bytes = slotBytes + (size_t)(wanted / 2) * sizeof(PObject*);
     Slot* table = (Slot*)PMemory::allocateAligned(bytes, 64);
     if (table == nullptr) {
         return false;
     }
-    std::memset((void*)table, 0, bytes);
+    std::memset((void*)table, 0, slotBytes);
+    PObject** list = (PObject**)((char*)table + slotBytes);
+    if (count != 0) {
+        std::memcpy((void*)list, (const void*)objects, (size_t)count * sizeof(PObject*));
+    }
     Slot* oldSlots = slots;
     const uint32_t oldCapacity = capacity;
     slots = table;
+    objects = list;
     capacity = wanted;
     shift = 32 - (uint32_t)__builtin_ctz(wanted);
     const uint32_t mask = capacity - 1;

@@ -13,14 +13,18 @@ class PObject;
 
     A database's objects by id, for lookups that need no order: an
     open-addressed table with linear probing, at most half full, doubled
-    when it would pass that. Each slot holds a key (the object's name
-    hash, hashName of its id kept in the object, with 0 standing for an
-    empty slot and so a hash of 0 kept as 1) beside its object, so that a
-    lookup or an insert meets one cache line and one page of the table,
-    and reads the object and its id only where the key matches. Keys are
-    spread over the table by a multiplicative mix. Removal shifts the
-    following entries back, so no marks of removed entries are left to
-    probe past.
+    when it would pass that. Each slot is eight bytes: a key (the object's
+    name hash, hashName of its id kept in the object, with 0 standing for
+    an empty slot and so a hash of 0 kept as 1) and the object's number,
+    its place in a packed list of the listed objects kept after the table
+    in the same block. Eight slots share a cache line, so the table the
+    probes meet at random is half the size that slots holding pointers
+    would make, while the list is written in order. A lookup or an insert
+    meets one line of the table, and reads the object and its id only
+    where the key matches. Keys are spread over the table by a
+    multiplicative mix. Removal shifts the following entries back, so no
+    marks of removed entries are left to probe past, and moves the list's
+    last object into the freed number.
 
     The index holds no ids of its own: an object's id and name hash must
     not change while it is listed. The owner's lock covers it; find only
@@ -68,10 +72,11 @@ private:
 
     struct Slot {
         uint32_t key;                                   // EMPTY for an empty slot
-        PObject* object;                                // null for an empty slot
+        uint32_t number;                                // the object's place in objects
     };
 
-    Slot* slots = nullptr;
+    Slot* slots = nullptr;                              // capacity slots, then objects in the same block
+    PObject** objects = nullptr;                        // the listed objects, count of them, capacity / 2 room
     uint32_t capacity = 0;                              // a power of two, or 0 before the first insert
     uint32_t shift = 32;                                // 32 - log2(capacity)
     uint32_t count = 0;

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/scene/math/PRandom.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/entity/cZombieSteering.h"
-#include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/cNavGrid.h"
 #include "game/core/services/cWorldRoles.h"
@@ -95,12 +96,16 @@ float SteerClampUnit(float c) {
 }
 
 // The cells under the bounding square of a circle around a position, clamped to the grid (unset off it).
+// The bounds are a one-circle shape set's, worked out as the set does (its centre moved from 0 by the
+// position, then the radius either side, each held against an empty set's infinite bounds), without making
+// the set: two of them every steering step.
 cCellRect SteerCellRect(const cLevel& level, const PVector3& centre, float radius) {
-    cCollisionShapeSet circle;
-    (void)circle.AddShape(cCollisionShapeSet::CIRCLE, 0.0f, 0.0f, radius, 0.0f, 0.0f);
-    circle.Translate(centre.x, centre.z);
+    const float x = 0.0f + centre.x;
+    const float z = 0.0f + centre.z;
+    const float inf = std::numeric_limits<float>::infinity();
     cCellRect rect;
-    cNavGrid::GetCellRect(level, circle, rect);
+    cNavGrid::GetBoundsCellRect(level, std::min(inf, x - radius), std::max(-inf, x + radius),
+                                std::min(inf, z - radius), std::max(-inf, z + radius), rect);
     return rect;
 }
 
@@ -274,15 +279,22 @@ void cZombie::Steer(const cPoolHandle<cEntity>& target, float dt) {
     if (level != nullptr) {
         // 2. Separation and fire avoidance over the near cells.
         const bool avoidFire = tweak::bZombiesAvoidFire.GetBool();
+        // Most cells around a zombie list nobody, and a list of nobody adds nothing: it is not walked.
         ForEachSteerCell(*level, SteerCellRect(*level, position, STEER_SEPARATION_RADIUS), [&](int32_t cell) {
-            separation = cZombieSteering::Separation(*this, level->GetCellList(cell), separation);
+            const cCellList* list = level->GetCellList(cell);
+            if (list != nullptr && list->count > 0) {
+                separation = cZombieSteering::Separation(*this, list, separation);
+            }
             if (avoidFire) {
                 avoidance = cZombieSteering::AvoidFire(*this, level->GetCell(cell), cell, *level, avoidance);
             }
         });
         // 3. Cohesion and alignment over the wider cells, in one walk of each list.
         ForEachSteerCell(*level, SteerCellRect(*level, position, STEER_FLOCK_RADIUS), [&](int32_t cell) {
-            cZombieSteering::Flock(*this, level->GetCellList(cell), flock);
+            const cCellList* list = level->GetCellList(cell);
+            if (list != nullptr && list->count > 0) {
+                cZombieSteering::Flock(*this, list, flock);
+            }
         });
     }
 

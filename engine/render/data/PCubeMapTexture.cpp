@@ -18,8 +18,8 @@ PCubeMapTexture::PCubeMapTexture(PDatabase* database, const char* id) : PTexture
     wrapR = CLAMP_WRAP;
 }
 
-PResult PCubeMapTexture::createLocalData() {
-    PResult result = PTexture::createLocalData();
+PResult PCubeMapTexture::createLocalChains(bool cleared) {
+    PResult result = PTexture::createLocalChains(cleared);
     if (result != PE_NO_ERROR) {
         return result;
     }
@@ -27,7 +27,8 @@ PResult PCubeMapTexture::createLocalData() {
     void* faces[PTextureImageBlockType::FACE_COUNT] = {};
     bool complete = chain <= SIZE_MAX;
     for (uint32_t face = 1; face < PTextureImageBlockType::FACE_COUNT && complete; face++) {
-        faces[face] = PMemory::allocate((size_t)chain);
+        // Cleared as the first face's chain is: no face reads what the heap held before.
+        faces[face] = cleared ? PMemory::allocateZeroed((size_t)chain) : PMemory::allocate((size_t)chain);
         complete = faces[face] != nullptr;
     }
     for (uint32_t face = 1; face < PTextureImageBlockType::FACE_COUNT; face++) {

@@ -25,8 +25,7 @@ public:
     PCubeMapTexture(PDatabase* database, const char* id);
 
     PElementType* getType() const override { return &staticType; }
-    PResult createLocalData() override; // six chains; PE_OUT_OF_MEMORY keeping none of the five extra faces
-    PResult flipVertically() override;  // each face; PE_INVALID_VALUE for DXT formats
+    PResult flipVertically() override; // each face; PE_INVALID_VALUE for DXT formats
     uint8_t* getImageData(uint32_t) const override { return nullptr; }
 
     // Every face mirrored left to right, then +X and -X exchanged. PE_INVALID_VALUE for a texel size it
@@ -41,6 +40,10 @@ public:
     static PCubeMapTexture* cast(PTexture* texture) { return castTo<PCubeMapTexture>(texture); }
 
     static PElementType staticType; // "CUBEMAPTEXTURE"
+
+protected:
+    PResult createLocalChains(bool cleared) override; // six chains; PE_OUT_OF_MEMORY keeping none of the five
+                                                      // extra faces
 
 private:
     void mirrorChain(uint8_t* chain) const;

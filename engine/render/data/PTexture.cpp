@@ -192,6 +192,18 @@ PResult PTexture::setFormat(uint32_t w, uint32_t h, uint32_t d, uint32_t format,
     return result;
 }
 
+PResult PTexture::setFormatToFill(uint32_t w, uint32_t h, uint32_t d, uint32_t format, uint32_t levels) {
+    PResult result = checkFormat(w, h, d, levels);
+    if (result != PE_NO_ERROR || !storeFormat(w, h, d, format, levels)) {
+        return result;
+    }
+    if (hasLocalData()) {
+        result = createLocalChains(false);
+    }
+    markBoundRecords(DIRTY_FULL);
+    return result;
+}
+
 void PTexture::updateMipmapLevelCount() {
     const uint32_t count = isAutomipmap() ? countAutomaticLevels() : numberMipMapLevels;
     if (count != effectiveMipLevels) {
@@ -309,10 +321,13 @@ void PTexture::releaseImageBlocks() {
     imageBlocks.clear();
 }
 
-PResult PTexture::allocateImageBlock(PTextureImageBlockType* type, uint64_t size) {
+PResult PTexture::allocateImageBlock(PTextureImageBlockType* type, uint64_t size, bool cleared) {
     // Texels nobody writes (a texture made in code, levels a file leaves out) read, draw and save as zero,
-    // never as whatever the heap held before; a large block comes zero from the system without a write.
-    void* data = size <= SIZE_MAX ? PMemory::allocateZeroed((size_t)size) : nullptr;
+    // never as whatever the heap held before; a large block comes zero from the system without a write. A
+    // block its maker fills whole before any read is not cleared.
+    void* data = size > SIZE_MAX ? nullptr
+                 : cleared       ? PMemory::allocateZeroed((size_t)size)
+                                 : PMemory::allocate((size_t)size);
     if (data == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
@@ -351,7 +366,11 @@ PResult PTexture::setImageData(const void* bytes, uint32_t level) {
 }
 
 PResult PTexture::createLocalData() {
-    return allocateImageBlock(&PTextureImageBlockType::raw, getChainSize());
+    return createLocalChains(true);
+}
+
+PResult PTexture::createLocalChains(bool cleared) {
+    return allocateImageBlock(&PTextureImageBlockType::raw, getChainSize(), cleared);
 }
 
 void PTexture::discardLocalData() {

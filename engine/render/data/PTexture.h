@@ -101,6 +101,10 @@ public:
     // level count, makes the local copy when localData is set (its code) and marks DIRTY_FULL.
     PResult setFormat(uint32_t width, uint32_t height, uint32_t depth, uint32_t texelFormat,
                       uint32_t numberMipMapLevels);
+    // As setFormat, for a caller that writes every byte of every chain before anything reads them (a loader
+    // that drops the texture when its stream runs short): the local copy is made without clearing it first.
+    PResult setFormatToFill(uint32_t width, uint32_t height, uint32_t depth, uint32_t texelFormat,
+                            uint32_t numberMipMapLevels);
     PResult setFormat2D(uint32_t width, uint32_t height, uint32_t texelFormat, uint32_t numberMipMapLevels) {
         return setFormat(width, height, 1, texelFormat, numberMipMapLevels);
     }
@@ -218,8 +222,11 @@ protected:
     // Stores the format without making storage; true when anything changed.
     bool storeFormat(uint32_t width, uint32_t height, uint32_t depth, uint32_t texelFormat,
                      uint32_t numberMipMapLevels);
-    // Replaces the blocks of type by a new one of size bytes; PE_OUT_OF_MEMORY.
-    PResult allocateImageBlock(PTextureImageBlockType* type, uint64_t size);
+    // The local copy's chains, cleared to zero or left as the heap gives them (setFormatToFill); the base
+    // makes the "Raw" block. PE_OUT_OF_MEMORY.
+    virtual PResult createLocalChains(bool cleared);
+    // Replaces the blocks of type by a new one of size bytes, cleared or not; PE_OUT_OF_MEMORY.
+    PResult allocateImageBlock(PTextureImageBlockType* type, uint64_t size, bool cleared);
     // The chain of the block of type at level, when the block holds that level whole; else null.
     uint8_t* getBlockLevel(const PTextureImageBlockType* type, uint32_t level) const;
     void releaseImageBlocks(); // every block's data and the array

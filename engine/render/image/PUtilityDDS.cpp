@@ -242,13 +242,14 @@ struct PDDSChain {
 
 } // namespace
 
-// The texture of the file's format and chain, or null (nothing left behind).
+// The texture of the file's format and chain, or null (nothing left behind). Its chains are not cleared:
+// both readers fill every byte of them (or replace them) before anything reads them, or drop the texture.
 static POwner<PTexture> createTexture(const PDDSHeader& header, const PDDSPixelFormat& format,
                                       const PDDSChain& chain, PDatabase* database) {
     POwner<PTexture> texture(chain.faces != 1 ? createImageTexture<PCubeMapTexture>(database)
                                               : createImageTexture<PTexture>(database));
-    if (texture != nullptr && texture->setFormat(header.width, header.height, chain.depth, format.texelFormat,
-                                                 chain.levels) != PE_NO_ERROR) {
+    if (texture != nullptr && texture->setFormatToFill(header.width, header.height, chain.depth,
+                                                       format.texelFormat, chain.levels) != PE_NO_ERROR) {
         return nullptr;
     }
     return texture;

@@ -198,13 +198,6 @@ void cLevel::TakeGrid() {
     SetLoaderState(LOAD_STREAMING);
 }
 
-cCellList* cLevel::GetCellList(int32_t cell) const {
-    if (mpCellLists == nullptr || cell < 0 || cell >= mCellListCount) {
-        return nullptr;
-    }
-    return (cCellList*)(mpCellLists + (size_t)cell * cWorldDataBudget::CELL_LIST_BYTES);
-}
-
 const cLevel::cCellCentre* cLevel::GetCellCentre(int32_t cell) const {
     if (mpCellCentres == nullptr || cell < 0 || cell >= mCellCount) {
         return nullptr;

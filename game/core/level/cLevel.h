@@ -12,6 +12,7 @@
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cGridImage.h"
 #include "game/core/level/script/cScriptRecords.h"
+#include "heaps/cHeapTable.h"
 #include "heaps/cPoolHandle.h"
 
 namespace VRDX {
@@ -197,7 +198,14 @@ public:
 
     // Cell lists: the level holds one per cell (the entities list themselves in them, cEntity::AddToCell) and
     // counts the additions refused for a full list or a cell outside the grid.
-    cCellList* GetCellList(int32_t cell) const;        // null outside 0 to cell count - 1
+    // Null outside 0 to cell count - 1. Inline: the zombies' steering asks for dozens of cells each, every
+    // frame.
+    cCellList* GetCellList(int32_t cell) const {
+        if (mpCellLists == nullptr || cell < 0 || cell >= mCellListCount) {
+            return nullptr;
+        }
+        return (cCellList*)(mpCellLists + (size_t)cell * cWorldDataBudget::CELL_LIST_BYTES);
+    }
     void CountRefusedAdd() { ++mRefusedAdds; }
     int32_t GetRefusedAdds() const { return mRefusedAdds; }
 

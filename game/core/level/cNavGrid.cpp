@@ -100,6 +100,11 @@ void cNavGrid::GetCellRect(const cLevel& level, const cCollisionShapeSet& shapes
     float minZ = std::numeric_limits<float>::infinity();
     float maxZ = -std::numeric_limits<float>::infinity();
     shapes.GetBounds(minX, maxX, minZ, maxZ);
+    GetBoundsCellRect(level, minX, maxX, minZ, maxZ, rect);
+}
+
+void cNavGrid::GetBoundsCellRect(const cLevel& level, float minX, float maxX, float minZ, float maxZ,
+                                 cCellRect& rect) {
     const int32_t columns = level.GetColumns();
     const int32_t rows = level.GetRows();
     const float originX = level.GetOrigin().x;

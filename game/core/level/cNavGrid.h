@@ -40,7 +40,8 @@ struct cCellRect {
     the grid's size before it becomes an integer (an empty set's infinite
     bounds, or a NaN, convert soundly). Then a first column or row past the
     grid becomes -1 and one below it 0; a last column or row past the grid
-    becomes its last index and one below it -1.
+    becomes its last index and one below it -1. GetBoundsCellRect does the
+    same for bounds the caller worked out (a circle's, without a set).
 
         if (cNavGrid::IsLineClear(level.GetGrid(), c0, r0, c1, r1)) { ... }
         cCellRect rect;
@@ -53,4 +54,6 @@ public:
     static bool IsLineClear(const cGridImage& grid, int32_t column0, int32_t row0, int32_t column1,
                             int32_t row1);
     static void GetCellRect(const cLevel& level, const cCollisionShapeSet& shapes, cCellRect& rect);
+    static void GetBoundsCellRect(const cLevel& level, float minX, float maxX, float minZ, float maxZ,
+                                  cCellRect& rect);
 };

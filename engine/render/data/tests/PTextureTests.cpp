@@ -234,6 +234,46 @@ TEST_F(TextureTest, CubeMapsMirrorTheirFacesAndExchangePlusAndMinusX) {
     EXPECT_EQ(bytes(block, 8), std::vector<uint8_t>({1, 2, 3, 4, 0xE4, 0x1B, 0, 0xFF}));
 }
 
+// Every face of a new cube map reads black, as a plain image does, even where the heap gives back blocks a
+// texture filled before; the loaders' setFormatToFill makes the same blocks without clearing them.
+TEST_F(TextureTest, CubeMapFacesComeBlackAndSetFormatToFillMakesTheSameBlocks) {
+    for (int round = 0; round < 3; round++) {
+        PCubeMapTexture* cube = make<PCubeMapTexture>(round == 0 ? "c0" : round == 1 ? "c1" : "c2");
+        ASSERT_NE(cube, nullptr);
+        ASSERT_EQ(cube->setFormat2D(16, 16, TEXEL_U8X4, 4), PE_NO_ERROR);
+        const uint64_t chain = cube->getChainSize();
+        for (uint32_t face = 0; face < 6; face++) {
+            EXPECT_EQ(bytes(cube->getFaceData(face, 0), chain), std::vector<uint8_t>(chain, 0)) << face;
+            fillCounting(cube->getFaceData(face, 0), chain);
+        }
+        ASSERT_EQ(cube->setFormat2D(16, 16, TEXEL_U8X4, 0), PE_NO_ERROR); // the filled blocks go back
+    }
+
+    struct Case {
+        bool cube;
+        uint32_t width, height, depth, format, levels;
+    };
+    int made = 0;
+    for (const Case& c : std::vector<Case>{{false, 64, 32, 1, TEXEL_U8X4, 6},
+                                           {false, 8, 4, 2, TEXEL_U8, 3},
+                                           {false, 50, 30, 1, TEXEL_DXT5, 1},
+                                           {true, 16, 16, 1, TEXEL_U8X4, 4}}) {
+        const std::string a = "a" + std::to_string(made), b = "b" + std::to_string(made++);
+        PTexture* cleared = c.cube ? (PTexture*)make<PCubeMapTexture>(a.c_str()) : make<PTexture>(a.c_str());
+        PTexture* filled = c.cube ? (PTexture*)make<PCubeMapTexture>(b.c_str()) : make<PTexture>(b.c_str());
+        ASSERT_TRUE(cleared != nullptr && filled != nullptr);
+        ASSERT_EQ(cleared->setFormat(c.width, c.height, c.depth, c.format, c.levels), PE_NO_ERROR);
+        ASSERT_EQ(filled->setFormatToFill(c.width, c.height, c.depth, c.format, c.levels), PE_NO_ERROR);
+        ASSERT_EQ(filled->getImageBlockCount(), cleared->getImageBlockCount()) << c.width;
+        for (uint32_t i = 0; i < cleared->getImageBlockCount(); i++) {
+            EXPECT_EQ(filled->getImageBlock(i)->type, cleared->getImageBlock(i)->type) << c.width << " " << i;
+            EXPECT_EQ(filled->getImageBlock(i)->size, cleared->getImageBlock(i)->size) << c.width << " " << i;
+        }
+        EXPECT_EQ(filled->getChainSize(), cleared->getChainSize());
+        EXPECT_EQ(filled->setFormatToFill(c.width, 1u << 15, 1, c.format, 0), PE_OUT_OF_RANGE);
+    }
+}
+
 TEST_F(TextureTest, CopiesOwnTheirBlocksAndLeaveTheBorderColour) {
     PTexture* texture = make<PTexture>("t");
     ASSERT_EQ(texture->setFormat(4, 4, 1, TEXEL_U565, 2), PE_NO_ERROR);

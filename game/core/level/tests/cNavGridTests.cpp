@@ -120,6 +120,16 @@ TEST(cNavGridTest, CellRectangles) {
         EXPECT_EQ(rect.lastColumn, c.rect.lastColumn);
         EXPECT_EQ(rect.firstRow, c.rect.firstRow);
         EXPECT_EQ(rect.lastRow, c.rect.lastRow);
+        // The set's bounds handed over without the set give the same rectangle (a NaN bound is held
+        // against the empty set's infinity there, as a caller that works out its own bounds must do).
+        float minX = inf, maxX = -inf, minZ = inf, maxZ = -inf;
+        shapes.GetBounds(minX, maxX, minZ, maxZ);
+        cCellRect fromBounds;
+        cNavGrid::GetBoundsCellRect(test.level, minX, maxX, minZ, maxZ, fromBounds);
+        EXPECT_EQ(fromBounds.firstColumn, c.rect.firstColumn);
+        EXPECT_EQ(fromBounds.lastColumn, c.rect.lastColumn);
+        EXPECT_EQ(fromBounds.firstRow, c.rect.firstRow);
+        EXPECT_EQ(fromBounds.lastRow, c.rect.lastRow);
     }
     // An empty set covers no cell.
     cCollisionShapeSet empty;

@@ -250,7 +250,6 @@ void cOptionsScreen::MakeElements() {
     mList.SetActive(true);
     ShowOptionRows(mRows, mSettings);
     RefreshCurrentOption();
-    mSticks = cStickMemory();
     if (context != nullptr) {
         context->SetControlType(inForce);
     }

@@ -184,7 +184,9 @@ static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t*
 PResult PDatabase::readElements(PParser* parser) {
     PStringPool::TextRun ids(PStringPool::get());
     idTexts = &ids;
+    lastLoaded = nullptr;
     const PResult result = readObjects(parser);
+    lastLoaded = nullptr;
     idTexts = nullptr;
     return result;
 }
@@ -272,6 +274,9 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
         return result;
     }
     object = created.release();
+    if (idTexts != nullptr && isListed(object)) {
+        lastLoaded = object;
+    }
     return PE_NO_ERROR;
 }
 

@@ -235,6 +235,9 @@ void PDatabase::orderNames() {
 }
 
 PResult PDatabase::removeObject(PObject* object) {
+    if (object == lastLoaded) {
+        lastLoaded = nullptr;
+    }
     bool removed = object->typeLink.previous != nullptr;
     removeFromTypeList(object);
     if (object->unorderedSlot != PObject::NOT_UNORDERED) {
@@ -260,6 +263,13 @@ PResult PDatabase::removeObject(PObject* object) {
 
 PObject* PDatabase::findObject(const char* objectId, uint32_t hash) const {
     return nameIndex.find(objectId, hash);
+}
+
+PObject* PDatabase::findLinkTarget(const char* objectId) const {
+    if (lastLoaded != nullptr && objectId != nullptr && std::strcmp(lastLoaded->getID(), objectId) == 0) {
+        return lastLoaded;
+    }
+    return findObject(objectId);
 }
 
 PObject* PDatabase::findObject(const char* objectId) const {

@@ -185,7 +185,7 @@ PResult PLinkRequests::requestLink(PObject* owner, const char* linkText, const P
 
 PResult PLinkRequests::resolveLocalLink(PDatabase* database, const char* id, PObject* owner,
                                         const PLinkProxyBase& proxy, PObject** target) {
-    *target = database->findObject(id != nullptr ? id : "object");
+    *target = database->findLinkTarget(id != nullptr ? id : "object");
     if (id != nullptr && *target == nullptr) {
         return PE_INVALID_VALUE;
     }

@@ -246,14 +246,16 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
     // The id is looked up once the object's own attributes are read. A slot of the index is far in memory:
     // the one of the id LOOK_AHEAD objects further on is fetched while this one is made, as this one's was
     // that many objects before; where the codec cannot look ahead, this one's own slot is fetched meanwhile.
+    // The slot ahead is fetched once the instance is made, not before: a fetch of a slot not in the cache holds
+    // up the instructions behind it, and the making's own memory accesses go better under way first.
     // The own id's hash is kept for the object's load to set the id with (hashObjectID); a load nested in
     // another object's starts without the outer one's.
     const char* id = nullptr;
     uint32_t length = 0;
     hashedId = nullptr;
-    if (parser->peekNextText(PObject::attributeId, LOOK_AHEAD, &id, &length)) {
-        nameIndex.prefetch(hashName(id, NAME_HASH_SEED, length));
-    } else if (parser->readStringAttribute(PObject::attributeId, &id)) {
+    const bool ahead = parser->peekNextText(PObject::attributeId, LOOK_AHEAD, &id, &length);
+    const uint32_t aheadHash = ahead ? hashName(id, NAME_HASH_SEED, length) : 0;
+    if (!ahead && parser->readStringAttribute(PObject::attributeId, &id)) {
         hashedId = id;
         hashedIdHash = hashName(id, NAME_HASH_SEED, 0);
         nameIndex.prefetch(hashedIdHash);
@@ -262,6 +264,9 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
     if (created == nullptr || created->getID() == nullptr) {
         hashedId = nullptr;
         return PE_NO_ERROR;
+    }
+    if (ahead) {
+        nameIndex.prefetch(aheadHash);
     }
     hashedObject = created.get();
     const PResult result = created->load(parser);

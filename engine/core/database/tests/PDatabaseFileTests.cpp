@@ -625,6 +625,57 @@ TEST_F(DatabaseFileTest, ObjectsLoadedInsideAnotherObjectsLoadKeepTheirOwnIds) {
     }
 }
 
+// A link read with the file resolves to the object of its id whether that object comes later, just before the
+// link's owner, earlier still, or is the owner itself; an id the object just before begins with is not it.
+TEST_F(DatabaseFileTest, LoadedLinksFindTheirTargetsWhereverTheyLie) {
+    const struct {
+        const char* id;
+        const char* link;
+        const char* target;
+    } objects[] = {
+        {"a", "#ab", "ab"}, // later in the file
+        {"ab", "#a", "a"},  // just before
+        {"b", "#a", "a"},   // earlier, and the object just before's id begins with it
+        {"c", "#b", "b"},   // just before
+        {"d", "#d", "d"},   // itself
+        {"e", "#ab", "ab"}, // earlier
+    };
+    std::string nodes;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
+                      "<VRDXFILE version=\"2.2.0.0\" >\n<VRDXDATABASE >\n";
+    for (const auto& o : objects) {
+        nodes += SceneBytes()
+                     .node(2, SceneBytes::textRecord(1, o.id) + SceneBytes::intRecord(2, 0) +
+                                  SceneBytes::textRecord(3, o.link))
+                     .bytes;
+        xml += std::string("<TESTOBJECT id=\"") + o.id + "\" value=\"0\" link=\"" + o.link + "\" >\n</TESTOBJECT>\n";
+    }
+    xml += "</VRDXDATABASE>\n</VRDXFILE>\n";
+    const std::string binary = SceneBytes()
+                                   .head(4, 2)
+                                   .element(1, "VRDXDATABASE", 0)
+                                   .element(2, "TESTOBJECT", 3)
+                                   .attribute(1, "id")
+                                   .attribute(2, "value")
+                                   .attribute(3, "link")
+                                   .raw(SceneBytes().node(1, "", nodes).bytes)
+                                   .finish();
+    const struct {
+        const char* name;
+        const std::string& bytes;
+    } files[] = {{"binary", binary}, {"xml", xml}};
+    for (const auto& file : files) {
+        PDatabase* database = createTestDatabase((std::string("links-") + file.name + ".vrdx").c_str());
+        ASSERT_NE(database, nullptr) << file.name;
+        ASSERT_EQ(loadFromBytes(database, file.bytes), PE_NO_ERROR) << file.name;
+        for (const auto& o : objects) {
+            const auto* object = castTo<PTestObject>(database->findObject(o.id));
+            ASSERT_NE(object, nullptr) << file.name << " " << o.id;
+            EXPECT_EQ(object->link, database->findObject(o.target)) << file.name << " " << o.id;
+        }
+    }
+}
+
 // After a load the live count holds every object the database kept, those loaded inside another object's load
 // too; a load that fails on an object, inside a group, drops that object and the group without taking more than
 // they added out of the count; deleting the databases takes the rest out.

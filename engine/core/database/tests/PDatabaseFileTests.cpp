@@ -625,8 +625,9 @@ TEST_F(DatabaseFileTest, ObjectsLoadedInsideAnotherObjectsLoadKeepTheirOwnIds) {
     }
 }
 
-// A link read with the file resolves to the object of its id whether that object comes later, just before the
-// link's owner, earlier still, or is the owner itself; an id the object just before begins with is not it.
+// A link read with the file resolves to the object of its id whether that object comes earlier, just before the
+// link's owner, later or is the owner itself (the last two once the pending requests are resolved); an id that
+// the object just before begins with is not it.
 TEST_F(DatabaseFileTest, LoadedLinksFindTheirTargetsWhereverTheyLie) {
     const struct {
         const char* id;
@@ -668,6 +669,7 @@ TEST_F(DatabaseFileTest, LoadedLinksFindTheirTargetsWhereverTheyLie) {
         PDatabase* database = createTestDatabase((std::string("links-") + file.name + ".vrdx").c_str());
         ASSERT_NE(database, nullptr) << file.name;
         ASSERT_EQ(loadFromBytes(database, file.bytes), PE_NO_ERROR) << file.name;
+        ASSERT_EQ(PLinkResolver::resolveRequestsForDatabase(database), PE_NO_ERROR) << file.name;
         for (const auto& o : objects) {
             const auto* object = castTo<PTestObject>(database->findObject(o.id));
             ASSERT_NE(object, nullptr) << file.name << " " << o.id;

@@ -120,8 +120,8 @@ public:
     PResult addObjectFromNoList(PObject* object, uint32_t hash);
     PObject* findObject(const char* id) const;
     PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id
-    // findObject for a link's target: while a file is read, the object loaded last is compared first (a
-    // writer lists an object's targets mostly just before it), without hashing the id.
+    // findObject for a link's target: while a file is read, the object loaded last is compared first, without
+    // hashing the id (a file often lists a link's target just before the link's owner).
     PObject* findLinkTarget(const char* id) const;
     // An object's id copied into the string pool for the object to keep; null without memory. While the
     // database reads a file, the ids come off a run of pool blocks (see PStringPool::TextRun).
@@ -314,7 +314,8 @@ private:
     const PObject* hashedObject = nullptr;
     const char* hashedId = nullptr;
     uint32_t hashedIdHash = 0;
-    // While readObjects runs: the object loadObject made last, listed under its id; null once it leaves.
+    // While readElements runs: the object loadObject made last, listed under its id; null once it leaves the
+    // lists (removeObject) and when the read ends.
     PObject* lastLoaded = nullptr;
     PRedBlackTree nameTree;
     PArray<PObject*> unorderedNames;

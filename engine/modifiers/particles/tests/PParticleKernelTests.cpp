@@ -82,6 +82,23 @@ const float SPECIAL_ANGLES[] = {1e10f,          LIBRARY_OFF_2,  -3.0e7f,        
                                 0.0f,           -0.0f,           1e-20f,          NEAR_HALFWAY_1,
                                 NEAR_HALFWAY_2, -NEAR_HALFWAY_1, -0x1.921fb6p+0f};
 
+#if defined(__x86_64__)
+// Eight sines and cosines by the eight-lane vector part on 512-bit registers, as the kernel takes them with
+// AVX-512, the lanes it gives back taken again by the slow path.
+__attribute__((target("avx512f,avx512vl,avx2"))) void sinCosEightLanes(const float* angles, float* sines,
+                                                                        float* cosines) {
+    ParticleFloats8 x;
+    std::memcpy(&x, angles, sizeof x);
+    ParticleInts32x8 again;
+    particleSinCosVector<8>(x, sines, cosines, &again);
+    for (uint32_t k = 0; k < 8; k++) {
+        if (again[k] != 0) {
+            particleSinCosSlow(angles[k], particleSinCosInRange(angles[k]), &sines[k], &cosines[k]);
+        }
+    }
+}
+#endif
+
 void expectNear3(const float* got, float x, float y, float z, const char* what) {
     EXPECT_NEAR(got[0], x, 1e-5f) << what;
     EXPECT_NEAR(got[1], y, 1e-5f) << what;
@@ -205,8 +222,8 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
     }
 }
 
-// Each special angle in each of the four lanes, among ordinary neighbours, through both instruction sets'
-// paths: the nearest float in range, the library's answer outside it, to the bit.
+// Each special angle in each of the eight lanes, among ordinary neighbours, through every instruction set's
+// path: the nearest float in range, the library's answer outside it, to the bit.
 TEST(ParticleQuadKernel, SinesAndCosinesInEveryLane) {
     const uint32_t specials = sizeof SPECIAL_ANGLES / sizeof SPECIAL_ANGLES[0];
     for (uint32_t special = 0; special < specials; special++) {
@@ -232,6 +249,11 @@ TEST(ParticleQuadKernel, SinesAndCosinesInEveryLane) {
                 particleSinCosWide(angles, 8, sines, cosines);
                 EXPECT_EQ(std::memcmp(sines, expectedSines, sizeof sines), 0) << what << ", 256 bits";
                 EXPECT_EQ(std::memcmp(cosines, expectedCosines, sizeof cosines), 0) << what << ", 256 bits";
+            }
+            if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+                sinCosEightLanes(angles, sines, cosines);
+                EXPECT_EQ(std::memcmp(sines, expectedSines, sizeof sines), 0) << what << ", 512 bits";
+                EXPECT_EQ(std::memcmp(cosines, expectedCosines, sizeof cosines), 0) << what << ", 512 bits";
             }
 #endif
         }

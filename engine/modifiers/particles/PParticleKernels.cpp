@@ -268,6 +268,14 @@ __attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStream
     return vertices;
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's 512-bit intrinsics pass an "undefined" register that its own flow analysis then reports where
+// they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 // A batch's living particles (their lanes in the batch, in order), the sines and cosines of their angles
 // plus a quarter turn, and those times size times sqrt2 (s and c of the quad).
 struct QuadBatch {
@@ -392,6 +400,10 @@ __attribute__((target("avx512f,avx512vl,avx2,prfchw"))) uint64_t expandQuadsComp
     }
     return vertices;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 } // namespace
@@ -427,27 +439,42 @@ void PParticleKernels::quadPacketSizes(const void* const*, const uint32_t* input
     sizes[0] = 4 * inputCounts[0];
 }
 
+namespace {
+
+QuadStreams quadStreams(const void* block, const void* const* inputs, void* const* outputs) {
+    return {(const PParticleQuadBlock*)block, (const float*)inputs[0], (const float*)inputs[1],
+            (const float*)inputs[2],          (const float*)inputs[3], (const float*)inputs[4],
+            (float*)outputs[0],               (float*)outputs[1],      (float*)outputs[2]};
+}
+
+uint64_t expandQuadsOn(KernelInstructions set, const QuadStreams& streams, uint32_t count) {
+#if defined(__x86_64__)
+    if (set == KernelInstructions::AVX512) {
+        return expandQuadsCompressed(streams, count);
+    }
+    if (set == KernelInstructions::AVX2) {
+        return expandQuadsWide(streams, count);
+    }
+#else
+    (void)set;
+#endif
+    return expandQuads(streams, count);
+}
+
+} // namespace
+
 uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCounts, const void* const* inputs,
                                       void* const* outputs, const PModifierPacketContext*) {
-    const QuadStreams streams = {(const PParticleQuadBlock*)block,
-                                 (const float*)inputs[0],
-                                 (const float*)inputs[1],
-                                 (const float*)inputs[2],
-                                 (const float*)inputs[3],
-                                 (const float*)inputs[4],
-                                 (float*)outputs[0],
-                                 (float*)outputs[1],
-                                 (float*)outputs[2]};
-#if defined(__x86_64__)
-    // The processor's features are read once at start-up by the compiler's run time; this only tests a bit.
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
-        return expandQuadsCompressed(streams, inputCounts[0]);
+    return expandQuadsOn(widestKernelInstructions(), quadStreams(block, inputs, outputs), inputCounts[0]);
+}
+
+bool PParticleKernels::quadKernelOn(KernelInstructions set, const void* block, uint32_t count,
+                                    const void* const* inputs, void* const* outputs, uint64_t* vertices) {
+    if (set > widestKernelInstructions()) {
+        return false;
     }
-    if (__builtin_cpu_supports("avx2")) {
-        return expandQuadsWide(streams, inputCounts[0]);
-    }
-#endif
-    return expandQuads(streams, inputCounts[0]);
+    *vertices = expandQuadsOn(set, quadStreams(block, inputs, outputs), count);
+    return true;
 }
 
 void PParticleKernels::quaternionKernel(const void*, uint32_t count, const void* const* inputs, void* const* outputs,

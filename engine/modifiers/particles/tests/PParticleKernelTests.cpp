@@ -28,9 +28,12 @@ struct Particle {
 struct Quads {
     std::vector<float> positions, colors, st;
     uint64_t answer = 0;
+    bool ran = true; // false where the processor lacks the instruction set asked for
 };
 
-Quads explode(const std::vector<Particle>& particles, const PParticleQuadBlock& block) {
+// The kernel as the modifier calls it, or with a set named its work on that instruction set.
+Quads explode(const std::vector<Particle>& particles, const PParticleQuadBlock& block,
+              const KernelInstructions* set = nullptr) {
     const uint32_t count = (uint32_t)particles.size();
     std::vector<float> position, angle, size, lifetime, color;
     for (const Particle& p : particles) {
@@ -49,11 +52,17 @@ Quads explode(const std::vector<Particle>& particles, const PParticleQuadBlock& 
     out.st.assign(2 * sizes[0] + 2, -7.0f);
     const void* inputs[5] = {position.data(), angle.data(), size.data(), lifetime.data(), color.data()};
     void* outputs[3] = {out.positions.data(), out.colors.data(), out.st.data()};
-    out.answer = PParticleKernels::quadKernel(&block, &count, inputs, outputs, nullptr);
+    if (set == nullptr) {
+        out.answer = PParticleKernels::quadKernel(&block, &count, inputs, outputs, nullptr);
+    } else {
+        out.ran = PParticleKernels::quadKernelOn(*set, &block, count, inputs, outputs, &out.answer);
+    }
     return out;
 }
 
 const PParticleQuadBlock AXES = {{1, 0, 0, 0}, {0, 1, 0, 0}};
+
+const KernelInstructions SETS[] = {KernelInstructions::SCALAR, KernelInstructions::AVX2, KernelInstructions::AVX512};
 
 // The kernel's sine and cosine rule: for 2^-12 <= |a| <= 256 the float nearest to the true value (the long
 // double one rounded), elsewhere the C library's sincosf.
@@ -154,10 +163,10 @@ TEST(ParticleQuadKernel, LivingParticlesBecomePackedQuads) {
 }
 
 // Packets of any length, living and dead particles in any pattern, against the particle-by-particle rule to
-// the bit (sine and cosine taken apart, each corner written by itself): the kernel takes its sines in
-// batches, four at a time, so the lengths cross a batch's end and the living particles fill the lanes of
-// a batch in every pattern; some particles take the special angles, in lanes that vary with the length.
-// Nothing is written past the living quads.
+// the bit (sine and cosine taken apart, each corner written by itself), on every instruction set the
+// processor has: the wide paths take their sines in batches, so the lengths cross a batch's end and the
+// living particles fill the lanes of a batch in every pattern; some particles take the special angles, in
+// lanes that vary with the length. Nothing is written past the living quads.
 TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
     const PParticleQuadBlock block = {{0.6f, 0.8f, 0.0f, 0.0f}, {-0.8f, 0.6f, 0.0f, 0.0f}};
     const uint32_t counts[] = {1, 15, 16, 17, 31, 33, 40};
@@ -209,15 +218,22 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
                     st.insert(st.end(), corners[corner], corners[corner] + 2);
                 }
             }
-            const Quads quads = explode(particles, block);
-            const std::string what = std::to_string(count) + " particles, " + pattern.name + " living";
-            ASSERT_EQ(quads.answer, positions.size() / 3) << what;
-            positions.resize(quads.positions.size(), -7.0f);
-            colors.resize(quads.colors.size(), -7.0f);
-            st.resize(quads.st.size(), -7.0f);
-            EXPECT_EQ(std::memcmp(quads.positions.data(), positions.data(), 4 * positions.size()), 0) << what;
-            EXPECT_EQ(std::memcmp(quads.colors.data(), colors.data(), 4 * colors.size()), 0) << what;
-            EXPECT_EQ(std::memcmp(quads.st.data(), st.data(), 4 * st.size()), 0) << what;
+            for (KernelInstructions set : SETS) {
+                const Quads quads = explode(particles, block, &set);
+                if (!quads.ran) {
+                    continue;
+                }
+                const std::string what = std::to_string(count) + " particles, " + pattern.name + " living, set " +
+                                         std::to_string((int)set);
+                ASSERT_EQ(quads.answer, positions.size() / 3) << what;
+                std::vector<float> p = positions, c = colors, t = st;
+                p.resize(quads.positions.size(), -7.0f);
+                c.resize(quads.colors.size(), -7.0f);
+                t.resize(quads.st.size(), -7.0f);
+                EXPECT_EQ(std::memcmp(quads.positions.data(), p.data(), 4 * p.size()), 0) << what;
+                EXPECT_EQ(std::memcmp(quads.colors.data(), c.data(), 4 * c.size()), 0) << what;
+                EXPECT_EQ(std::memcmp(quads.st.data(), t.data(), 4 * t.size()), 0) << what;
+            }
         }
     }
 }

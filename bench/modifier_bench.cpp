@@ -224,13 +224,13 @@ int main() {
     });
     // The same work on the 256-bit path, which processors without 512-bit registers take.
     std::vector<float> narrowPositions(3 * VERTICES), narrowNormals(3 * VERTICES);
-    const bool narrow = skinVertices(SkinInstructions::AVX2, d.palette[0].getData(), VERTICES,
+    const bool narrow = skinVertices(KernelInstructions::AVX2, d.palette[0].getData(), VERTICES,
                                      d.positions.data(), d.normals.data(), nullptr, d.weights.data(),
                                      d.joints.data(), narrowPositions.data(), narrowNormals.data(), nullptr);
     if (narrow) {
         rounds.add("Skin kernel, 256-bit path", [&] {
             for (int r = 0; r < REPEATS; r++) {
-                (void)skinVertices(SkinInstructions::AVX2, d.palette[0].getData(), VERTICES,
+                (void)skinVertices(KernelInstructions::AVX2, d.palette[0].getData(), VERTICES,
                                    d.positions.data(), d.normals.data(), nullptr, d.weights.data(),
                                    d.joints.data(), narrowPositions.data(), narrowNormals.data(), nullptr);
                 benchmark::DoNotOptimize(narrowPositions.data());
@@ -299,7 +299,7 @@ int main() {
         return 1;
     }
     std::vector<float> scalarPositions(3 * VERTICES), scalarNormals(3 * VERTICES);
-    (void)skinVertices(SkinInstructions::SCALAR, d.palette[0].getData(), VERTICES, d.positions.data(),
+    (void)skinVertices(KernelInstructions::SCALAR, d.palette[0].getData(), VERTICES, d.positions.data(),
                        d.normals.data(), nullptr, d.weights.data(), fewJoints.data(), scalarPositions.data(),
                        scalarNormals.data(), nullptr);
     if (std::memcmp(scalarPositions.data(), fewPositions.data(), 12 * VERTICES) != 0 ||

@@ -742,15 +742,15 @@ inline uint32_t leadToLine(const float* outPositions, uint32_t count) {
 // processor has 512-bit registers, a lead up to the first 64-byte line of the position outputs by the
 // quarters and one at a time, then the sixteens; the vertices past the last whole step of the wide paths
 // one at a time.
-template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const SkinStreams& s, uint32_t count) {
+template <bool NORMALS, bool TANGENTS> void skin(KernelInstructions set, const SkinStreams& s, uint32_t count) {
     uint32_t i = 0;
 #ifdef VRDX_SKIN_WIDE
-    if (set == SkinInstructions::AVX512) {
+    if (set == KernelInstructions::AVX512) {
         const uint32_t lead = leadToLine(s.outPositions, count);
         const uint32_t quarters = skinQuarters<NORMALS, TANGENTS>(s, lead);
         skinOneByOne<NORMALS, TANGENTS>(s, quarters, lead);
         i = lead + skinSixteens<NORMALS, TANGENTS>(fromVertex(s, lead), count - lead);
-    } else if (set == SkinInstructions::AVX2) {
+    } else if (set == KernelInstructions::AVX2) {
         i = skinHalves<NORMALS, TANGENTS>(s, count);
     }
 #else
@@ -763,25 +763,12 @@ template <bool NORMALS, bool TANGENTS> void skin(SkinInstructions set, const Ski
 #pragma GCC diagnostic pop
 #endif
 
-SkinInstructions widestSkinInstructions() {
-#ifdef VRDX_SKIN_WIDE
-    // The processor's features are read once at start-up by the compiler's run time; this only tests bits.
-    if (__builtin_cpu_supports("avx512f")) {
-        return SkinInstructions::AVX512;
-    }
-    if (__builtin_cpu_supports("avx2")) {
-        return SkinInstructions::AVX2;
-    }
-#endif
-    return SkinInstructions::SCALAR;
-}
-
 } // namespace
 
-bool skinVertices(SkinInstructions set, const float* palette, uint32_t count, const float* positions,
+bool skinVertices(KernelInstructions set, const float* palette, uint32_t count, const float* positions,
                   const float* normals, const float* tangents, const float* weights, const uint8_t* joints,
                   float* outPositions, float* outNormals, float* outTangents) {
-    if (set > widestSkinInstructions()) {
+    if (set > widestKernelInstructions()) {
         return false;
     }
     const SkinStreams streams = {palette, positions,    normals,    tangents,   weights,
@@ -831,7 +818,7 @@ void skinPositions(const void* block, uint32_t count, const void* const* inputs,
     const SkinStreams streams = {
         (const float*)block,       (const float*)inputs[0], nullptr, nullptr, (const float*)inputs[1],
         (const uint8_t*)inputs[2], (float*)outputs[0],      nullptr, nullptr};
-    skin<false, false>(widestSkinInstructions(), streams, count);
+    skin<false, false>(widestKernelInstructions(), streams, count);
 }
 
 void skinPositionsNormals(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,
@@ -845,7 +832,7 @@ void skinPositionsNormals(const void* block, uint32_t count, const void* const* 
                                  (float*)outputs[0],
                                  (float*)outputs[1],
                                  nullptr};
-    skin<true, false>(widestSkinInstructions(), streams, count);
+    skin<true, false>(widestKernelInstructions(), streams, count);
 }
 
 void skinPositionsNormalsTangents(const void* block, uint32_t count, const void* const* inputs,
@@ -853,7 +840,7 @@ void skinPositionsNormalsTangents(const void* block, uint32_t count, const void*
     const SkinStreams streams = {(const float*)block,     (const float*)inputs[0], (const float*)inputs[1],
                                  (const float*)inputs[2], (const float*)inputs[3], (const uint8_t*)inputs[4],
                                  (float*)outputs[0],      (float*)outputs[1],      (float*)outputs[2]};
-    skin<true, true>(widestSkinInstructions(), streams, count);
+    skin<true, true>(widestKernelInstructions(), streams, count);
 }
 
 void lightVertices(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,

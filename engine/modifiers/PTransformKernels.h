@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/startup/PModifier.h"
+#include "engine/modifiers/PKernelInstructions.h"
 
 namespace VRDX {
 
@@ -52,13 +53,11 @@ void skinPositionsNormals(const void* block, uint32_t count, const void* const* 
                           const PModifierKernelContext* context);
 void skinPositionsNormalsTangents(const void* block, uint32_t count, const void* const* inputs,
                                   void* const* outputs, const PModifierKernelContext* context);
-// The instruction sets the skin kernels can run on. The kernels take the widest the processor has: in
-// 512-bit registers sixteen vertices a step where their joints are below 64, else eight; two in 256-bit
-// ones, else one at a time; each vertex sees the same operations in the same order on every one, so all
-// give the same bits. skinVertices does a skin kernel's work on the given set (normals and tangents, or
-// tangents alone, may be null: not skinned); false, and nothing written, when the processor lacks the set.
-enum class SkinInstructions { SCALAR, AVX2, AVX512 };
-bool skinVertices(SkinInstructions set, const float* palette, uint32_t count, const float* positions,
+// The skin kernels run on the widest instruction set the processor has: in 512-bit registers sixteen
+// vertices a step where their joints are below 64, else eight; two in 256-bit ones, else one at a time.
+// skinVertices does a skin kernel's work on the given set (normals and tangents, or tangents alone, may be
+// null: not skinned); false, and nothing written, when the processor lacks the set.
+bool skinVertices(KernelInstructions set, const float* palette, uint32_t count, const float* positions,
                   const float* normals, const float* tangents, const float* weights, const uint8_t* joints,
                   float* outPositions, float* outNormals, float* outTangents);
 void lightVertices(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,

@@ -267,6 +267,143 @@ __attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStream
     }
     return vertices;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's 512-bit intrinsics pass an "undefined" register that its own flow analysis then reports where
+// they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+// A batch's living particles (their lanes in the batch, in order), the sines and cosines of their angles
+// plus a quarter turn, and those times size times sqrt2 (s and c of the quad).
+struct QuadBatch {
+    alignas(64) uint32_t living[QUAD_BATCH];
+    alignas(64) float sines[QUAD_BATCH];
+    alignas(64) float cosines[QUAD_BATCH];
+    alignas(64) float s[QUAD_BATCH];
+    alignas(64) float c[QUAD_BATCH];
+    uint32_t alive;
+};
+
+// With AVX-512 a batch's living particles are taken by compresses in registers (their turned angles and
+// their lanes, no branch or store per particle) and their sines and cosines worked out eight at a time in
+// 512-bit registers.
+__attribute__((target("avx512f,avx512vl,avx2"), always_inline)) inline void
+takeCompressed(const QuadStreams& q, uint32_t first, uint32_t count, QuadBatch* batch) {
+    __m512 lifetimes;
+    __m512 angles;
+    __m512 sizes;
+    if (count - first >= QUAD_BATCH) {
+        lifetimes = _mm512_loadu_ps(q.lifetimes + first);
+        angles = _mm512_loadu_ps(q.angles + first);
+        sizes = _mm512_loadu_ps(q.sizes + first);
+    } else {
+        // A packet's last, short batch: the lanes past its end dead.
+        const __mmask16 inBatch = (__mmask16)((1u << (count - first)) - 1);
+        lifetimes = _mm512_maskz_loadu_ps(inBatch, q.lifetimes + first);
+        angles = _mm512_maskz_loadu_ps(inBatch, q.angles + first);
+        sizes = _mm512_maskz_loadu_ps(inBatch, q.sizes + first);
+    }
+    const __mmask16 livingLanes = _mm512_cmp_ps_mask(lifetimes, _mm512_setzero_ps(), _CMP_GT_OQ);
+    const uint32_t alive = (uint32_t)__builtin_popcount(livingLanes);
+    batch->alive = alive;
+    if (alive == 0) {
+        return;
+    }
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    _mm512_store_si512(batch->living, _mm512_maskz_compress_epi32(livingLanes, lanes));
+    // The living particles' angles plus a quarter turn packed to the low lanes; the rest harmless.
+    const __m512 turned = _mm512_mask_compress_ps(_mm512_set1_ps(1.0f), livingLanes,
+                                                  _mm512_add_ps(angles, _mm512_set1_ps(PParticleKernels::QUARTER_PI)));
+    ParticleInts32x8 lanesAgain;
+    particleSinCosVector<8>((ParticleFloats8)_mm512_castps512_ps256(turned), batch->sines, batch->cosines,
+                            &lanesAgain);
+    uint32_t again = (uint32_t)_mm256_movemask_ps((__m256)lanesAgain);
+    if (alive > 8) {
+        const __m256 high = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(turned), 1));
+        particleSinCosVector<8>((ParticleFloats8)high, batch->sines + 8, batch->cosines + 8, &lanesAgain);
+        again |= (uint32_t)_mm256_movemask_ps((__m256)lanesAgain) << 8;
+    }
+    again &= (1u << alive) - 1;
+    while (again != 0) {
+        const uint32_t k = (uint32_t)__builtin_ctz(again);
+        again &= again - 1;
+        const float angle = q.angles[first + batch->living[k]] + PParticleKernels::QUARTER_PI;
+        particleSinCosSlow(angle, particleSinCosInRange(angle), &batch->sines[k], &batch->cosines[k]);
+    }
+    // c = cos size sqrt2 and s = sin size sqrt2, in that order of operations, eight particles at once.
+    const __m512 scales = _mm512_maskz_compress_ps(livingLanes, sizes);
+    const __m256 sqrt2 = _mm256_set1_ps(PParticleKernels::SQRT2);
+    for (uint32_t k = 0; k < alive; k += 8) {
+        const __m256 scale = k == 0 ? _mm512_castps512_ps256(scales)
+                                    : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(scales), 1));
+        _mm256_store_ps(batch->s + k, _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(batch->sines + k), scale), sqrt2));
+        _mm256_store_ps(batch->c + k,
+                        _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(batch->cosines + k), scale), sqrt2));
+    }
+}
+
+// The quads as expandQuadsWide writes them, each batch's sines and cosines taken before the previous
+// batch's quads are written: in program order the long chain of a batch's sines and cosines then lies
+// beside the stores of the batch before, not after them, and the processor overlaps the two.
+__attribute__((target("avx512f,avx512vl,avx2,prfchw"))) uint64_t expandQuadsCompressed(const QuadStreams& streams,
+                                                                                        uint32_t count) {
+    // A copy the stores cannot alias, so that the stream pointers stay in registers.
+    const QuadStreams q = streams;
+    const Lanes4 u = axisOf(q.axes->u);
+    const Lanes4 v = axisOf(q.axes->v);
+    const __m256 corners = _mm256_load_ps(QUAD_CORNERS);
+    QuadBatch batches[2];
+    uint32_t vertices = 0;
+    if (count > 0) {
+        takeCompressed(q, 0, count, &batches[0]);
+    }
+    for (uint32_t first = 0, which = 0; first < count; first += QUAD_BATCH, which ^= 1) {
+        if (count - first > QUAD_BATCH) {
+            takeCompressed(q, first + QUAD_BATCH, count, &batches[which ^ 1]);
+        }
+        const QuadBatch& batch = batches[which];
+        const uint32_t alive = batch.alive;
+        for (uint32_t k = 0; k < alive; k++) {
+            const uint32_t i = first + batch.living[k];
+            // Each lane does one component's scalar operations.
+            const Lanes4 c = (Lanes4)_mm_broadcast_ss(&batch.c[k]);
+            const Lanes4 s = (Lanes4)_mm_broadcast_ss(&batch.s[k]);
+            const Lanes4 d1 = c * u + s * v;
+            const Lanes4 d2 = c * v - s * u;
+            const Lanes4 p = (Lanes4)_mm_maskz_loadu_ps(0x7, q.positions + 3 * i);
+            const QuadCorners quad = {{p + d1, p + d2, p - d1, p - d2}};
+            // The four corners' twelve floats packed into three 4-float vectors (a, b, e, f the corners).
+            const __m128 a = (__m128)quad.corner[0];
+            const __m128 b = (__m128)quad.corner[1];
+            const __m128 e = (__m128)quad.corner[2];
+            const __m128 f = (__m128)quad.corner[3];
+            const __m128 b0a2 = _mm_shuffle_ps(b, a, _MM_SHUFFLE(2, 2, 0, 0));     // b0 b0 a2 a2
+            const __m128 low = _mm_shuffle_ps(a, b0a2, _MM_SHUFFLE(0, 2, 1, 0));   // a0 a1 a2 b0
+            const __m128 middle = _mm_shuffle_ps(b, e, _MM_SHUFFLE(1, 0, 2, 1));   // b1 b2 e0 e1
+            const __m128 e2f0 = _mm_shuffle_ps(e, f, _MM_SHUFFLE(0, 0, 2, 2));     // e2 e2 f0 f0
+            const __m128 high = _mm_shuffle_ps(e2f0, f, _MM_SHUFFLE(2, 1, 2, 0));  // e2 f0 f1 f2
+            float* out = q.quadPositions + 3 * vertices;
+            prefetchForWrite(out, QUAD_BATCH * 48);
+            prefetchForWrite(q.quadColors + 4 * vertices, QUAD_BATCH * 64);
+            prefetchForWrite(q.texture + 2 * vertices, QUAD_BATCH * 32);
+            _mm256_storeu_ps(out, _mm256_set_m128(middle, low));
+            _mm_storeu_ps(out + 8, high);
+            const __m256 color = _mm256_broadcast_ps((const __m128*)(q.colors + 4 * i));
+            _mm256_storeu_ps(q.quadColors + 4 * vertices, color);
+            _mm256_storeu_ps(q.quadColors + 4 * vertices + 8, color);
+            _mm256_storeu_ps(q.texture + 2 * vertices, corners);
+            vertices += 4;
+        }
+    }
+    return vertices;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 } // namespace
@@ -302,24 +439,42 @@ void PParticleKernels::quadPacketSizes(const void* const*, const uint32_t* input
     sizes[0] = 4 * inputCounts[0];
 }
 
+namespace {
+
+QuadStreams quadStreams(const void* block, const void* const* inputs, void* const* outputs) {
+    return {(const PParticleQuadBlock*)block, (const float*)inputs[0], (const float*)inputs[1],
+            (const float*)inputs[2],          (const float*)inputs[3], (const float*)inputs[4],
+            (float*)outputs[0],               (float*)outputs[1],      (float*)outputs[2]};
+}
+
+uint64_t expandQuadsOn(KernelInstructions set, const QuadStreams& streams, uint32_t count) {
+#if defined(__x86_64__)
+    if (set == KernelInstructions::AVX512) {
+        return expandQuadsCompressed(streams, count);
+    }
+    if (set == KernelInstructions::AVX2) {
+        return expandQuadsWide(streams, count);
+    }
+#else
+    (void)set;
+#endif
+    return expandQuads(streams, count);
+}
+
+} // namespace
+
 uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCounts, const void* const* inputs,
                                       void* const* outputs, const PModifierPacketContext*) {
-    const QuadStreams streams = {(const PParticleQuadBlock*)block,
-                                 (const float*)inputs[0],
-                                 (const float*)inputs[1],
-                                 (const float*)inputs[2],
-                                 (const float*)inputs[3],
-                                 (const float*)inputs[4],
-                                 (float*)outputs[0],
-                                 (float*)outputs[1],
-                                 (float*)outputs[2]};
-#if defined(__x86_64__)
-    // The processor's features are read once at start-up by the compiler's run time; this only tests a bit.
-    if (__builtin_cpu_supports("avx2")) {
-        return expandQuadsWide(streams, inputCounts[0]);
+    return expandQuadsOn(widestKernelInstructions(), quadStreams(block, inputs, outputs), inputCounts[0]);
+}
+
+bool PParticleKernels::quadKernelOn(KernelInstructions set, const void* block, uint32_t count,
+                                    const void* const* inputs, void* const* outputs, uint64_t* vertices) {
+    if (set > widestKernelInstructions()) {
+        return false;
     }
-#endif
-    return expandQuads(streams, inputCounts[0]);
+    *vertices = expandQuadsOn(set, quadStreams(block, inputs, outputs), count);
+    return true;
 }
 
 void PParticleKernels::quaternionKernel(const void*, uint32_t count, const void* const* inputs, void* const* outputs,

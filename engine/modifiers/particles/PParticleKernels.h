@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/startup/PModifier.h"
+#include "engine/modifiers/PKernelInstructions.h"
 
 namespace VRDX {
 
@@ -64,6 +65,10 @@ struct PParticleKernels {
     // The kernels themselves, for tests and benchmarks.
     static uint64_t quadKernel(const void* block, const uint32_t* inputCounts, const void* const* inputs,
                                void* const* outputs, const PModifierPacketContext* context);
+    // The quad kernel's work on the given instruction set: false, and nothing written, when the processor
+    // lacks it.
+    static bool quadKernelOn(KernelInstructions set, const void* block, uint32_t count, const void* const* inputs,
+                             void* const* outputs, uint64_t* vertices);
     static void quaternionKernel(const void* block, uint32_t count, const void* const* inputs,
                                  void* const* outputs, const PModifierKernelContext* context);
     static void quaternionTransposeKernel(const void* block, uint32_t count, const void* const* inputs,

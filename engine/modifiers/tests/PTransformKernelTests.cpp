@@ -279,7 +279,7 @@ TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
                 }
                 for (const Streams& streams : streamSets) {
                     std::vector<float> expected[3], actual[3];
-                    auto skinOn = [&](SkinInstructions set, std::vector<float>* out) {
+                    auto skinOn = [&](KernelInstructions set, std::vector<float>* out) {
                         for (int s = 0; s < 3; s++) {
                             out[s].assign(3 * count + GUARD, UNTOUCHED);
                         }
@@ -288,8 +288,8 @@ TEST(TransformKernels, EveryInstructionSetSkinsToTheSameBits) {
                                             streams.tangents ? tangents.data() : nullptr, weights.data(),
                                             joints.data(), out[0].data(), out[1].data(), out[2].data());
                     };
-                    ASSERT_TRUE(skinOn(SkinInstructions::SCALAR, expected));
-                    for (SkinInstructions set : {SkinInstructions::AVX2, SkinInstructions::AVX512}) {
+                    ASSERT_TRUE(skinOn(KernelInstructions::SCALAR, expected));
+                    for (KernelInstructions set : {KernelInstructions::AVX2, KernelInstructions::AVX512}) {
                         if (!skinOn(set, actual)) {
                             continue;
                         }
@@ -349,7 +349,7 @@ TEST(TransformKernels, LongRunsSkinToTheSameBitsWhereverTheirOutputsStart) {
                 out[run][s] = line + offset;
             }
         }
-        const SkinInstructions sets[2] = {SkinInstructions::SCALAR, SkinInstructions::AVX512};
+        const KernelInstructions sets[2] = {KernelInstructions::SCALAR, KernelInstructions::AVX512};
         bool skinned[2];
         for (int run = 0; run < 2; run++) {
             skinned[run] =

@@ -28,9 +28,12 @@ struct Particle {
 struct Quads {
     std::vector<float> positions, colors, st;
     uint64_t answer = 0;
+    bool ran = true; // false where the processor lacks the instruction set asked for
 };
 
-Quads explode(const std::vector<Particle>& particles, const PParticleQuadBlock& block) {
+// The kernel as the modifier calls it, or with a set named its work on that instruction set.
+Quads explode(const std::vector<Particle>& particles, const PParticleQuadBlock& block,
+              const KernelInstructions* set = nullptr) {
     const uint32_t count = (uint32_t)particles.size();
     std::vector<float> position, angle, size, lifetime, color;
     for (const Particle& p : particles) {
@@ -49,11 +52,17 @@ Quads explode(const std::vector<Particle>& particles, const PParticleQuadBlock& 
     out.st.assign(2 * sizes[0] + 2, -7.0f);
     const void* inputs[5] = {position.data(), angle.data(), size.data(), lifetime.data(), color.data()};
     void* outputs[3] = {out.positions.data(), out.colors.data(), out.st.data()};
-    out.answer = PParticleKernels::quadKernel(&block, &count, inputs, outputs, nullptr);
+    if (set == nullptr) {
+        out.answer = PParticleKernels::quadKernel(&block, &count, inputs, outputs, nullptr);
+    } else {
+        out.ran = PParticleKernels::quadKernelOn(*set, &block, count, inputs, outputs, &out.answer);
+    }
     return out;
 }
 
 const PParticleQuadBlock AXES = {{1, 0, 0, 0}, {0, 1, 0, 0}};
+
+const KernelInstructions SETS[] = {KernelInstructions::SCALAR, KernelInstructions::AVX2, KernelInstructions::AVX512};
 
 // The kernel's sine and cosine rule: for 2^-12 <= |a| <= 256 the float nearest to the true value (the long
 // double one rounded), elsewhere the C library's sincosf.
@@ -81,6 +90,23 @@ const float SPECIAL_ANGLES[] = {1e10f,          LIBRARY_OFF_2,  -3.0e7f,        
                                 0x1p-12f,       0x1.fffffep-13f, 256.0f,         -256.0f, 0x1.000002p+8f,
                                 0.0f,           -0.0f,           1e-20f,          NEAR_HALFWAY_1,
                                 NEAR_HALFWAY_2, -NEAR_HALFWAY_1, -0x1.921fb6p+0f};
+
+#if defined(__x86_64__)
+// Eight sines and cosines by the eight-lane vector part on 512-bit registers, as the kernel takes them with
+// AVX-512, the lanes it gives back taken again by the slow path.
+__attribute__((target("avx512f,avx512vl,avx2"))) void sinCosEightLanes(const float* angles, float* sines,
+                                                                        float* cosines) {
+    ParticleFloats8 x;
+    std::memcpy(&x, angles, sizeof x);
+    ParticleInts32x8 again;
+    particleSinCosVector<8>(x, sines, cosines, &again);
+    for (uint32_t k = 0; k < 8; k++) {
+        if (again[k] != 0) {
+            particleSinCosSlow(angles[k], particleSinCosInRange(angles[k]), &sines[k], &cosines[k]);
+        }
+    }
+}
+#endif
 
 void expectNear3(const float* got, float x, float y, float z, const char* what) {
     EXPECT_NEAR(got[0], x, 1e-5f) << what;
@@ -137,10 +163,10 @@ TEST(ParticleQuadKernel, LivingParticlesBecomePackedQuads) {
 }
 
 // Packets of any length, living and dead particles in any pattern, against the particle-by-particle rule to
-// the bit (sine and cosine taken apart, each corner written by itself): the kernel takes its sines in
-// batches, four at a time, so the lengths cross a batch's end and the living particles fill the lanes of
-// a batch in every pattern; some particles take the special angles, in lanes that vary with the length.
-// Nothing is written past the living quads.
+// the bit (sine and cosine taken apart, each corner written by itself), on every instruction set the
+// processor has: the wide paths take their sines in batches, so the lengths cross a batch's end and the
+// living particles fill the lanes of a batch in every pattern; some particles take the special angles, in
+// lanes that vary with the length. Nothing is written past the living quads.
 TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
     const PParticleQuadBlock block = {{0.6f, 0.8f, 0.0f, 0.0f}, {-0.8f, 0.6f, 0.0f, 0.0f}};
     const uint32_t counts[] = {1, 15, 16, 17, 31, 33, 40};
@@ -192,21 +218,28 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
                     st.insert(st.end(), corners[corner], corners[corner] + 2);
                 }
             }
-            const Quads quads = explode(particles, block);
-            const std::string what = std::to_string(count) + " particles, " + pattern.name + " living";
-            ASSERT_EQ(quads.answer, positions.size() / 3) << what;
-            positions.resize(quads.positions.size(), -7.0f);
-            colors.resize(quads.colors.size(), -7.0f);
-            st.resize(quads.st.size(), -7.0f);
-            EXPECT_EQ(std::memcmp(quads.positions.data(), positions.data(), 4 * positions.size()), 0) << what;
-            EXPECT_EQ(std::memcmp(quads.colors.data(), colors.data(), 4 * colors.size()), 0) << what;
-            EXPECT_EQ(std::memcmp(quads.st.data(), st.data(), 4 * st.size()), 0) << what;
+            for (KernelInstructions set : SETS) {
+                const Quads quads = explode(particles, block, &set);
+                if (!quads.ran) {
+                    continue;
+                }
+                const std::string what = std::to_string(count) + " particles, " + pattern.name + " living, set " +
+                                         std::to_string((int)set);
+                ASSERT_EQ(quads.answer, positions.size() / 3) << what;
+                std::vector<float> p = positions, c = colors, t = st;
+                p.resize(quads.positions.size(), -7.0f);
+                c.resize(quads.colors.size(), -7.0f);
+                t.resize(quads.st.size(), -7.0f);
+                EXPECT_EQ(std::memcmp(quads.positions.data(), p.data(), 4 * p.size()), 0) << what;
+                EXPECT_EQ(std::memcmp(quads.colors.data(), c.data(), 4 * c.size()), 0) << what;
+                EXPECT_EQ(std::memcmp(quads.st.data(), t.data(), 4 * t.size()), 0) << what;
+            }
         }
     }
 }
 
-// Each special angle in each of the four lanes, among ordinary neighbours, through both instruction sets'
-// paths: the nearest float in range, the library's answer outside it, to the bit.
+// Each special angle in each of the eight lanes, among ordinary neighbours, through every instruction set's
+// path: the nearest float in range, the library's answer outside it, to the bit.
 TEST(ParticleQuadKernel, SinesAndCosinesInEveryLane) {
     const uint32_t specials = sizeof SPECIAL_ANGLES / sizeof SPECIAL_ANGLES[0];
     for (uint32_t special = 0; special < specials; special++) {
@@ -232,6 +265,11 @@ TEST(ParticleQuadKernel, SinesAndCosinesInEveryLane) {
                 particleSinCosWide(angles, 8, sines, cosines);
                 EXPECT_EQ(std::memcmp(sines, expectedSines, sizeof sines), 0) << what << ", 256 bits";
                 EXPECT_EQ(std::memcmp(cosines, expectedCosines, sizeof cosines), 0) << what << ", 256 bits";
+            }
+            if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+                sinCosEightLanes(angles, sines, cosines);
+                EXPECT_EQ(std::memcmp(sines, expectedSines, sizeof sines), 0) << what << ", 512 bits";
+                EXPECT_EQ(std::memcmp(cosines, expectedCosines, sizeof cosines), 0) << what << ", 512 bits";
             }
 #endif
         }

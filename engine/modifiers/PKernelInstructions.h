@@ -1,0 +1,36 @@
+#pragma once
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    Instruction sets of the modifiers' wide kernels
+
+    A kernel with wide paths (skinning, particle quads) runs on the widest
+    set the processor has; every element sees the same operations in the
+    same order on each set, so all of them give the same bits. Tests and
+    benchmarks name a set to run a narrower path on a wider processor.
+
+    AVX512 stands for AVX-512 F with VL (every processor with 512-bit
+    registers but the first many-core accelerators).
+
+===============================================================================
+*/
+
+enum class KernelInstructions { SCALAR, AVX2, AVX512 };
+
+// The processor's features are read once at start-up by the compiler's run time; this only tests bits.
+inline KernelInstructions widestKernelInstructions() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+        return KernelInstructions::AVX512;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        return KernelInstructions::AVX2;
+    }
+#endif
+    return KernelInstructions::SCALAR;
+}
+
+} // namespace VRDX

@@ -93,7 +93,7 @@ uint16_t encodeSpeed(int32_t v) {
 
 cTkInputDevice::cTkInputDevice(const cTkInputFacts& facts) : mFacts(facts) {
     // Every poll reads the keys of the character codes below 128: their key codes once.
-    for (int32_t code = 0; code < 128; code++) {
+    for (int32_t code = 0; code < CHARACTER_KEY_END; code++) {
         mCharacterKeys[code] = FWCharacterToKeyCode((uint8_t)code);
     }
 }
@@ -225,11 +225,13 @@ void cTkInputDevice::Poll(float dt) {
         if (mPad.mDeviceIndex == 0) {
             mPad.mActive = true;
         }
-        for (int32_t code = 0; code < cTkInputPad::KEY_COUNT; code++) {
+        // The codes from 128 up name no key: held never, so their previous state and kept release stay clear
+        // and the step below passes them by; the walk ends before them.
+        for (int32_t code = 0; code < CHARACTER_KEY_END; code++) {
             uint8_t held = 0;
             if (code < NAVIGATION_KEY_COUNT) {
                 held = mNavigationKeys[code] ? 1 : 0;
-            } else if (code < 128) {
+            } else {
                 held = mPad.mpKeyboard->wasPressed(mCharacterKeys[code]) ? 1 : 0;
             }
             if (held == mPad.mPreviousKeys[code] && !mSwallowedRelease[code]) {

@@ -39,6 +39,7 @@ void FWDebugConsole::init() {
     enabled = true;
     lifetime = 5.0f;
     next = 0;
+    activeCount = 0;
     for (Line& line : lines) {
         line = Line{};
     }
@@ -74,6 +75,7 @@ void FWDebugConsole::add(const char* text) {
         return;
     }
     Line& line = lines[next % LINE_COUNT];
+    activeCount += line.active ? 0 : 1;
     line.active = true;
     line.time = FWTimer::getCounter();
     const size_t length = strnlen(text, MAX_LINE_LENGTH);
@@ -94,11 +96,15 @@ void FWDebugConsole::printf(const char* format, ...) {
 }
 
 void FWDebugConsole::expire() {
+    if (activeCount == 0) {
+        return;                                 // every frame, mostly with no line shown
+    }
     const uint64_t now = FWTimer::getCounter();
     const double lifetimeCounts = (double)lifetime * FWTimer::getFrequencySeconds();
     for (Line& line : lines) {
         if (line.active && (double)(now - line.time) >= lifetimeCounts) {
             line.active = false;
+            activeCount--;
         }
     }
 }

@@ -123,6 +123,7 @@ private:
     bool enabled;
     float lifetime;
     int32_t next;
+    int32_t activeCount;                        // lines active: expire has nothing to do without one
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     Line lines[LINE_COUNT];

@@ -8,7 +8,10 @@
 #include "framework/src/FWWindow.h"
 #include "platform/input/PInputSnapshot.h"
 
+// The device table, and past the highest slot a device took since it was last emptied: the reach of the
+// walks that run every frame.
 static FWInputDevice* devices[FWInputDevice::DEVICE_COUNT] = {};
+static int32_t deviceEnd = 0;
 static bool joysticksStarted = false;
 
 // The axis word each axis channel id reads.
@@ -98,10 +101,11 @@ FWInputDevice* FWInputDevice::add(std::unique_ptr<FWInputDevice> device) {
     if (device == nullptr) {
         return nullptr;
     }
-    for (FWInputDevice*& slot : devices) {
-        if (slot == nullptr) {
-            slot = device.release();
-            return slot;
+    for (int32_t slot = 0; slot < DEVICE_COUNT; slot++) {
+        if (devices[slot] == nullptr) {
+            devices[slot] = device.release();
+            deviceEnd = slot + 1 > deviceEnd ? slot + 1 : deviceEnd;
+            return devices[slot];
         }
     }
     return nullptr;
@@ -125,9 +129,9 @@ void FWInputDevice::createDevices(const VRDX::PInputSnapshot& input) {
 }
 
 void FWInputDevice::updateAll() {
-    for (FWInputDevice* device : devices) {
-        if (device != nullptr) {
-            device->update();
+    for (int32_t slot = 0; slot < deviceEnd; slot++) {
+        if (devices[slot] != nullptr) {
+            devices[slot]->update();
         }
     }
 }
@@ -137,6 +141,7 @@ void FWInputDevice::deleteAll() {
         std::unique_ptr<FWInputDevice> device(slot);
         slot = nullptr;
     }
+    deviceEnd = 0;
     if (joysticksStarted) {
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         joysticksStarted = false;
@@ -144,7 +149,8 @@ void FWInputDevice::deleteAll() {
 }
 
 FWInputDevice* FWInputDevice::find(Type type, int32_t n) {
-    for (FWInputDevice* device : devices) {
+    for (int32_t slot = 0; slot < deviceEnd; slot++) {
+        FWInputDevice* device = devices[slot];
         if (device != nullptr && device->getType() == type && n-- == 0) {
             return device;
         }

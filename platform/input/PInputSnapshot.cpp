@@ -111,10 +111,6 @@ void PInputSnapshot::samplePads() {
     }
 }
 
-bool PInputSnapshot::isKeyDown(int32_t scancode) const {
-    return scancode >= 0 && scancode < KEY_COUNT && (keys[scancode] || tapped[scancode] || pressed[scancode] > 0);
-}
-
 bool PInputSnapshot::isVirtualKeyDown(int32_t code) const {
     const uint8_t button = PVirtualKeys::getMouseButton(code);
     if (button != 0) {

@@ -85,7 +85,10 @@ public:
     static int32_t getTypedCharacters(const SDL_Event& event, char* out, int32_t capacity);
 
     // Keys.
-    bool isKeyDown(int32_t scancode) const;     // false for codes outside 0..511
+    // False for codes outside 0..511; inline: the keyboard device asks it for each key of its table a frame.
+    bool isKeyDown(int32_t scancode) const {
+        return scancode >= 0 && scancode < KEY_COUNT && (keys[scancode] || tapped[scancode] || pressed[scancode] > 0);
+    }
     bool isVirtualKeyDown(int32_t code) const;  // PVirtualKeys' codes, mouse buttons included
     void setKey(int32_t scancode, bool down);
     void pressKey(int32_t scancode);

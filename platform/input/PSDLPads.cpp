@@ -45,6 +45,7 @@ static const struct {
 PSDLPads::Device PSDLPads::devices[DEVICE_COUNT];
 int32_t PSDLPads::startCount = 0;
 uint64_t PSDLPads::nextOrder = 0;
+int32_t PSDLPads::openCount = 0;
 
 static int32_t hexDigit(char c) {
     if (c >= '0' && c <= '9') {
@@ -221,9 +222,13 @@ void PSDLPads::open(int32_t deviceIndex) {
         type == SDL_CONTROLLER_TYPE_XBOX360 || type == SDL_CONTROLLER_TYPE_XBOXONE ||
         isXboxController(SDL_JoystickGetVendor(opened.joystick), SDL_JoystickGetProduct(opened.joystick));
     *free = opened;
+    openCount++;
 }
 
 void PSDLPads::close(Device& device) {
+    if (device.instance >= 0) {
+        openCount--;
+    }
     if (device.controller != nullptr) {
         SDL_GameControllerClose(device.controller);
     } else if (device.joystick != nullptr) {
@@ -278,7 +283,8 @@ void PSDLPads::handleEvent(const SDL_Event& event) {
 }
 
 PSDLPads::Device* PSDLPads::findPad(uint32_t user) {
-    if (startCount == 0 || user >= USER_COUNT) {
+    // Every frame asks for the pads of two users: with no device open, no walk.
+    if (startCount == 0 || user >= USER_COUNT || openCount == 0) {
         return nullptr;
     }
     bool claimed[USER_COUNT] = {};

@@ -147,6 +147,7 @@ private:
     static Device devices[DEVICE_COUNT];
     static int32_t startCount;
     static uint64_t nextOrder;
+    static int32_t openCount; // records of the table that hold an opened device
 };
 
 } // namespace VRDX

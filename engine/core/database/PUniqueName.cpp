@@ -23,13 +23,42 @@ uint32_t PUniqueName::getSuffixCounter() {
     return state != nullptr ? atomicLoad(&state->uniqueNameCounter) : 0;
 }
 
+// The bytes vsnprintf writes for a format whose only conversion is the one "%s" at `conversion`, with that
+// string: the text before it, the string and the text after, cut to the capacity less the terminator.
+static void joinAroundString(char* out, size_t capacity, const char* format, const char* conversion,
+                             const char* text) {
+    size_t at = 0;
+    const auto append = [&](const char* part, size_t length) {
+        const size_t room = capacity - 1 - at;
+        const size_t taken = length < room ? length : room;
+        std::memcpy(out + at, part, taken);
+        at += taken;
+    };
+    append(format, (size_t)(conversion - format));
+    append(text, std::strlen(text));
+    append(conversion + 2, std::strlen(conversion + 2));
+    out[at] = '\0';
+}
+
 PUniqueName::PUniqueName(PDatabase* database, const char* format, ...) {
     char formatted[FORMAT_SIZE];
     const char* name = format;
-    if (format != nullptr && std::strchr(format, '%') != nullptr) {
+    const char* conversion = format != nullptr ? std::strchr(format, '%') : nullptr;
+    if (conversion != nullptr) {
+        // Most names are one string with text around it: joined without the formatter. Anything else, and a
+        // null string, goes through it.
         va_list args;
         va_start(args, format);
-        std::vsnprintf(formatted, sizeof(formatted), format, args);
+        va_list copy;
+        va_copy(copy, args);
+        const char* text = nullptr;
+        if (conversion[1] == 's' && std::strchr(conversion + 2, '%') == nullptr &&
+            (text = va_arg(copy, const char*)) != nullptr) {
+            joinAroundString(formatted, sizeof(formatted), format, conversion, text);
+        } else {
+            std::vsnprintf(formatted, sizeof(formatted), format, args);
+        }
+        va_end(copy);
         va_end(args);
         name = formatted;
     }
@@ -69,10 +98,11 @@ PResult PUniqueName::makeUnique(PDatabase* database, char* buffer, const char* n
         return PE_INSUFFICIENT_DATA;
     }
     std::memcpy(buffer, name, length + 1);
-    if (!database->isNameInUse(buffer)) {
+    // The name's hash, made once: the lookup of the name itself and the suffixes' hashes go on from it.
+    const uint32_t nameHash = hashName(name, NAME_HASH_SEED, 0);
+    if (database->findObject(buffer, nameHash) == nullptr) {
         return PE_NO_ERROR;
     }
-    const uint32_t nameHash = hashName(name, NAME_HASH_SEED, 0);
     for (uint32_t i = 0; i < tries; i++) {
         const uint32_t value = atomicLoad(&suffixCounter());
         uint32_t letters = 0;

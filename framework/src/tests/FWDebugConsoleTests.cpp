@@ -106,6 +106,20 @@ TEST_F(DebugConsole, ALineVanishesFiveSecondsAfterItWasAdded) {
     clock.advanceSeconds(2.0);
     console.expire();
     EXPECT_EQ(console.getActiveLineCount(), 0);
+
+    // Lines added after all had gone, over records that held lines before, go in their turn too.
+    for (int i = 0; i < 130; i++) {
+        console.printf("again %d", i);
+    }
+    clock.advanceSeconds(4.0);
+    console.add("later");
+    clock.advanceSeconds(1.0);
+    console.expire();
+    EXPECT_EQ(console.getActiveLineCount(), 1);
+    EXPECT_STREQ(console.getLine(0), "later");
+    clock.advanceSeconds(4.0);
+    console.expire();
+    EXPECT_EQ(console.getActiveLineCount(), 0);
 }
 
 TEST_F(DebugConsole, DisabledAddsNothingAndLongTextIsCut) {

@@ -200,3 +200,52 @@ TEST_F(PadDevices, ButtonsGiveEdgesAndTheSecondTableStaysEmpty) {
     FWInputDevice::updateAll();
     EXPECT_TRUE(button->released);
 }
+
+namespace {
+
+// A device that counts its updates, taken into the table by hand.
+class CountingDevice : public FWInputDevice {
+public:
+    Type getType() const override { return PAD; }
+    void update() override { updates++; }
+    int updates = 0;
+};
+
+CountingDevice* addCounting() {
+    return static_cast<CountingDevice*>(FWInputDevice::add(std::make_unique<CountingDevice>()));
+}
+
+} // namespace
+
+// The per-frame walks reach every device taken, holes left by deleted devices and devices taken after the
+// table was emptied included.
+TEST(InputDeviceTable, UpdatesAndFindsReachEveryDeviceTaken) {
+    FWInputDevice::deleteAll();
+    CountingDevice* a = addCounting();
+    CountingDevice* b = addCounting();
+    CountingDevice* c = addCounting();
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    delete b;
+    FWInputDevice::updateAll();
+    EXPECT_EQ(a->updates, 1);
+    EXPECT_EQ(c->updates, 1);
+
+    CountingDevice* hole = addCounting();
+    CountingDevice* last = addCounting();
+    FWInputDevice::updateAll();
+    EXPECT_EQ(hole->updates, 1);
+    EXPECT_EQ(last->updates, 1);
+    EXPECT_EQ(c->updates, 2);
+    EXPECT_EQ(FWInputDevice::find(FWInputDevice::PAD, 1), hole) << "the hole is taken in table order";
+    EXPECT_EQ(FWInputDevice::find(FWInputDevice::PAD, 3), last);
+    EXPECT_EQ(FWInputDevice::find(FWInputDevice::PAD, 4), nullptr);
+
+    delete last;
+    FWInputDevice::deleteAll();
+    EXPECT_EQ(FWInputDevice::find(FWInputDevice::PAD, 0), nullptr);
+    CountingDevice* again = addCounting();
+    FWInputDevice::updateAll();
+    EXPECT_EQ(again->updates, 1);
+    EXPECT_EQ(FWInputDevice::find(FWInputDevice::PAD, 0), again);
+    FWInputDevice::deleteAll();
+}

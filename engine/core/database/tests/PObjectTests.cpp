@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -297,6 +298,48 @@ TEST_F(ObjectTest, UniqueNamesTakeLetterSuffixesFromOneCounter) {
     std::string longName(200, 'x');
     PUniqueName heapName(database, "%s", longName.c_str());
     EXPECT_EQ(std::string(heapName.getName()), longName);
+}
+
+// A name made from one string with text around it is joined directly; it must hold the bytes the formatter
+// gives, the cut at the format buffer's size included, and other formats still go through the formatter.
+TEST_F(ObjectTest, UniqueNamesHoldTheFormattedBytes) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    const std::string longText(PUniqueName::FORMAT_SIZE + 40, 'y');
+    const std::string nearlyFull(PUniqueName::FORMAT_SIZE - 4, 'z');
+    struct Case {
+        const char* format;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"%s", "plain"},
+        {"%sInstance", "group"},
+        {"%s_Network", "modifier"},
+        {"pre_%s", "after"},
+        {"a%sb", ""},
+        {"%s", ""},
+        {"%s_RIS", longText.c_str()},      // the string alone is past the buffer
+        {"%s_Network", nearlyFull.c_str()}, // the text after the string is cut
+        {"x%%%s", "percent"},              // not the one-string form: the formatter
+        {"%5s", "ab"},
+        {"%.2s", "abcdef"},
+        {"%s%s", "twice"},
+    };
+    for (const Case& c : cases) {
+        char expected[PUniqueName::FORMAT_SIZE];
+        std::snprintf(expected, sizeof(expected), c.format, c.text, c.text);
+        PUniqueName name(database, c.format, c.text, c.text);
+        ASSERT_NE(name.getName(), nullptr) << c.format;
+        EXPECT_EQ(std::string(name.getName()), std::string(expected)) << c.format;
+    }
+
+    // A taken name still gets its suffix when it was joined, and the suffixed name is found by its hash.
+    make(database, "boxInstance");
+    PUniqueName clash(database, "%sInstance", "box");
+    ASSERT_NE(clash.getName(), nullptr);
+    EXPECT_STRNE(clash.getName(), "boxInstance");
+    EXPECT_EQ(std::string(clash.getName()).rfind("boxInstance", 0), 0u);
+    make(database, clash.getName());
+    EXPECT_NE(database->findObject(clash.getName()), nullptr);
 }
 
 TEST_F(ObjectTest, LoadReadsOwnAttributesThenIdThenUserData) {

@@ -93,8 +93,11 @@ uint16_t encodeSpeed(int32_t v) {
 
 cTkInputDevice::cTkInputDevice(const cTkInputFacts& facts) : mFacts(facts) {
     // Every poll reads the keys of the character codes below 128: their key codes once.
-    for (int32_t code = 0; code < 128; code++) {
+    for (int32_t code = 0; code < CHARACTER_KEY_END; code++) {
         mCharacterKeys[code] = FWCharacterToKeyCode((uint8_t)code);
+        if (code < NAVIGATION_KEY_COUNT || mCharacterKeys[code] != 0) {
+            mPolledCodes[mPolledCodeCount++] = (uint8_t)code;
+        }
     }
 }
 
@@ -225,11 +228,15 @@ void cTkInputDevice::Poll(float dt) {
         if (mPad.mDeviceIndex == 0) {
             mPad.mActive = true;
         }
-        for (int32_t code = 0; code < cTkInputPad::KEY_COUNT; code++) {
+        // Only the codes that name a key: the others (every code from 128 up, and the characters without a
+        // key) are never held, so their previous state and kept release stay clear and the step below would
+        // pass them by.
+        for (int32_t i = 0; i < mPolledCodeCount; i++) {
+            const int32_t code = mPolledCodes[i];
             uint8_t held = 0;
             if (code < NAVIGATION_KEY_COUNT) {
                 held = mNavigationKeys[code] ? 1 : 0;
-            } else if (code < 128) {
+            } else {
                 held = mPad.mpKeyboard->wasPressed(mCharacterKeys[code]) ? 1 : 0;
             }
             if (held == mPad.mPreviousKeys[code] && !mSwallowedRelease[code]) {

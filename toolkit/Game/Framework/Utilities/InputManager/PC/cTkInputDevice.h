@@ -263,7 +263,10 @@ private:
     int32_t mLastMenuAction = -1;
     bool mHoldUnreadPresses = false;
     bool mSwallowedRelease[cTkInputPad::KEY_COUNT] = {}; // went up unread while presses were held
-    int32_t mCharacterKeys[128] = {};       // the keyboard's key code of each character code, 0 for none
+    static constexpr int32_t CHARACTER_KEY_END = 128; // the pad's key codes past the characters name no key
+    int32_t mCharacterKeys[CHARACTER_KEY_END] = {}; // the keyboard's key code of each character code, 0 for none
+    uint8_t mPolledCodes[CHARACTER_KEY_END] = {};   // the navigation codes and the characters with a key, rising
+    int32_t mPolledCodeCount = 0;
     bool mPadsOpen = false; // this device holds PSDLPads started
     void* mpWindow = nullptr; // the game's window, handed over with the input
 

@@ -318,6 +318,27 @@ TEST_F(KeyboardInput, CharacterKeysComeThroughTheCharacterTable) {
     input.SetNavigationKey(cTkInputDevice::NAVIGATION_KEY_COUNT, true);
 }
 
+// Every character code whose key the table names is read by the poll while that key is down, and only then.
+TEST_F(KeyboardInput, EveryCharacterWithAKeyIsPolled) {
+    int32_t polled = 0;
+    for (int32_t code = 0; code < 128; code++) {
+        const int32_t scancode = FWKeyboardDevice::getScancode(FWCharacterToKeyCode((uint8_t)code));
+        if (scancode == 0) {
+            continue;
+        }
+        EXPECT_FALSE(input.IsKeyDown(code)) << code;
+        pushKeyEvent((SDL_Scancode)scancode, true);
+        frame();
+        EXPECT_TRUE(input.IsKeyDown(code)) << code;
+        pushKeyEvent((SDL_Scancode)scancode, false);
+        frame();
+        frame();
+        EXPECT_FALSE(input.IsKeyDown(code)) << code;
+        polled++;
+    }
+    EXPECT_EQ(polled, 76) << "letters of both cases, digits and the table's fourteen others";
+}
+
 TEST_F(KeyboardInput, AClickIsDownAndNotHeldAndAMouseAtZeroKeepsItsPlace) {
     pushMouseMotion(40, 30);
     frame();

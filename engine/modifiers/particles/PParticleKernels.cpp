@@ -224,6 +224,32 @@ uint64_t expandQuads(const QuadStreams& streams, uint32_t count) {
 }
 
 #if defined(__x86_64__)
+// Particle i's quad written at vertex `vertices` in five stores: the four corners' twelve floats packed into
+// three 4-float vectors (a, b, e, f the corners), its colour twice, the texture corners; the lines a batch
+// ahead fetched for writing on the way.
+__attribute__((target("avx2,prfchw"), always_inline)) inline void
+storeQuad(const QuadStreams& q, const QuadCorners& quad, uint32_t i, uint32_t vertices, __m256 corners) {
+    const __m128 a = (__m128)quad.corner[0];
+    const __m128 b = (__m128)quad.corner[1];
+    const __m128 e = (__m128)quad.corner[2];
+    const __m128 f = (__m128)quad.corner[3];
+    const __m128 b0a2 = _mm_shuffle_ps(b, a, _MM_SHUFFLE(2, 2, 0, 0));    // b0 b0 a2 a2
+    const __m128 low = _mm_shuffle_ps(a, b0a2, _MM_SHUFFLE(0, 2, 1, 0));  // a0 a1 a2 b0
+    const __m128 middle = _mm_shuffle_ps(b, e, _MM_SHUFFLE(1, 0, 2, 1));  // b1 b2 e0 e1
+    const __m128 e2f0 = _mm_shuffle_ps(e, f, _MM_SHUFFLE(0, 0, 2, 2));    // e2 e2 f0 f0
+    const __m128 high = _mm_shuffle_ps(e2f0, f, _MM_SHUFFLE(2, 1, 2, 0)); // e2 f0 f1 f2
+    float* out = q.quadPositions + 3 * vertices;
+    prefetchForWrite(out, QUAD_BATCH * 48);
+    prefetchForWrite(q.quadColors + 4 * vertices, QUAD_BATCH * 64);
+    prefetchForWrite(q.texture + 2 * vertices, QUAD_BATCH * 32);
+    _mm256_storeu_ps(out, _mm256_set_m128(middle, low));
+    _mm_storeu_ps(out + 8, high);
+    const __m256 color = _mm256_broadcast_ps((const __m128*)(q.colors + 4 * i));
+    _mm256_storeu_ps(q.quadColors + 4 * vertices, color);
+    _mm256_storeu_ps(q.quadColors + 4 * vertices + 8, color);
+    _mm256_storeu_ps(q.texture + 2 * vertices, corners);
+}
+
 // The same bits with the sines and cosines in 256-bit registers and each particle's 144 bytes written in
 // five stores instead of eleven.
 __attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStreams& streams, uint32_t count) {
@@ -242,26 +268,7 @@ __attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStream
         for (uint32_t k = 0; k < alive; k++) {
             const uint32_t i = living[k];
             const QuadCorners quad = cornersOf(q, u, v, i, sines[k], cosines[k]);
-            // The four corners' twelve floats packed into three 4-float vectors (a, b, e, f the corners).
-            const __m128 a = (__m128)quad.corner[0];
-            const __m128 b = (__m128)quad.corner[1];
-            const __m128 e = (__m128)quad.corner[2];
-            const __m128 f = (__m128)quad.corner[3];
-            const __m128 b0a2 = _mm_shuffle_ps(b, a, _MM_SHUFFLE(2, 2, 0, 0));     // b0 b0 a2 a2
-            const __m128 low = _mm_shuffle_ps(a, b0a2, _MM_SHUFFLE(0, 2, 1, 0));   // a0 a1 a2 b0
-            const __m128 middle = _mm_shuffle_ps(b, e, _MM_SHUFFLE(1, 0, 2, 1));   // b1 b2 e0 e1
-            const __m128 e2f0 = _mm_shuffle_ps(e, f, _MM_SHUFFLE(0, 0, 2, 2));     // e2 e2 f0 f0
-            const __m128 high = _mm_shuffle_ps(e2f0, f, _MM_SHUFFLE(2, 1, 2, 0));  // e2 f0 f1 f2
-            float* out = q.quadPositions + 3 * vertices;
-            prefetchForWrite(out, QUAD_BATCH * 48);
-            prefetchForWrite(q.quadColors + 4 * vertices, QUAD_BATCH * 64);
-            prefetchForWrite(q.texture + 2 * vertices, QUAD_BATCH * 32);
-            _mm256_storeu_ps(out, _mm256_set_m128(middle, low));
-            _mm_storeu_ps(out + 8, high);
-            const __m256 color = _mm256_broadcast_ps((const __m128*)(q.colors + 4 * i));
-            _mm256_storeu_ps(q.quadColors + 4 * vertices, color);
-            _mm256_storeu_ps(q.quadColors + 4 * vertices + 8, color);
-            _mm256_storeu_ps(q.texture + 2 * vertices, corners);
+            storeQuad(q, quad, i, vertices, corners);
             vertices += 4;
         }
     }
@@ -375,26 +382,7 @@ __attribute__((target("avx512f,avx512vl,avx2,prfchw"))) uint64_t expandQuadsComp
             const Lanes4 d2 = c * v - s * u;
             const Lanes4 p = (Lanes4)_mm_maskz_loadu_ps(0x7, q.positions + 3 * i);
             const QuadCorners quad = {{p + d1, p + d2, p - d1, p - d2}};
-            // The four corners' twelve floats packed into three 4-float vectors (a, b, e, f the corners).
-            const __m128 a = (__m128)quad.corner[0];
-            const __m128 b = (__m128)quad.corner[1];
-            const __m128 e = (__m128)quad.corner[2];
-            const __m128 f = (__m128)quad.corner[3];
-            const __m128 b0a2 = _mm_shuffle_ps(b, a, _MM_SHUFFLE(2, 2, 0, 0));     // b0 b0 a2 a2
-            const __m128 low = _mm_shuffle_ps(a, b0a2, _MM_SHUFFLE(0, 2, 1, 0));   // a0 a1 a2 b0
-            const __m128 middle = _mm_shuffle_ps(b, e, _MM_SHUFFLE(1, 0, 2, 1));   // b1 b2 e0 e1
-            const __m128 e2f0 = _mm_shuffle_ps(e, f, _MM_SHUFFLE(0, 0, 2, 2));     // e2 e2 f0 f0
-            const __m128 high = _mm_shuffle_ps(e2f0, f, _MM_SHUFFLE(2, 1, 2, 0));  // e2 f0 f1 f2
-            float* out = q.quadPositions + 3 * vertices;
-            prefetchForWrite(out, QUAD_BATCH * 48);
-            prefetchForWrite(q.quadColors + 4 * vertices, QUAD_BATCH * 64);
-            prefetchForWrite(q.texture + 2 * vertices, QUAD_BATCH * 32);
-            _mm256_storeu_ps(out, _mm256_set_m128(middle, low));
-            _mm_storeu_ps(out + 8, high);
-            const __m256 color = _mm256_broadcast_ps((const __m128*)(q.colors + 4 * i));
-            _mm256_storeu_ps(q.quadColors + 4 * vertices, color);
-            _mm256_storeu_ps(q.quadColors + 4 * vertices + 8, color);
-            _mm256_storeu_ps(q.texture + 2 * vertices, corners);
+            storeQuad(q, quad, i, vertices, corners);
             vertices += 4;
         }
     }

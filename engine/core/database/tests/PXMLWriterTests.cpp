@@ -282,6 +282,53 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
     }
 }
 
+// Runs of integers read 64 bytes a step where the processor has the permutes for it, against the reading
+// of one value at a time: the same count, end and values, and nothing written past them, over texts made
+// of the writer's values and of every other form and spacing the run reader passes over or refuses (long
+// values, plus signs, runs of white space, bytes inside or after a value, a sign alone, a tag), cut
+// anywhere, so that each lands at every place of a step and at its edges.
+TEST_F(XMLWriterTest, IntegerRunsReadWideAsOneAtATime) {
+    uint64_t taken = 0;
+    const char* end = nullptr;
+    if (!parsePlainIntegersWith(IntegerRunInstructions::AVX512, "1 ", "1 " + 2, nullptr, 0, &end, &taken)) {
+        GTEST_SKIP() << "the processor has no AVX-512 byte permutes";
+    }
+    const char* const values[] = {"0",         "7",          "-1",          "65535", "-65535",
+                                  "1234567",   "-9999999",   "0000001",     "-0",    "12345678",
+                                  "-87654321", "4294967295", "-2147483648", "+5",    "+0012"};
+    const char* const blanks[] = {" ", " ", " ", " ", "\n", " \n", "\t", "\r\n", "  ", "   ", "\n\n\n"};
+    const char* const damage[] = {
+        "12a4", "1-2", "--3", "-", "- 3", "1.5", "0x1F", "~", "</TESTDATAVALUES>", "7919\xB9", "-\t4", "3+"};
+    std::mt19937 random(23);
+    for (int i = 0; i < 20000; i++) {
+        std::string text = random() % 4 == 0 ? " " : "";
+        const uint32_t length = 40 + random() % 400;
+        const uint32_t odd = random() % 3; // 0: the writer's values only; 1: other forms too; 2: damage too
+        while (text.size() < length) {
+            const uint32_t pick = random() % 16;
+            if (odd == 2 && pick == 0) {
+                text += damage[random() % std::size(damage)];
+            } else {
+                text += odd == 0 ? values[random() % 5] : values[random() % std::size(values)];
+            }
+            text += odd == 0 && random() % 16 != 0 ? " " : blanks[random() % std::size(blanks)];
+        }
+        const size_t cut = random() % 8 == 0 ? random() % text.size() : text.size();
+        const uint64_t count = random() % 4 == 0 ? random() % 64 : 1000;
+        std::vector<uint32_t> expected(count + 1, 0xAAAAAAAAu);
+        std::vector<uint32_t> read(count + 1, 0xAAAAAAAAu);
+        const char* expectedEnd = nullptr;
+        uint64_t expectedTaken = 0;
+        ASSERT_TRUE(parsePlainIntegersWith(IntegerRunInstructions::SCALAR, text.data(), text.data() + cut,
+                                           (uint8_t*)expected.data(), count, &expectedEnd, &expectedTaken));
+        ASSERT_TRUE(parsePlainIntegersWith(IntegerRunInstructions::AVX512, text.data(), text.data() + cut,
+                                           (uint8_t*)read.data(), count, &end, &taken));
+        ASSERT_EQ(taken, expectedTaken) << text.substr(0, cut);
+        ASSERT_EQ(end - text.data(), expectedEnd - text.data()) << text.substr(0, cut);
+        ASSERT_EQ(read, expected) << text.substr(0, cut);
+    }
+}
+
 // Decimal texts of every shape read as the library's correctly rounded conversion has them, to the bit and
 // to the byte where the number ends: many digits or few, points anywhere, exponents near and past the
 // range, zeros, values that lie exactly halfway between two floats or nearly, and the writer's own form;

@@ -864,6 +864,27 @@ bool parseInteger(const char* text, const char* last, uint32_t* value) {
     while (text < last && isBlank(*text)) {
         text++;
     }
+    // Nine to sixteen digits up to last, as attribute values of 32-bit integers mostly are: the first eight
+    // bytes and the last eight read at once (the bytes both hold counted once, as leadingDigits counts its
+    // leading digits), without a branch per digit.
+    const char* digits = text + (text < last && (*text == '-' || *text == '+') ? 1 : 0);
+    const ptrdiff_t length = last - digits;
+    if (length > 8 && length <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, digits, sizeof(head));
+        std::memcpy(&tail, last - 8, sizeof(tail));
+        const uint64_t headOffsets = (head ^ 0x3030303030303030ull) << (8 * (16 - length));
+        const uint64_t tailOffsets = tail ^ 0x3030303030303030ull;
+        const uint64_t others = (((headOffsets + 0x7676767676767676ull) | headOffsets) |
+                                 ((tailOffsets + 0x7676767676767676ull) | tailOffsets)) &
+                                0x8080808080808080ull;
+        if (others == 0) {
+            const uint32_t number = eightDigitValues(headOffsets) * 100000000u + eightDigitValues(tailOffsets);
+            *value = *text == '-' ? 0u - number : number;
+            return true;
+        }
+    }
     const char* at = readInteger(text, last, value);
     if (at == nullptr) {
         return false;

@@ -268,6 +268,20 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
         {"123456x ", false, 0},
         {"1234567\xB9 ", false, 0},
         {"\3772345678", false, 0},
+        // Nine to sixteen digits up to the end: the first and last eight bytes read at once.
+        {"-1762802773", true, 0u - 1762802773u},
+        {"+265005679", true, 265005679u},
+        {"1234567890123456", true, (uint32_t)(1234567890123456ull % (1ull << 32))},
+        {"12345678901234567", true, (uint32_t)(12345678901234567ull % (1ull << 32))},
+        {"000000001", true, 1u},
+        {" 123456789 ", true, 123456789u},
+        {"1234x6789", false, 0},
+        {"12345678x", false, 0},
+        {"x23456789", false, 0},
+        {"-12345678-", false, 0},
+        {"1234567 9", false, 0},
+        {"12345678\xB9", false, 0},
+        {"--12345678", false, 0},
     };
     for (const auto& c : integers) {
         uint32_t value = 0;

@@ -579,37 +579,151 @@ static VRDX_VALUE_STEP const char* readInteger(const char* at, const char* last,
     return at == digits ? nullptr : at;
 }
 
-// Integers of fewer than eight digits one after another, each after at most one byte of white space and
-// an optional minus sign and followed by one byte of white space, as readInteger reads them. Stops, with
-// the value it stopped at not taken, at any other form and where fewer than 10 bytes are left (a blank, a
-// sign and eight bytes read at once). The number taken; at moves past them.
-static uint64_t parseShortIntegerRun(const char*& at, const char* last, uint8_t* out, uint64_t count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VRDX_INTEGER_RUNS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2")))
+
+// Whether the processor has what parseIntegerRunWide takes: AVX-512's byte permutes and compresses (VBMI and
+// VBMI2) and BMI2's bit deposits and extracts. Asked once.
+static bool hasIntegerRunPermutes() {
+    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512vl") &&
+                                  __builtin_cpu_supports("avx512vbmi") &&
+                                  __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+    return supported;
+}
+
+// Integers of fewer than eight digits from at, each after white space and an optional minus sign and
+// followed by one byte of white space, as parseIntegers takes them one at a time, 64 bytes of text a step
+// (while 80 bytes at least are left): a step's bytes are classed at once (digits, white space, minus
+// signs, others), and it takes every value, up to count, whose digits and the white space after them lie
+// before the step's first byte that would stop the one-at-a-time reading (any other byte, a sign not
+// between white space and a digit, eight digits in a row). Each value's digits are then moved to the end of
+// an eight-byte lane of their own by one byte permute, zeros before them, eight values a row, and summed
+// by multiply-adds as leadingDigits sums them. The number taken; at moves past them. Stops at a step that
+// takes none, for the one-at-a-time reading to take or refuse the value there.
+VRDX_INTEGER_RUNS static uint64_t parseIntegerRunWide(const char*& at, const char* last, uint8_t* out,
+                                                      uint64_t count) {
+    alignas(64) static constexpr int8_t PLACES[64] = {
+        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+    const __m512i places = _mm512_load_si512(PLACES);
+    const __m512i lane = _mm512_srli_epi16(_mm512_and_si512(places, _mm512_set1_epi8(0x38)), 3); // byte / 8
+    const __m512i backwards =
+        _mm512_sub_epi8(_mm512_and_si512(places, _mm512_set1_epi8(7)), _mm512_set1_epi8(7));
     uint64_t taken = 0;
     const char* from = at;
-    for (; taken < count && last - from >= 10; taken++) {
-        uint32_t negative;
-        const char* number = runValueStart(from, &negative);
-        uint64_t bytes;
-        std::memcpy(&bytes, number, sizeof(bytes));
-        uint32_t value = 0;
-        const unsigned digits = leadingDigits(bytes, &value);
-        if (digits == 0 || digits == 8 || !isBlank(number[digits])) {
+    while (taken < count && last - from >= 80) {
+        const __m512i bytes = _mm512_loadu_si512(from);
+        const __m512i offsets = _mm512_sub_epi8(bytes, _mm512_set1_epi8('0'));
+        const uint64_t digits = _mm512_cmplt_epu8_mask(offsets, _mm512_set1_epi8(10));
+        const uint64_t blanks = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')) |
+                                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) |
+                                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t')) |
+                                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
+        const uint64_t minus = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-'));
+        const uint64_t twos = digits & (digits >> 1);
+        const uint64_t fours = twos & (twos >> 2); // four digits from here on
+        const uint64_t stops = ~(digits | blanks | minus) | (minus & ~(digits >> 1)) |
+                               (minus & ~((blanks << 1) | 1)) | (fours & (fours >> 4));
+        // The white space after each value that lies wholly below the first stop (bit 63 left out).
+        uint64_t trails = blanks & (digits << 1) & ((stops ^ (stops - 1)) >> 1);
+        uint64_t values = (uint64_t)__builtin_popcountll(trails);
+        if (values > count - taken) {
+            values = count - taken;
+            trails = _pdep_u64(((uint64_t)1 << values) - 1, trails);
+        }
+        if (values == 0) {
             break;
         }
-        const uint32_t stored = negative != 0 ? 0u - value : value;
-        std::memcpy(out + taken * sizeof(stored), &stored, sizeof(stored));
-        from = number + digits + 1;
+        const uint64_t starts = digits & ~(digits << 1);
+        const uint64_t negatives = _pext_u64(starts & (minus << 1), starts);
+        const __m512i firsts = _mm512_maskz_compress_epi8(starts, places);
+        const __m512i lasts = _mm512_maskz_compress_epi8(trails >> 1, places);
+        for (uint64_t group = 0; group < values; group += 8) {
+            const __m512i which = _mm512_add_epi8(lane, _mm512_set1_epi8((char)group));
+            const __m512i source = _mm512_add_epi8(_mm512_permutexvar_epi8(which, lasts), backwards);
+            const __mmask64 inside = _mm512_cmpge_epi8_mask(source, _mm512_permutexvar_epi8(which, firsts));
+            const __m512i lanes = _mm512_maskz_permutexvar_epi8(inside, source, offsets);
+            const __m512i quads = _mm512_madd_epi16(_mm512_maddubs_epi16(lanes, _mm512_set1_epi16(0x010A)),
+                                                    _mm512_set1_epi32(0x00010064));
+            const __m512i wide = _mm512_add_epi64(_mm512_mul_epu32(quads, _mm512_set1_epi64(10000)),
+                                                  _mm512_srli_epi64(quads, 32));
+            const __m256i numbers = _mm512_cvtepi64_epi32(wide);
+            const __m256i stored = _mm256_mask_sub_epi32(numbers, (__mmask8)(negatives >> group),
+                                                         _mm256_setzero_si256(), numbers);
+            const uint64_t left = values - group;
+            _mm256_mask_storeu_epi32(out + (taken + group) * sizeof(uint32_t),
+                                     (__mmask8)(left >= 8 ? 0xFF : ((1u << left) - 1)), stored);
+        }
+        taken += values;
+        from += 64 - __builtin_clzll(trails); // past the last value's white space
+    }
+    at = from;
+    return taken;
+}
+#endif
+
+// One integer of fewer than eight digits after at most one byte of white space and an optional minus sign
+// and followed by one byte of white space, as readInteger reads it, from from (10 bytes there at least: a
+// blank, a sign and eight bytes read at once): the byte after its white space, null for any other form.
+static VRDX_VALUE_STEP const char* readShortInteger(const char* from, uint32_t* stored) {
+    uint32_t negative;
+    const char* number = runValueStart(from, &negative);
+    uint64_t bytes;
+    std::memcpy(&bytes, number, sizeof(bytes));
+    uint32_t value = 0;
+    const unsigned digits = leadingDigits(bytes, &value);
+    if (digits == 0 || digits == 8 || !isBlank(number[digits])) {
+        return nullptr;
+    }
+    *stored = negative != 0 ? 0u - value : value;
+    return number + digits + 1;
+}
+
+// Integers as readShortInteger reads them one after another, by the wide steps above while they take some
+// where wide is set. Stops, with the value it stopped at not taken, at any other form and where fewer than
+// 10 bytes are left. The number taken; at moves past them.
+static uint64_t parseShortIntegerRun(const char*& at, const char* last, uint8_t* out, uint64_t count,
+                                     bool wide) {
+    uint64_t taken = 0;
+    const char* from = at;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Where a wide step takes none, one value at a time, then the wide steps again.
+    while (wide && taken < count) {
+        taken += parseIntegerRunWide(from, last, out + taken * sizeof(uint32_t), count - taken);
+        uint32_t value;
+        const char* next = taken < count && last - from >= 10 ? readShortInteger(from, &value) : nullptr;
+        if (next == nullptr) {
+            at = from;
+            return taken;
+        }
+        std::memcpy(out + taken * sizeof(value), &value, sizeof(value));
+        from = next;
+        taken++;
+    }
+#else
+    (void)wide;
+#endif
+    for (; taken < count && last - from >= 10; taken++) {
+        uint32_t value;
+        const char* next = readShortInteger(from, &value);
+        if (next == nullptr) {
+            break;
+        }
+        std::memcpy(out + taken * sizeof(value), &value, sizeof(value));
+        from = next;
     }
     at = from;
     return taken;
 }
 
-uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
-                            const char** end) {
+static uint64_t parseIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
+                              const char** end, bool wide) {
     const char* at = text;
     uint64_t taken = 0;
     while (taken < count) {
-        taken += parseShortIntegerRun(at, last, out + taken * sizeof(uint32_t), count - taken);
+        taken += parseShortIntegerRun(at, last, out + taken * sizeof(uint32_t), count - taken, wide);
         // The value the run stopped at, whatever its form, as the general reading takes it.
         const char* stop = at;
         if (taken == count || parseRun<uint32_t>(at, last, out + taken * sizeof(uint32_t), 1, &stop,
@@ -623,6 +737,32 @@ uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, ui
     }
     *end = at;
     return taken;
+}
+
+uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
+                            const char** end) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    return parseIntegers(text, last, out, count, end, hasIntegerRunPermutes());
+#else
+    return parseIntegers(text, last, out, count, end, false);
+#endif
+}
+
+bool parsePlainIntegersWith(IntegerRunInstructions set, const char* text, const char* last, uint8_t* out,
+                            uint64_t count, const char** end, uint64_t* taken) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool wide = set == IntegerRunInstructions::AVX512;
+    if (wide && !hasIntegerRunPermutes()) {
+        return false;
+    }
+#else
+    const bool wide = false;
+    if (set != IntegerRunInstructions::SCALAR) {
+        return false;
+    }
+#endif
+    *taken = parseIntegers(text, last, out, count, end, wide);
+    return true;
 }
 
 // A decimal number's text from number to stop (a sign, digits, a point, an exponent) out of the float
@@ -723,6 +863,27 @@ bool parseFloats(const char* text, const char* last, float* values, uint32_t cou
 bool parseInteger(const char* text, const char* last, uint32_t* value) {
     while (text < last && isBlank(*text)) {
         text++;
+    }
+    // Nine to sixteen digits up to last, as attribute values of 32-bit integers mostly are: the first eight
+    // bytes and the last eight read at once (the bytes both hold counted once, as leadingDigits counts its
+    // leading digits), without a branch per digit.
+    const char* digits = text + (text < last && (*text == '-' || *text == '+') ? 1 : 0);
+    const ptrdiff_t length = last - digits;
+    if (length > 8 && length <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, digits, sizeof(head));
+        std::memcpy(&tail, last - 8, sizeof(tail));
+        const uint64_t headOffsets = (head ^ 0x3030303030303030ull) << (8 * (16 - length));
+        const uint64_t tailOffsets = tail ^ 0x3030303030303030ull;
+        const uint64_t others = (((headOffsets + 0x7676767676767676ull) | headOffsets) |
+                                 ((tailOffsets + 0x7676767676767676ull) | tailOffsets)) &
+                                0x8080808080808080ull;
+        if (others == 0) {
+            const uint32_t number = eightDigitValues(headOffsets) * 100000000u + eightDigitValues(tailOffsets);
+            *value = *text == '-' ? 0u - number : number;
+            return true;
+        }
     }
     const char* at = readInteger(text, last, value);
     if (at == nullptr) {

@@ -135,12 +135,16 @@ bool PXMLParser::inPlaceStart(const uint8_t** bytes, size_t* available, size_t* 
     if (charTextOpen || lookaheadStart < lookaheadEnd) {
         return false;
     }
-    *bytes = stream->getBuffered(available);
-    *start = 0;
-    while (*start < *available && isBlank((*bytes)[*start])) {
-        (*start)++;
+    size_t count = 0;
+    const uint8_t* buffered = stream->getBuffered(&count);
+    size_t at = 0;
+    while (at < count && isBlank(buffered[at])) {
+        at++;
     }
-    return *start < *available;
+    *bytes = buffered;
+    *available = count;
+    *start = at;
+    return at < count;
 }
 
 // The token as readToken makes it, when the buffer holds it whole with the byte that ends it, and it has

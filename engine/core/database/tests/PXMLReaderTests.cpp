@@ -286,6 +286,11 @@ TEST_F(XMLReaderTest, OddValuesInsideLongRuns) {
         {"integer of eight digits and a byte", DATA_TYPE_UINT, " 12345678x", 0, PE_CORRUPT_DATA},
         {"integer sign alone", DATA_TYPE_UINT, " -", 0, PE_CORRUPT_DATA},
         {"integer with two signs", DATA_TYPE_UINT, " --1", 0, PE_CORRUPT_DATA},
+        {"integer with a letter among its digits", DATA_TYPE_UINT, " 79x19", 0, PE_CORRUPT_DATA},
+        {"integer with a sign among its digits", DATA_TYPE_UINT, " 79-19", 0, PE_CORRUPT_DATA},
+        {"integer with a sign after it", DATA_TYPE_UINT, " 7919-", 0, PE_CORRUPT_DATA},
+        {"integer after three blanks", DATA_TYPE_UINT, "   -7919", 0u - 7919u, PE_NO_ERROR},
+        {"integer with leading zeros", DATA_TYPE_UINT, " -0000007", 0u - 7u, PE_NO_ERROR},
     };
     // The odd value at each of the four places of a group the run readers may take at once.
     for (const auto& c : cases) {

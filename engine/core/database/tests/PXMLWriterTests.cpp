@@ -268,6 +268,20 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
         {"123456x ", false, 0},
         {"1234567\xB9 ", false, 0},
         {"\3772345678", false, 0},
+        // Nine to sixteen digits up to the end: the first and last eight bytes read at once.
+        {"-1762802773", true, 0u - 1762802773u},
+        {"+265005679", true, 265005679u},
+        {"1234567890123456", true, (uint32_t)(1234567890123456ull % (1ull << 32))},
+        {"12345678901234567", true, (uint32_t)(12345678901234567ull % (1ull << 32))},
+        {"000000001", true, 1u},
+        {" 123456789 ", true, 123456789u},
+        {"1234x6789", false, 0},
+        {"12345678x", false, 0},
+        {"x23456789", false, 0},
+        {"-12345678-", false, 0},
+        {"1234567 9", false, 0},
+        {"12345678\xB9", false, 0},
+        {"--12345678", false, 0},
     };
     for (const auto& c : integers) {
         uint32_t value = 0;
@@ -279,6 +293,53 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
     std::setlocale(LC_NUMERIC, "C");
     if (chosen == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma is installed; checked in the C locale only";
+    }
+}
+
+// Runs of integers read 64 bytes a step where the processor has the permutes for it, against the reading
+// of one value at a time: the same count, end and values, and nothing written past them, over texts made
+// of the writer's values and of every other form and spacing the run reader passes over or refuses (long
+// values, plus signs, runs of white space, bytes inside or after a value, a sign alone, a tag), cut
+// anywhere, so that each lands at every place of a step and at its edges.
+TEST_F(XMLWriterTest, IntegerRunsReadWideAsOneAtATime) {
+    uint64_t taken = 0;
+    const char* end = nullptr;
+    if (!parsePlainIntegersWith(IntegerRunInstructions::AVX512, "1 ", "1 " + 2, nullptr, 0, &end, &taken)) {
+        GTEST_SKIP() << "the processor has no AVX-512 byte permutes";
+    }
+    const char* const values[] = {"0",         "7",          "-1",          "65535", "-65535",
+                                  "1234567",   "-9999999",   "0000001",     "-0",    "12345678",
+                                  "-87654321", "4294967295", "-2147483648", "+5",    "+0012"};
+    const char* const blanks[] = {" ", " ", " ", " ", "\n", " \n", "\t", "\r\n", "  ", "   ", "\n\n\n"};
+    const char* const damage[] = {
+        "12a4", "1-2", "--3", "-", "- 3", "1.5", "0x1F", "~", "</TESTDATAVALUES>", "7919\xB9", "-\t4", "3+"};
+    std::mt19937 random(23);
+    for (int i = 0; i < 20000; i++) {
+        std::string text = random() % 4 == 0 ? " " : "";
+        const uint32_t length = 40 + random() % 400;
+        const uint32_t odd = random() % 3; // 0: the writer's values only; 1: other forms too; 2: damage too
+        while (text.size() < length) {
+            const uint32_t pick = random() % 16;
+            if (odd == 2 && pick == 0) {
+                text += damage[random() % std::size(damage)];
+            } else {
+                text += odd == 0 ? values[random() % 5] : values[random() % std::size(values)];
+            }
+            text += odd == 0 && random() % 16 != 0 ? " " : blanks[random() % std::size(blanks)];
+        }
+        const size_t cut = random() % 8 == 0 ? random() % text.size() : text.size();
+        const uint64_t count = random() % 4 == 0 ? random() % 64 : 1000;
+        std::vector<uint32_t> expected(count + 1, 0xAAAAAAAAu);
+        std::vector<uint32_t> read(count + 1, 0xAAAAAAAAu);
+        const char* expectedEnd = nullptr;
+        uint64_t expectedTaken = 0;
+        ASSERT_TRUE(parsePlainIntegersWith(IntegerRunInstructions::SCALAR, text.data(), text.data() + cut,
+                                           (uint8_t*)expected.data(), count, &expectedEnd, &expectedTaken));
+        ASSERT_TRUE(parsePlainIntegersWith(IntegerRunInstructions::AVX512, text.data(), text.data() + cut,
+                                           (uint8_t*)read.data(), count, &end, &taken));
+        ASSERT_EQ(taken, expectedTaken) << text.substr(0, cut);
+        ASSERT_EQ(end - text.data(), expectedEnd - text.data()) << text.substr(0, cut);
+        ASSERT_EQ(read, expected) << text.substr(0, cut);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/startup/PModifier.h"
-#include "engine/modifiers/PKernelInstructions.h"
+#include "engine/core/platform/PKernelInstructions.h"
 
 namespace VRDX {
 

@@ -748,18 +748,18 @@ uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, ui
 #endif
 }
 
-bool parsePlainIntegersWith(IntegerRunInstructions set, const char* text, const char* last, uint8_t* out,
+bool parsePlainIntegersWith(KernelInstructions set, const char* text, const char* last, uint8_t* out,
                             uint64_t count, const char** end, uint64_t* taken) {
+    if (set > widestKernelInstructions()) {
+        return false;
+    }
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool wide = set == IntegerRunInstructions::AVX512;
+    const bool wide = set == KernelInstructions::AVX512;
     if (wide && !hasIntegerRunPermutes()) {
         return false;
     }
 #else
     const bool wide = false;
-    if (set != IntegerRunInstructions::SCALAR) {
-        return false;
-    }
 #endif
     *taken = parseIntegers(text, last, out, count, end, wide);
     return true;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/platform/PKernelInstructions.h"
 #include "engine/core/types/PDataTypeInfo.h"
 
 namespace VRDX {
@@ -54,12 +55,11 @@ bool parsePlainFloat(const char* text, const char* last, float* value, const cha
 uint64_t parsePlainFloats(const char* text, const char* last, uint8_t* out, uint64_t count, const char** end);
 uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
                             const char** end);
-// The instruction sets parsePlainIntegers can read with: it takes the widest the processor has, 64 bytes of
-// text a step with AVX-512's byte permutes, else one value at a time; both give the same values and end.
-// parsePlainIntegersWith reads as parsePlainIntegers on the given set (taken: the number read); false, and
-// nothing read, when the processor lacks it.
-enum class IntegerRunInstructions { SCALAR, AVX512 };
-bool parsePlainIntegersWith(IntegerRunInstructions set, const char* text, const char* last, uint8_t* out,
+// parsePlainIntegers reads 64 bytes of text a step with AVX-512's byte permutes (VBMI and VBMI2, with BMI2)
+// where the processor has them, else one value at a time (AVX2 has no path of its own); both give the same
+// values and end. parsePlainIntegersWith reads as parsePlainIntegers on the given set (taken: the number
+// read); false, and nothing read, when the processor lacks it.
+bool parsePlainIntegersWith(KernelInstructions set, const char* text, const char* last, uint8_t* out,
                             uint64_t count, const char** end, uint64_t* taken);
 // An integer filling text up to last but for white space (' ', tab, line feed, carriage return) before and
 // after it: false, value undefined, for no digits or any other byte after them.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/startup/PModifier.h"
-#include "engine/modifiers/PKernelInstructions.h"
+#include "engine/core/platform/PKernelInstructions.h"
 
 namespace VRDX {
 

@@ -304,7 +304,7 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
 TEST_F(XMLWriterTest, IntegerRunsReadWideAsOneAtATime) {
     uint64_t taken = 0;
     const char* end = nullptr;
-    if (!parsePlainIntegersWith(IntegerRunInstructions::AVX512, "1 ", "1 " + 2, nullptr, 0, &end, &taken)) {
+    if (!parsePlainIntegersWith(KernelInstructions::AVX512, "1 ", "1 " + 2, nullptr, 0, &end, &taken)) {
         GTEST_SKIP() << "the processor has no AVX-512 byte permutes";
     }
     const char* const values[] = {"0",         "7",          "-1",          "65535", "-65535",
@@ -333,9 +333,9 @@ TEST_F(XMLWriterTest, IntegerRunsReadWideAsOneAtATime) {
         std::vector<uint32_t> read(count + 1, 0xAAAAAAAAu);
         const char* expectedEnd = nullptr;
         uint64_t expectedTaken = 0;
-        ASSERT_TRUE(parsePlainIntegersWith(IntegerRunInstructions::SCALAR, text.data(), text.data() + cut,
+        ASSERT_TRUE(parsePlainIntegersWith(KernelInstructions::SCALAR, text.data(), text.data() + cut,
                                            (uint8_t*)expected.data(), count, &expectedEnd, &expectedTaken));
-        ASSERT_TRUE(parsePlainIntegersWith(IntegerRunInstructions::AVX512, text.data(), text.data() + cut,
+        ASSERT_TRUE(parsePlainIntegersWith(KernelInstructions::AVX512, text.data(), text.data() + cut,
                                            (uint8_t*)read.data(), count, &end, &taken));
         ASSERT_EQ(taken, expectedTaken) << text.substr(0, cut);
         ASSERT_EQ(end - text.data(), expectedEnd - text.data()) << text.substr(0, cut);

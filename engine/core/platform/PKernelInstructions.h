@@ -5,15 +5,18 @@ namespace VRDX {
 /*
 ===============================================================================
 
-    Instruction sets of the modifiers' wide kernels
+    Instruction sets of the wide kernels
 
-    A kernel with wide paths (skinning, particle quads) runs on the widest
-    set the processor has; every element sees the same operations in the
-    same order on each set, so all of them give the same bits. Tests and
-    benchmarks name a set to run a narrower path on a wider processor.
+    A kernel with wide paths (skinning, particle quads, the XML reader's
+    integer runs) runs on the widest set the processor has; every element
+    sees the same operations in the same order on each set, so all of them
+    give the same results. Tests and benchmarks name a set to run a
+    narrower path on a wider processor. A kernel without a path of a set's
+    own reads it as the next narrower one.
 
     AVX512 stands for AVX-512 F with VL (every processor with 512-bit
-    registers but the first many-core accelerators).
+    registers but the first many-core accelerators); a kernel that takes
+    more of its extensions asks for them itself.
 
 ===============================================================================
 */

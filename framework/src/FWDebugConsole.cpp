@@ -122,11 +122,7 @@ const char* FWDebugConsole::getLine(int32_t back) const {
 }
 
 int32_t FWDebugConsole::getActiveLineCount() const {
-    int32_t count = 0;
-    for (const Line& line : lines) {
-        count += line.active ? 1 : 0;
-    }
-    return count;
+    return activeCount;
 }
 
 void FWDebugConsole::draw() const {

@@ -81,13 +81,7 @@ inline SkinStreams fromVertex(const SkinStreams& s, uint32_t i) {
     return out;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's 512-bit intrinsics pass an "undefined" register that its own flow analysis then reports where
-// they are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
+VRDX_WIDE_INTRINSICS_BEGIN
 
 #if defined(__x86_64__)
 #define VRDX_SKIN_WIDE 1
@@ -759,9 +753,7 @@ template <bool NORMALS, bool TANGENTS> void skin(KernelInstructions set, const S
     skinOneByOne<NORMALS, TANGENTS>(s, i, count);
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+VRDX_WIDE_INTRINSICS_END
 
 } // namespace
 

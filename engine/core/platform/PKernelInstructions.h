@@ -23,6 +23,18 @@ namespace VRDX {
 
 enum class KernelInstructions { SCALAR, AVX2, AVX512 };
 
+// Around code with 512-bit intrinsics: GCC 12's pass an "undefined" register that its own flow analysis then
+// reports as maybe uninitialized where they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VRDX_WIDE_INTRINSICS_BEGIN                                                                                \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")                 \
+        _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
+#define VRDX_WIDE_INTRINSICS_END _Pragma("GCC diagnostic pop")
+#else
+#define VRDX_WIDE_INTRINSICS_BEGIN
+#define VRDX_WIDE_INTRINSICS_END
+#endif
+
 // The processor's features are read once at start-up by the compiler's run time; this only tests bits.
 inline KernelInstructions widestKernelInstructions() {
 #if defined(__x86_64__)

@@ -159,16 +159,21 @@ struct QuadCorners {
     Lanes4 corner[4];
 };
 
+// The corners around p of a quad whose c and s are the cosine and sine of its turned angle times its size
+// times sqrt2.
+__attribute__((always_inline)) inline QuadCorners cornersAround(Lanes4 p, Lanes4 u, Lanes4 v, float c, float s) {
+    // Each lane does one component's scalar operations.
+    const Lanes4 d1 = c * u + s * v;
+    const Lanes4 d2 = c * v - s * u;
+    return {{p + d1, p + d2, p - d1, p - d2}};
+}
+
 __attribute__((always_inline)) inline QuadCorners cornersOf(const QuadStreams& q, Lanes4 u, Lanes4 v, uint32_t i,
                                                             float sine, float cosine) {
     const float c = cosine * q.sizes[i] * PParticleKernels::SQRT2;
     const float s = sine * q.sizes[i] * PParticleKernels::SQRT2;
-    // Each lane does one component's scalar operations.
-    const Lanes4 d1 = c * u + s * v;
-    const Lanes4 d2 = c * v - s * u;
     const float* at = q.positions + 3 * i;
-    const Lanes4 p = {at[0], at[1], at[2], 0.0f};
-    return {{p + d1, p + d2, p - d1, p - d2}};
+    return cornersAround(Lanes4{at[0], at[1], at[2], 0.0f}, u, v, c, s);
 }
 
 // Asks for the line at byte offset ahead of out, to be written (with PREFETCHW where the function it lands
@@ -275,13 +280,7 @@ __attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStream
     return vertices;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's 512-bit intrinsics pass an "undefined" register that its own flow analysis then reports where
-// they are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
+VRDX_WIDE_INTRINSICS_BEGIN
 
 // A batch's living particles (their lanes in the batch, in order), the sines and cosines of their angles
 // plus a quarter turn, and those times size times sqrt2 (s and c of the quad).
@@ -334,11 +333,10 @@ takeCompressed(const QuadStreams& q, uint32_t first, uint32_t count, QuadBatch* 
         again |= (uint32_t)_mm256_movemask_ps((__m256)lanesAgain) << 8;
     }
     again &= (1u << alive) - 1;
-    while (again != 0) {
-        const uint32_t k = (uint32_t)__builtin_ctz(again);
-        again &= again - 1;
-        const float angle = q.angles[first + batch->living[k]] + PParticleKernels::QUARTER_PI;
-        particleSinCosSlow(angle, particleSinCosInRange(angle), &batch->sines[k], &batch->cosines[k]);
+    if (again != 0) {
+        alignas(64) float turnedAngles[QUAD_BATCH];
+        _mm512_store_ps(turnedAngles, turned);
+        particleSinCosAgain(again, turnedAngles, batch->sines, batch->cosines);
     }
     // c = cos size sqrt2 and s = sin size sqrt2, in that order of operations, eight particles at once.
     const __m512 scales = _mm512_maskz_compress_ps(livingLanes, sizes);
@@ -375,23 +373,15 @@ __attribute__((target("avx512f,avx512vl,avx2,prfchw"))) uint64_t expandQuadsComp
         const uint32_t alive = batch.alive;
         for (uint32_t k = 0; k < alive; k++) {
             const uint32_t i = first + batch.living[k];
-            // Each lane does one component's scalar operations.
-            const Lanes4 c = (Lanes4)_mm_broadcast_ss(&batch.c[k]);
-            const Lanes4 s = (Lanes4)_mm_broadcast_ss(&batch.s[k]);
-            const Lanes4 d1 = c * u + s * v;
-            const Lanes4 d2 = c * v - s * u;
             const Lanes4 p = (Lanes4)_mm_maskz_loadu_ps(0x7, q.positions + 3 * i);
-            const QuadCorners quad = {{p + d1, p + d2, p - d1, p - d2}};
-            storeQuad(q, quad, i, vertices, corners);
+            storeQuad(q, cornersAround(p, u, v, batch.c[k], batch.s[k]), i, vertices, corners);
             vertices += 4;
         }
     }
     return vertices;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+VRDX_WIDE_INTRINSICS_END
 #endif
 
 } // namespace

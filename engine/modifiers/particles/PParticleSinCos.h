@@ -190,6 +190,15 @@ inline bool particleSinCosInRange(float x) {
     return magnitude >= 0x1p-12f && magnitude <= 256.0f;
 }
 
+// The lanes the vector part gives back (bit k for angles[k]) taken again by particleSinCosSlow.
+inline void particleSinCosAgain(uint32_t again, const float* angles, float* sines, float* cosines) {
+    while (again != 0) {
+        const uint32_t k = (uint32_t)__builtin_ctz(again);
+        again &= again - 1;
+        particleSinCosSlow(angles[k], particleSinCosInRange(angles[k]), &sines[k], &cosines[k]);
+    }
+}
+
 // Sines and cosines of count floats (count a multiple of 4, at most 32), as the banner says.
 __attribute__((always_inline)) inline void particleSinCosBody(const float* angles, uint32_t count, float* sines,
                                                                float* cosines) {
@@ -197,11 +206,7 @@ __attribute__((always_inline)) inline void particleSinCosBody(const float* angle
     for (uint32_t k = 0; k < count; k += 4) {
         again |= particleSinCosLanes(particleLoad4(angles + k), sines + k, cosines + k) << k;
     }
-    while (again != 0) {
-        const uint32_t k = (uint32_t)__builtin_ctz(again);
-        again &= again - 1;
-        particleSinCosSlow(angles[k], particleSinCosInRange(angles[k]), &sines[k], &cosines[k]);
-    }
+    particleSinCosAgain(again, angles, sines, cosines);
 }
 
 inline void particleSinCos(const float* angles, uint32_t count, float* sines, float* cosines) {

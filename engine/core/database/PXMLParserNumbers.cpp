@@ -65,12 +65,18 @@ static VRDX_VALUE_STEP uint32_t eightDigitsValue(uint64_t bytes) {
     return eightDigitValues(bytes - 0x3030303030303030ull); // little-endian: first digit lowest
 }
 
+// Of eight bytes xor '0' each: the top bit of every byte that was not a digit (0..9 after the xor), clear in
+// the others.
+static VRDX_VALUE_STEP uint64_t nonDigitBytes(uint64_t offsets) {
+    return ((offsets + 0x7676767676767676ull) | offsets) & 0x8080808080808080ull;
+}
+
 // Eight bytes read at once: how many digits lead them, 8 when all are digits; for fewer than eight, their
 // value. The digits are the bytes below the lowest that is not one (the test's carry out of a byte only
 // reaches the bytes above it), moved to the top so that the bytes below them count as leading zeros.
 static VRDX_VALUE_STEP unsigned leadingDigits(uint64_t bytes, uint32_t* value) {
     const uint64_t offsets = bytes ^ 0x3030303030303030ull; // 0..9 for a digit
-    const uint64_t others = ((offsets + 0x7676767676767676ull) | offsets) & 0x8080808080808080ull;
+    const uint64_t others = nonDigitBytes(offsets);
     if (others == 0) {
         return 8;
     }
@@ -581,16 +587,7 @@ static VRDX_VALUE_STEP const char* readInteger(const char* at, const char* last,
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VRDX_INTEGER_RUNS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2")))
-
-// Whether the processor has what parseIntegerRunWide takes: AVX-512's byte permutes and compresses (VBMI and
-// VBMI2) and BMI2's bit deposits and extracts. Asked once.
-static bool hasIntegerRunPermutes() {
-    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                  __builtin_cpu_supports("avx512vl") &&
-                                  __builtin_cpu_supports("avx512vbmi") &&
-                                  __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
-    return supported;
-}
+VRDX_WIDE_INTRINSICS_BEGIN
 
 // Integers of fewer than eight digits from at, each after white space and an optional minus sign and
 // followed by one byte of white space, as parseIntegers takes them one at a time, 64 bytes of text a step
@@ -662,6 +659,7 @@ VRDX_INTEGER_RUNS static uint64_t parseIntegerRunWide(const char*& at, const cha
     at = from;
     return taken;
 }
+VRDX_WIDE_INTRINSICS_END
 #endif
 
 // One integer of fewer than eight digits after at most one byte of white space and an optional minus sign
@@ -742,7 +740,7 @@ static uint64_t parseIntegers(const char* text, const char* last, uint8_t* out, 
 uint64_t parsePlainIntegers(const char* text, const char* last, uint8_t* out, uint64_t count,
                             const char** end) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    return parseIntegers(text, last, out, count, end, hasIntegerRunPermutes());
+    return parseIntegers(text, last, out, count, end, PPlatform::hasBytePermutes());
 #else
     return parseIntegers(text, last, out, count, end, false);
 #endif
@@ -755,7 +753,7 @@ bool parsePlainIntegersWith(KernelInstructions set, const char* text, const char
     }
 #if defined(__x86_64__) && defined(__GNUC__)
     const bool wide = set == KernelInstructions::AVX512;
-    if (wide && !hasIntegerRunPermutes()) {
+    if (wide && !PPlatform::hasBytePermutes()) {
         return false;
     }
 #else
@@ -876,10 +874,7 @@ bool parseInteger(const char* text, const char* last, uint32_t* value) {
         std::memcpy(&tail, last - 8, sizeof(tail));
         const uint64_t headOffsets = (head ^ 0x3030303030303030ull) << (8 * (16 - length));
         const uint64_t tailOffsets = tail ^ 0x3030303030303030ull;
-        const uint64_t others = (((headOffsets + 0x7676767676767676ull) | headOffsets) |
-                                 ((tailOffsets + 0x7676767676767676ull) | tailOffsets)) &
-                                0x8080808080808080ull;
-        if (others == 0) {
+        if ((nonDigitBytes(headOffsets) | nonDigitBytes(tailOffsets)) == 0) {
             const uint32_t number = eightDigitValues(headOffsets) * 100000000u + eightDigitValues(tailOffsets);
             *value = *text == '-' ? 0u - number : number;
             return true;

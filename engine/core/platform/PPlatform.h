@@ -51,6 +51,14 @@ public:
         static const bool supported = __builtin_cpu_supports("avx2");
         return supported;
     }
+    // Whether it has AVX-512's byte permutes and compresses (BW, VL, VBMI and VBMI2) with BMI2's bit deposits
+    // and extracts, asked once, as hasByteShuffles.
+    static bool hasBytePermutes() {
+        static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+                                      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+        return supported;
+    }
 #endif
     static uint64_t getResidentBytes();         // this process's resident memory now; 0 when unknown
     static PHeapFigures getHeapFigures();       // the C runtime heap now

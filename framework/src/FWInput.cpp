@@ -8,11 +8,58 @@
 #include "framework/src/FWWindow.h"
 #include "platform/input/PInputSnapshot.h"
 
-// The device table, and past the highest slot a device took since it was last emptied: the reach of the
-// walks that run every frame.
-static FWInputDevice* devices[FWInputDevice::DEVICE_COUNT] = {};
-static int32_t deviceEnd = 0;
-static bool joysticksStarted = false;
+namespace {
+
+// The device table: the devices by slot, the reach of the walks that run every frame (past the highest slot a
+// device took since the table was last emptied), and whether the table started the joystick subsystem. Plain
+// fields only, so the one table is ready before any code runs and nothing of it runs at exit.
+class FWDeviceTable {
+public:
+    FWInputDevice* take(FWInputDevice* device) {
+        for (int32_t slot = 0; slot < FWInputDevice::DEVICE_COUNT; slot++) {
+            if (slots[slot] == nullptr) {
+                slots[slot] = device;
+                end = slot + 1 > end ? slot + 1 : end;
+                return device;
+            }
+        }
+        return nullptr;
+    }
+
+    void forget(const FWInputDevice* device) {
+        for (FWInputDevice*& slot : slots) {
+            if (slot == device) {
+                slot = nullptr;
+            }
+        }
+    }
+
+    // Hands every device back to the caller's deleter one slot at a time; a device's destructor may run
+    // `forget` on the table meanwhile.
+    template <typename Delete> void empty(Delete&& destroy) {
+        for (FWInputDevice*& slot : slots) {
+            FWInputDevice* device = slot;
+            slot = nullptr;
+            destroy(device);
+        }
+        end = 0;
+    }
+
+    int32_t reach() const { return end; }
+    FWInputDevice* at(int32_t slot) const { return slots[slot]; }
+
+    void setJoysticksStarted(bool started) { joysticksStarted = started; }
+    bool startedJoysticks() const { return joysticksStarted; }
+
+private:
+    FWInputDevice* slots[FWInputDevice::DEVICE_COUNT] = {};
+    int32_t end = 0;
+    bool joysticksStarted = false;
+};
+
+constinit FWDeviceTable deviceTable;
+
+} // namespace
 
 // The axis word each axis channel id reads.
 static const int32_t axisWordOfId[FWInputDevice::AXIS_COUNT] = {0, 3, 6, 1, 4, 7, 2, 5, 8, 9};
@@ -48,11 +95,7 @@ void FWInputChannel::update() {
 }
 
 FWInputDevice::~FWInputDevice() {
-    for (FWInputDevice*& slot : devices) {
-        if (slot == this) {
-            slot = nullptr;
-        }
-    }
+    deviceTable.forget(this);
 }
 
 FWInputChannel* FWInputDevice::addChannel(int32_t id) {
@@ -101,22 +144,19 @@ FWInputDevice* FWInputDevice::add(std::unique_ptr<FWInputDevice> device) {
     if (device == nullptr) {
         return nullptr;
     }
-    for (int32_t slot = 0; slot < DEVICE_COUNT; slot++) {
-        if (devices[slot] == nullptr) {
-            devices[slot] = device.release();
-            deviceEnd = slot + 1 > deviceEnd ? slot + 1 : deviceEnd;
-            return devices[slot];
-        }
+    FWInputDevice* taken = deviceTable.take(device.get());
+    if (taken != nullptr) {
+        device.release();
     }
-    return nullptr;
+    return taken;
 }
 
 void FWInputDevice::createDevices(const VRDX::PInputSnapshot& input) {
     deleteAll();
     add(std::make_unique<FWMouseDevice>(input));
     add(std::make_unique<FWKeyboardDevice>(input));
-    joysticksStarted = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-    if (!joysticksStarted) {
+    deviceTable.setJoysticksStarted(SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0);
+    if (!deviceTable.startedJoysticks()) {
         return;
     }
     const int count = SDL_NumJoysticks();
@@ -129,28 +169,24 @@ void FWInputDevice::createDevices(const VRDX::PInputSnapshot& input) {
 }
 
 void FWInputDevice::updateAll() {
-    for (int32_t slot = 0; slot < deviceEnd; slot++) {
-        if (devices[slot] != nullptr) {
-            devices[slot]->update();
+    for (int32_t slot = 0; slot < deviceTable.reach(); slot++) {
+        if (FWInputDevice* device = deviceTable.at(slot)) {
+            device->update();
         }
     }
 }
 
 void FWInputDevice::deleteAll() {
-    for (FWInputDevice*& slot : devices) {
-        std::unique_ptr<FWInputDevice> device(slot);
-        slot = nullptr;
-    }
-    deviceEnd = 0;
-    if (joysticksStarted) {
+    deviceTable.empty([](FWInputDevice* device) { std::unique_ptr<FWInputDevice> owned(device); });
+    if (deviceTable.startedJoysticks()) {
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        joysticksStarted = false;
+        deviceTable.setJoysticksStarted(false);
     }
 }
 
 FWInputDevice* FWInputDevice::find(Type type, int32_t n) {
-    for (int32_t slot = 0; slot < deviceEnd; slot++) {
-        FWInputDevice* device = devices[slot];
+    for (int32_t slot = 0; slot < deviceTable.reach(); slot++) {
+        FWInputDevice* device = deviceTable.at(slot);
         if (device != nullptr && device->getType() == type && n-- == 0) {
             return device;
         }

@@ -538,6 +538,9 @@ void PInflateState::endDirect() {
 }
 
 bool PInflateState::startBlock() {
+    if (startsStoredBlock()) {
+        return readStoredHeader();
+    }
     blockHeader = (uint8_t)getBits(3);
     switch (blockHeader >> 1) {
     case 0: {
@@ -662,6 +665,26 @@ bool PInflateState::readDynamicTables() {
     return true;
 }
 
+// A stored block's header whole in the input, the bit buffer empty (so on a byte boundary), as after
+// another stored block's last byte.
+bool PInflateState::startsStoredBlock() const {
+    return bitCount == 0 && end - cursor >= 5 && (cursor[0] & 6) == 0;
+}
+
+// The header startsStoredBlock found: its first byte, length and complement read at once, the first
+// byte's bits above the block type being padding, which alignToByte would drop.
+bool PInflateState::readStoredHeader() {
+    blockHeader = cursor[0] & 7;
+    storedLeft = (uint32_t)cursor[1] | (uint32_t)cursor[2] << 8;
+    const uint32_t complement = (uint32_t)cursor[3] | (uint32_t)cursor[4] << 8;
+    cursor += 5;
+    if (complement != (~storedLeft & 0xFFFF)) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    phase = BLOCK_STORED;
+    return true;
+}
+
 bool PInflateState::copyStored() {
     // The block starts on a byte boundary, so the bit buffer holds whole bytes of it, taken ahead: those go
     // first.
@@ -673,27 +696,36 @@ bool PInflateState::copyStored() {
         dropBits(8);
         storedLeft--;
     }
-    while (storedLeft > 0) {
-        if (writePosition >= outEnd) {
-            return true;
+    for (;;) {
+        while (storedLeft > 0) {
+            if (writePosition >= outEnd) {
+                return true;
+            }
+            if (cursor == end && !refillInput()) {
+                return fail(PE_INSUFFICIENT_DATA);
+            }
+            const uint32_t piece =
+                umin<uint32_t>(umin<uint32_t>(storedLeft, (uint32_t)(end - cursor)), outEnd - writePosition);
+            if (gzip != 0) {
+                // Copied and checked into the member's CRC in one pass over the bytes.
+                checkOutput();
+                memberCrc = crc32Copy(memberCrc, outputAt(writePosition), cursor, piece);
+                memberSize += piece;
+                checkedPosition = writePosition + piece;
+            } else {
+                memcpy(outputAt(writePosition), cursor, piece);
+            }
+            cursor += piece;
+            writePosition += piece;
+            storedLeft -= piece;
         }
-        if (cursor == end && !refillInput()) {
-            return fail(PE_INSUFFICIENT_DATA);
+        // Stored blocks one after another, as incompressible bytes are packed: the next one goes on here.
+        if ((blockHeader & 1) != 0 || !startsStoredBlock()) {
+            break;
         }
-        const uint32_t piece =
-            umin<uint32_t>(umin<uint32_t>(storedLeft, (uint32_t)(end - cursor)), outEnd - writePosition);
-        if (gzip != 0) {
-            // Copied and checked into the member's CRC in one pass over the bytes.
-            checkOutput();
-            memberCrc = crc32Copy(memberCrc, outputAt(writePosition), cursor, piece);
-            memberSize += piece;
-            checkedPosition = writePosition + piece;
-        } else {
-            memcpy(outputAt(writePosition), cursor, piece);
+        if (!readStoredHeader()) {
+            return false;
         }
-        cursor += piece;
-        writePosition += piece;
-        storedLeft -= piece;
     }
     phase = BLOCK_NONE;
     return true;

@@ -769,7 +769,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     // The same steps as decodeStep over local copies of the hot fields. A fill leaves at least 56 bits. The
     // literal/length entry of the next round is looked up before the fill that ends a round, from the bits
     // already there, so that the table's load does not wait for the input's: a round starts with its entry
-    // and at least 56 bits, enough for three literal codes of the main table (11 bits each at most), or for
+    // and at least 56 bits, enough for three literal codes of the main table (10 bits each at most), or for
     // up to two of them and a 15-bit look at a longer code; before a match, a second fill when fewer than
     // 48 bits are left gives room for a literal/length code, its extra bits, a distance code and its extra
     // bits (15 + 5 + 15 + 13). So no step here needs the refill callback, and a round loads at most
@@ -853,7 +853,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 if (entry & PH::ENTRY_LITERAL) {
                     drop(entry);
                     putLiterals(entry);
-                    if (!nextRound()) {                 // at least 23 bits left for its entry
+                    if (!nextRound()) {                 // at least 26 bits left for its entry
                         break;
                     }
                     continue;
@@ -885,7 +885,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 if (entry & PH::ENTRY_LITERAL) {
                     drop(entry);
                     *out++ = (uint8_t)PH::value(entry);
-                    if (!nextRound()) {                 // at least 19 bits left for its entry
+                    if (!nextRound()) {                 // at least 21 bits left for its entry
                         break;
                     }
                     continue;

@@ -17,8 +17,8 @@ namespace VRDX {
     that difference is below countOf[L] (lookup).
 
     Decoding goes through packed entries, one look-up for a code of up to
-    mainBits bits (11 for literal/length codes, 8 for distance codes, as
-    many as the longest code up to 11 for plain symbols): a main table indexed by the next mainBits input bits (first bit lowest,
+    mainBits bits (10 for literal/length codes, 8 for distance codes, as
+    many as the longest code up to 10 for plain symbols): a main table indexed by the next mainBits input bits (first bit lowest,
     as they arrive), whose entries for longer codes point at a sub-table
     indexed by the bits after those. An entry holds what the decoder
     needs without further tables:
@@ -81,7 +81,7 @@ public:
     static constexpr uint32_t ENTRY_PAIR = ENTRY_BAD; // with ENTRY_LITERAL, never bad
     static constexpr uint32_t ENTRY_MATCH = ENTRY_END | ENTRY_BAD; // both: a whole match
     static constexpr uint32_t ENTRY_VALUE_SHIFT = 16;
-    static constexpr uint32_t LITERAL_LENGTH_BITS = 11;
+    static constexpr uint32_t LITERAL_LENGTH_BITS = 10;
     static constexpr uint32_t DISTANCE_BITS = 8;
 
     static uint32_t codeLength(uint32_t entry) { return (entry >> ENTRY_LENGTH_SHIFT) & 0xF; }
@@ -143,10 +143,11 @@ public:
     }
 
 private:
-    // Each sub-table holds 2^(its longest code - mainBits) entries, at most 2^(LONGEST_CODE - 11) for the
-    // 11-bit tables and 2^(LONGEST_CODE - 8) for the 8-bit distance table of at most 32 symbols.
+    // Each sub-table holds 2^(its longest code - mainBits) entries, at most 2^(LONGEST_CODE -
+    // LITERAL_LENGTH_BITS) for the literal/length tables and 2^(LONGEST_CODE - 8) for the 8-bit distance table
+    // of at most 32 symbols.
     static constexpr uint32_t CAPACITY =
-        (1u << LITERAL_LENGTH_BITS) + MAX_SYMBOLS * (1u << (LONGEST_CODE - 11));
+        (1u << LITERAL_LENGTH_BITS) + MAX_SYMBOLS * (1u << (LONGEST_CODE - LITERAL_LENGTH_BITS));
     static_assert((1u << DISTANCE_BITS) + 32 * (1u << (LONGEST_CODE - DISTANCE_BITS)) <= CAPACITY);
 
     uint32_t meaning(uint32_t symbol, uint32_t length, Kind kind) const;

@@ -538,6 +538,9 @@ void PInflateState::endDirect() {
 }
 
 bool PInflateState::startBlock() {
+    if (startsStoredBlock()) {
+        return readStoredHeader();
+    }
     blockHeader = (uint8_t)getBits(3);
     switch (blockHeader >> 1) {
     case 0: {
@@ -662,6 +665,26 @@ bool PInflateState::readDynamicTables() {
     return true;
 }
 
+// A stored block's header whole in the input, the bit buffer empty (so on a byte boundary), as after
+// another stored block's last byte.
+bool PInflateState::startsStoredBlock() const {
+    return bitCount == 0 && end - cursor >= 5 && (cursor[0] & 6) == 0;
+}
+
+// The header startsStoredBlock found: its first byte, length and complement read at once, the first
+// byte's bits above the block type being padding, which alignToByte would drop.
+bool PInflateState::readStoredHeader() {
+    blockHeader = cursor[0] & 7;
+    storedLeft = (uint32_t)cursor[1] | (uint32_t)cursor[2] << 8;
+    const uint32_t complement = (uint32_t)cursor[3] | (uint32_t)cursor[4] << 8;
+    cursor += 5;
+    if (complement != (~storedLeft & 0xFFFF)) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    phase = BLOCK_STORED;
+    return true;
+}
+
 bool PInflateState::copyStored() {
     // The block starts on a byte boundary, so the bit buffer holds whole bytes of it, taken ahead: those go
     // first.
@@ -673,27 +696,36 @@ bool PInflateState::copyStored() {
         dropBits(8);
         storedLeft--;
     }
-    while (storedLeft > 0) {
-        if (writePosition >= outEnd) {
-            return true;
+    for (;;) {
+        while (storedLeft > 0) {
+            if (writePosition >= outEnd) {
+                return true;
+            }
+            if (cursor == end && !refillInput()) {
+                return fail(PE_INSUFFICIENT_DATA);
+            }
+            const uint32_t piece =
+                umin<uint32_t>(umin<uint32_t>(storedLeft, (uint32_t)(end - cursor)), outEnd - writePosition);
+            if (gzip != 0) {
+                // Copied and checked into the member's CRC in one pass over the bytes.
+                checkOutput();
+                memberCrc = crc32Copy(memberCrc, outputAt(writePosition), cursor, piece);
+                memberSize += piece;
+                checkedPosition = writePosition + piece;
+            } else {
+                memcpy(outputAt(writePosition), cursor, piece);
+            }
+            cursor += piece;
+            writePosition += piece;
+            storedLeft -= piece;
         }
-        if (cursor == end && !refillInput()) {
-            return fail(PE_INSUFFICIENT_DATA);
+        // Stored blocks one after another, as incompressible bytes are packed: the next one goes on here.
+        if ((blockHeader & 1) != 0 || !startsStoredBlock()) {
+            break;
         }
-        const uint32_t piece =
-            umin<uint32_t>(umin<uint32_t>(storedLeft, (uint32_t)(end - cursor)), outEnd - writePosition);
-        if (gzip != 0) {
-            // Copied and checked into the member's CRC in one pass over the bytes.
-            checkOutput();
-            memberCrc = crc32Copy(memberCrc, outputAt(writePosition), cursor, piece);
-            memberSize += piece;
-            checkedPosition = writePosition + piece;
-        } else {
-            memcpy(outputAt(writePosition), cursor, piece);
+        if (!readStoredHeader()) {
+            return false;
         }
-        cursor += piece;
-        writePosition += piece;
-        storedLeft -= piece;
     }
     phase = BLOCK_NONE;
     return true;
@@ -737,7 +769,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     // The same steps as decodeStep over local copies of the hot fields. A fill leaves at least 56 bits. The
     // literal/length entry of the next round is looked up before the fill that ends a round, from the bits
     // already there, so that the table's load does not wait for the input's: a round starts with its entry
-    // and at least 56 bits, enough for three literal codes of the main table (11 bits each at most), or for
+    // and at least 56 bits, enough for three literal codes of the main table (10 bits each at most), or for
     // up to two of them and a 15-bit look at a longer code; before a match, a second fill when fewer than
     // 48 bits are left gives room for a literal/length code, its extra bits, a distance code and its extra
     // bits (15 + 5 + 15 + 13). So no step here needs the refill callback, and a round loads at most
@@ -821,7 +853,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 if (entry & PH::ENTRY_LITERAL) {
                     drop(entry);
                     putLiterals(entry);
-                    if (!nextRound()) {                 // at least 23 bits left for its entry
+                    if (!nextRound()) {                 // at least 26 bits left for its entry
                         break;
                     }
                     continue;
@@ -853,7 +885,7 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                 if (entry & PH::ENTRY_LITERAL) {
                     drop(entry);
                     *out++ = (uint8_t)PH::value(entry);
-                    if (!nextRound()) {                 // at least 19 bits left for its entry
+                    if (!nextRound()) {                 // at least 21 bits left for its entry
                         break;
                     }
                     continue;

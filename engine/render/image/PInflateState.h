@@ -126,6 +126,8 @@ private:
     bool startBlock();
     bool readDynamicTables();
     void useFixedTables();
+    bool startsStoredBlock() const;
+    bool readStoredHeader();
     bool copyStored();
     bool decodeCoded();
     bool decodeFast();                          // the fast loop in the form the processor runs best

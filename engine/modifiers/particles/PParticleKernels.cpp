@@ -132,6 +132,18 @@ struct QuadStreams {
     float* texture;
 };
 
+// The streams of the kernel's arguments, each pointer by a load of its own. Each path takes them itself, into a
+// copy the stores cannot alias (so that they stay in registers): passed on in a copy of the argument arrays,
+// they were moved 16 bytes at a time, and a 16-byte load of two pointers the caller has just stored one by
+// one cannot take them from the stores on their way; it waits until they reach the cache, which is after
+// everything before them is done, the packet before included. Packets then ran one after the other instead
+// of side by side.
+QuadStreams quadStreams(const void* block, const void* const* inputs, void* const* outputs) {
+    return {(const PParticleQuadBlock*)block, (const float*)inputs[0], (const float*)inputs[1],
+            (const float*)inputs[2],          (const float*)inputs[3], (const float*)inputs[4],
+            (float*)outputs[0],               (float*)outputs[1],      (float*)outputs[2]};
+}
+
 // The texture corners of a quad's four vertices, in the order its positions go.
 alignas(32) const float QUAD_CORNERS[8] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
 
@@ -189,9 +201,8 @@ Lanes4 axisOf(const float* axis) {
     return Lanes4{axis[0], axis[1], axis[2], 0.0f};
 }
 
-uint64_t expandQuads(const QuadStreams& streams, uint32_t count) {
-    // A copy the stores cannot alias, so that the stream pointers stay in registers.
-    const QuadStreams q = streams;
+uint64_t expandQuads(const void* block, const void* const* inputs, void* const* outputs, uint32_t count) {
+    const QuadStreams q = quadStreams(block, inputs, outputs);
     const Lanes4 u = axisOf(q.axes->u);
     const Lanes4 v = axisOf(q.axes->v);
     const Lanes4 cornersLow = load4(QUAD_CORNERS);
@@ -257,9 +268,9 @@ storeQuad(const QuadStreams& q, const QuadCorners& quad, uint32_t i, uint32_t ve
 
 // The same bits with the sines and cosines in 256-bit registers and each particle's 144 bytes written in
 // five stores instead of eleven.
-__attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStreams& streams, uint32_t count) {
-    // A copy the stores cannot alias, so that the stream pointers stay in registers.
-    const QuadStreams q = streams;
+__attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const void* block, const void* const* inputs,
+                                                                 void* const* outputs, uint32_t count) {
+    const QuadStreams q = quadStreams(block, inputs, outputs);
     const Lanes4 u = axisOf(q.axes->u);
     const Lanes4 v = axisOf(q.axes->v);
     const __m256 corners = _mm256_load_ps(QUAD_CORNERS);
@@ -415,10 +426,10 @@ expandBatch(const QuadStreams& q, uint32_t first, uint32_t count, uint32_t verti
 // The quads as expandQuadsWide writes them, batch by batch. The 512-bit path does without the 256-bit
 // path's prefetches: with the stores this few, the processor's own prefetch keeps up, and the quads came
 // out faster without them.
-__attribute__((target("avx512f,avx512vl,avx2"))) uint64_t expandQuadsPacked(const QuadStreams& streams,
-                                                                            uint32_t count) {
-    // A copy the stores cannot alias, so that the stream pointers stay in registers.
-    const QuadStreams q = streams;
+__attribute__((target("avx512f,avx512vl,avx2"))) uint64_t expandQuadsPacked(const void* block,
+                                                                            const void* const* inputs,
+                                                                            void* const* outputs, uint32_t count) {
+    const QuadStreams q = quadStreams(block, inputs, outputs);
     if (count <= QUAD_BATCH) {
         // The packets of the game and the bench are one batch: kept apart from the loop, whose constants
         // the compiler would otherwise hoist out and keep on the stack, for every packet.
@@ -469,31 +480,26 @@ void PParticleKernels::quadPacketSizes(const void* const*, const uint32_t* input
 
 namespace {
 
-QuadStreams quadStreams(const void* block, const void* const* inputs, void* const* outputs) {
-    return {(const PParticleQuadBlock*)block, (const float*)inputs[0], (const float*)inputs[1],
-            (const float*)inputs[2],          (const float*)inputs[3], (const float*)inputs[4],
-            (float*)outputs[0],               (float*)outputs[1],      (float*)outputs[2]};
-}
-
-uint64_t expandQuadsOn(KernelInstructions set, const QuadStreams& streams, uint32_t count) {
+uint64_t expandQuadsOn(KernelInstructions set, const void* block, const void* const* inputs, void* const* outputs,
+                       uint32_t count) {
 #if defined(__x86_64__)
     if (set == KernelInstructions::AVX512) {
-        return expandQuadsPacked(streams, count);
+        return expandQuadsPacked(block, inputs, outputs, count);
     }
     if (set == KernelInstructions::AVX2) {
-        return expandQuadsWide(streams, count);
+        return expandQuadsWide(block, inputs, outputs, count);
     }
 #else
     (void)set;
 #endif
-    return expandQuads(streams, count);
+    return expandQuads(block, inputs, outputs, count);
 }
 
 } // namespace
 
 uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCounts, const void* const* inputs,
                                       void* const* outputs, const PModifierPacketContext*) {
-    return expandQuadsOn(widestKernelInstructions(), quadStreams(block, inputs, outputs), inputCounts[0]);
+    return expandQuadsOn(widestKernelInstructions(), block, inputs, outputs, inputCounts[0]);
 }
 
 bool PParticleKernels::quadKernelOn(KernelInstructions set, const void* block, uint32_t count,
@@ -501,7 +507,7 @@ bool PParticleKernels::quadKernelOn(KernelInstructions set, const void* block, u
     if (set > widestKernelInstructions()) {
         return false;
     }
-    *vertices = expandQuadsOn(set, quadStreams(block, inputs, outputs), count);
+    *vertices = expandQuadsOn(set, block, inputs, outputs, count);
     return true;
 }
 

@@ -133,11 +133,11 @@ struct QuadStreams {
 };
 
 // The streams of the kernel's arguments, each pointer by a load of its own. Each path takes them itself, into a
-// copy the stores cannot alias (so that they stay in registers): passed on in a copy of the argument arrays,
-// they were moved 16 bytes at a time, and a 16-byte load of two pointers the caller has just stored one by
-// one cannot take them from the stores on their way; it waits until they reach the cache, which is after
-// everything before them is done, the packet before included. Packets then ran one after the other instead
-// of side by side.
+// copy the stores cannot alias (so that they stay in registers). A record built by the caller and handed on
+// is copied from the argument arrays 16 bytes at a time, and a 16-byte load of two pointers the caller has
+// just stored one by one cannot take them from the stores on their way: it waits until they reach the cache,
+// after everything before them is done, the packet before included, and packets run one after the other
+// instead of side by side.
 QuadStreams quadStreams(const void* block, const void* const* inputs, void* const* outputs) {
     return {(const PParticleQuadBlock*)block, (const float*)inputs[0], (const float*)inputs[1],
             (const float*)inputs[2],          (const float*)inputs[3], (const float*)inputs[4],

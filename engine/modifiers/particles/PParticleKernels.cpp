@@ -309,9 +309,9 @@ joinHalves(const ParticleFloats8* halves) {
                                                _mm256_castps_pd((__m256)halves[1]), 1));
 }
 
-// With AVX-512 a batch's living particles are taken by compresses in registers (their turned angles, lanes
-// and sizes, no branch or store per particle) and their sines and cosines worked out eight at a time in
-// 512-bit registers; c and s stay in registers for the quads.
+// With AVX-512 a batch's living particles are taken by compresses in registers (their turned angles and
+// sizes, no branch or store per particle) and their sines and cosines worked out eight at a time in 512-bit
+// registers; c and s stay in registers for the quads.
 __attribute__((target("avx512f,avx512vl,avx2"), always_inline)) inline void
 takePacked(const QuadStreams& q, uint32_t first, uint32_t count, PackedBatch* batch) {
     __m512 lifetimes;

@@ -376,12 +376,18 @@ takePacked(const QuadStreams& q, uint32_t first, uint32_t count, PackedBatch* ba
 // overwrites; the batch's last quad writes its 48 bytes alone.
 __attribute__((target("avx512f,avx512vl,avx2"), always_inline)) inline uint32_t
 writePacked(const QuadStreams& q, const PackedBatch& batch, uint32_t first, uint32_t vertices) {
-    const float* u = q.axes->u;
-    const float* v = q.axes->v;
-    const __m512 alongC = _mm512_setr_ps(u[0], u[1], u[2], v[0], v[1], v[2], u[0], u[1], u[2], v[0], v[1], v[2],
-                                         0.0f, 0.0f, 0.0f, 0.0f);
-    const __m512 alongS = _mm512_setr_ps(v[0], v[1], v[2], -u[0], -u[1], -u[2], v[0], v[1], v[2], -u[0], -u[1],
-                                         -u[2], 0.0f, 0.0f, 0.0f, 0.0f);
+    // U in lanes 0 to 3 and V in lanes 4 to 7, as the block holds them; the factors of c, (u, v, u, v), and of
+    // s, (v, -u, v, -u), in lanes 0 to 11 (the sign bit of -u flipped, which is its negation to the bit).
+    __m256 axes;
+    std::memcpy(&axes, q.axes, sizeof axes);
+    const __m512 uv = _mm512_castps256_ps512(axes);
+    const __mmask16 twelve = 0x0FFF;
+    const __m512i alongCLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 0, 1, 2, 4, 5, 6, 0, 0, 0, 0);
+    const __m512i alongSLanes = _mm512_setr_epi32(4, 5, 6, 0, 1, 2, 4, 5, 6, 0, 1, 2, 0, 0, 0, 0);
+    const __m512i minusU = _mm512_maskz_set1_epi32(0x0E38, INT32_MIN);
+    const __m512 alongC = _mm512_maskz_permutexvar_ps(twelve, alongCLanes, uv);
+    const __m512 alongS = _mm512_castsi512_ps(
+        _mm512_xor_si512(_mm512_castps_si512(_mm512_maskz_permutexvar_ps(twelve, alongSLanes, uv)), minusU));
     const __m512i repeat = _mm512_setr_epi32(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0);
     const __mmask16 behind = 0x0FC0; // the corners P - d1 and P - d2
     const __m256 corners = _mm256_load_ps(QUAD_CORNERS);

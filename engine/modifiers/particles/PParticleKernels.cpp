@@ -132,6 +132,18 @@ struct QuadStreams {
     float* texture;
 };
 
+// The streams of the kernel's arguments, each pointer by a load of its own. Each path takes them itself, into a
+// copy the stores cannot alias (so that they stay in registers). A record built by the caller and handed on
+// is copied from the argument arrays 16 bytes at a time, and a 16-byte load of two pointers the caller has
+// just stored one by one cannot take them from the stores on their way: it waits until they reach the cache,
+// after everything before them is done, the packet before included, and packets run one after the other
+// instead of side by side.
+QuadStreams quadStreams(const void* block, const void* const* inputs, void* const* outputs) {
+    return {(const PParticleQuadBlock*)block, (const float*)inputs[0], (const float*)inputs[1],
+            (const float*)inputs[2],          (const float*)inputs[3], (const float*)inputs[4],
+            (float*)outputs[0],               (float*)outputs[1],      (float*)outputs[2]};
+}
+
 // The texture corners of a quad's four vertices, in the order its positions go.
 alignas(32) const float QUAD_CORNERS[8] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
 
@@ -189,9 +201,8 @@ Lanes4 axisOf(const float* axis) {
     return Lanes4{axis[0], axis[1], axis[2], 0.0f};
 }
 
-uint64_t expandQuads(const QuadStreams& streams, uint32_t count) {
-    // A copy the stores cannot alias, so that the stream pointers stay in registers.
-    const QuadStreams q = streams;
+uint64_t expandQuads(const void* block, const void* const* inputs, void* const* outputs, uint32_t count) {
+    const QuadStreams q = quadStreams(block, inputs, outputs);
     const Lanes4 u = axisOf(q.axes->u);
     const Lanes4 v = axisOf(q.axes->v);
     const Lanes4 cornersLow = load4(QUAD_CORNERS);
@@ -257,9 +268,9 @@ storeQuad(const QuadStreams& q, const QuadCorners& quad, uint32_t i, uint32_t ve
 
 // The same bits with the sines and cosines in 256-bit registers and each particle's 144 bytes written in
 // five stores instead of eleven.
-__attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStreams& streams, uint32_t count) {
-    // A copy the stores cannot alias, so that the stream pointers stay in registers.
-    const QuadStreams q = streams;
+__attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const void* block, const void* const* inputs,
+                                                                 void* const* outputs, uint32_t count) {
+    const QuadStreams q = quadStreams(block, inputs, outputs);
     const Lanes4 u = axisOf(q.axes->u);
     const Lanes4 v = axisOf(q.axes->v);
     const __m256 corners = _mm256_load_ps(QUAD_CORNERS);
@@ -282,22 +293,27 @@ __attribute__((target("avx2,prfchw"))) uint64_t expandQuadsWide(const QuadStream
 
 VRDX_WIDE_INTRINSICS_BEGIN
 
-// A batch's living particles (their lanes in the batch, in order), the sines and cosines of their angles
-// plus a quarter turn, and those times size times sqrt2 (s and c of the quad).
-struct QuadBatch {
-    alignas(64) uint32_t living[QUAD_BATCH];
-    alignas(64) float sines[QUAD_BATCH];
-    alignas(64) float cosines[QUAD_BATCH];
-    alignas(64) float s[QUAD_BATCH];
-    alignas(64) float c[QUAD_BATCH];
-    uint32_t alive;
+// A batch's living particles: their lanes in the batch (bit k for lane k), and c and s of their quads packed
+// to the low lanes in lane order (the cosine and sine of the angle plus a quarter turn, times size times
+// sqrt2).
+struct PackedBatch {
+    __m512 c;
+    __m512 s;
+    uint32_t living;
 };
 
+// Sixteen floats from two eight-float halves, the first in the low lanes.
+__attribute__((target("avx512f,avx512vl,avx2"), always_inline)) inline __m512
+joinHalves(const ParticleFloats8* halves) {
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd((__m256)halves[0])),
+                                               _mm256_castps_pd((__m256)halves[1]), 1));
+}
+
 // With AVX-512 a batch's living particles are taken by compresses in registers (their turned angles and
-// their lanes, no branch or store per particle) and their sines and cosines worked out eight at a time in
-// 512-bit registers.
+// sizes, no branch or store per particle) and their sines and cosines worked out eight at a time in 512-bit
+// registers; c and s stay in registers for the quads.
 __attribute__((target("avx512f,avx512vl,avx2"), always_inline)) inline void
-takeCompressed(const QuadStreams& q, uint32_t first, uint32_t count, QuadBatch* batch) {
+takePacked(const QuadStreams& q, uint32_t first, uint32_t count, PackedBatch* batch) {
     __m512 lifetimes;
     __m512 angles;
     __m512 sizes;
@@ -313,70 +329,121 @@ takeCompressed(const QuadStreams& q, uint32_t first, uint32_t count, QuadBatch* 
         sizes = _mm512_maskz_loadu_ps(inBatch, q.sizes + first);
     }
     const __mmask16 livingLanes = _mm512_cmp_ps_mask(lifetimes, _mm512_setzero_ps(), _CMP_GT_OQ);
-    const uint32_t alive = (uint32_t)__builtin_popcount(livingLanes);
-    batch->alive = alive;
-    if (alive == 0) {
+    batch->living = livingLanes;
+    if (livingLanes == 0) {
         return;
     }
-    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    _mm512_store_si512(batch->living, _mm512_maskz_compress_epi32(livingLanes, lanes));
+    const uint32_t alive = (uint32_t)__builtin_popcount(livingLanes);
     // The living particles' angles plus a quarter turn packed to the low lanes; the rest harmless.
     const __m512 turned = _mm512_mask_compress_ps(_mm512_set1_ps(1.0f), livingLanes,
                                                   _mm512_add_ps(angles, _mm512_set1_ps(PParticleKernels::QUARTER_PI)));
+    ParticleFloats8 sines[2] = {};
+    ParticleFloats8 cosines[2] = {};
     ParticleInts32x8 lanesAgain;
-    particleSinCosVector<8>((ParticleFloats8)_mm512_castps512_ps256(turned), batch->sines, batch->cosines,
+    particleSinCosVector<8>((ParticleFloats8)_mm512_castps512_ps256(turned), &sines[0], &cosines[0],
                             &lanesAgain);
     uint32_t again = (uint32_t)_mm256_movemask_ps((__m256)lanesAgain);
     if (alive > 8) {
         const __m256 high = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(turned), 1));
-        particleSinCosVector<8>((ParticleFloats8)high, batch->sines + 8, batch->cosines + 8, &lanesAgain);
+        particleSinCosVector<8>((ParticleFloats8)high, &sines[1], &cosines[1], &lanesAgain);
         again |= (uint32_t)_mm256_movemask_ps((__m256)lanesAgain) << 8;
     }
+    __m512 sine = joinHalves(sines);
+    __m512 cosine = joinHalves(cosines);
     again &= (1u << alive) - 1;
     if (again != 0) {
         alignas(64) float turnedAngles[QUAD_BATCH];
+        alignas(64) float sineLanes[QUAD_BATCH];
+        alignas(64) float cosineLanes[QUAD_BATCH];
         _mm512_store_ps(turnedAngles, turned);
-        particleSinCosAgain(again, turnedAngles, batch->sines, batch->cosines);
+        _mm512_store_ps(sineLanes, sine);
+        _mm512_store_ps(cosineLanes, cosine);
+        particleSinCosAgain(again, turnedAngles, sineLanes, cosineLanes);
+        sine = _mm512_load_ps(sineLanes);
+        cosine = _mm512_load_ps(cosineLanes);
     }
-    // c = cos size sqrt2 and s = sin size sqrt2, in that order of operations, eight particles at once.
+    // c = cos size sqrt2 and s = sin size sqrt2, in that order of operations.
     const __m512 scales = _mm512_maskz_compress_ps(livingLanes, sizes);
-    const __m256 sqrt2 = _mm256_set1_ps(PParticleKernels::SQRT2);
-    for (uint32_t k = 0; k < alive; k += 8) {
-        const __m256 scale = k == 0 ? _mm512_castps512_ps256(scales)
-                                    : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(scales), 1));
-        _mm256_store_ps(batch->s + k, _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(batch->sines + k), scale), sqrt2));
-        _mm256_store_ps(batch->c + k,
-                        _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(batch->cosines + k), scale), sqrt2));
-    }
+    const __m512 sqrt2 = _mm512_set1_ps(PParticleKernels::SQRT2);
+    batch->c = _mm512_mul_ps(_mm512_mul_ps(cosine, scales), sqrt2);
+    batch->s = _mm512_mul_ps(_mm512_mul_ps(sine, scales), sqrt2);
 }
 
-// The quads as expandQuadsWide writes them, each batch's sines and cosines taken before the previous
-// batch's quads are written: in program order the long chain of a batch's sines and cosines then lies
-// beside the stores of the batch before, not after them, and the processor overlaps the two.
-__attribute__((target("avx512f,avx512vl,avx2,prfchw"))) uint64_t expandQuadsCompressed(const QuadStreams& streams,
-                                                                                        uint32_t count) {
-    // A copy the stores cannot alias, so that the stream pointers stay in registers.
-    const QuadStreams q = streams;
-    const Lanes4 u = axisOf(q.axes->u);
-    const Lanes4 v = axisOf(q.axes->v);
+// The quads of a packed batch whose first particle is particle first, written from vertex `vertices` on;
+// returns the vertices after them. A quad's twelve position floats are worked out in one 512-bit register,
+// lanes 0 to 11 the corners P + d1, P + d2, P - d1, P - d2 (d = c (u, v, u, v) + s (v, -u, v, -u), x + -y
+// being x - y to the bit), and written by one 64-byte store whose last 16 bytes the next quad's store
+// overwrites; the batch's last quad writes its 48 bytes alone.
+__attribute__((target("avx512f,avx512vl,avx2"), always_inline)) inline uint32_t
+writePacked(const QuadStreams& q, const PackedBatch& batch, uint32_t first, uint32_t vertices) {
+    // U in lanes 0 to 3 and V in lanes 4 to 7, as the block holds them; the factors of c, (u, v, u, v), and of
+    // s, (v, -u, v, -u), in lanes 0 to 11 (the sign bit of -u flipped, which is its negation to the bit).
+    __m256 axes;
+    std::memcpy(&axes, q.axes, sizeof axes);
+    const __m512 uv = _mm512_castps256_ps512(axes);
+    const __mmask16 twelve = 0x0FFF;
+    const __m512i alongCLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 0, 1, 2, 4, 5, 6, 0, 0, 0, 0);
+    const __m512i alongSLanes = _mm512_setr_epi32(4, 5, 6, 0, 1, 2, 4, 5, 6, 0, 1, 2, 0, 0, 0, 0);
+    const __m512i minusU = _mm512_maskz_set1_epi32(0x0E38, INT32_MIN);
+    const __m512 alongC = _mm512_maskz_permutexvar_ps(twelve, alongCLanes, uv);
+    const __m512 alongS = _mm512_castsi512_ps(
+        _mm512_xor_si512(_mm512_castps_si512(_mm512_maskz_permutexvar_ps(twelve, alongSLanes, uv)), minusU));
+    const __m512i repeat = _mm512_setr_epi32(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0);
+    const __mmask16 behind = 0x0FC0; // the corners P - d1 and P - d2
     const __m256 corners = _mm256_load_ps(QUAD_CORNERS);
-    QuadBatch batches[2];
-    uint32_t vertices = 0;
-    if (count > 0) {
-        takeCompressed(q, 0, count, &batches[0]);
+    uint32_t living = batch.living;
+    float* outPosition = q.quadPositions + 3 * vertices;
+    float* outColor = q.quadColors + 4 * vertices;
+    float* outTexture = q.texture + 2 * vertices;
+    __m512i lane = _mm512_setzero_si512();
+    while (living != 0) {
+        const uint32_t i = first + (uint32_t)__builtin_ctz(living);
+        living &= living - 1;
+        const __m512 c = _mm512_permutexvar_ps(lane, batch.c);
+        const __m512 s = _mm512_permutexvar_ps(lane, batch.s);
+        lane = _mm512_add_epi32(lane, _mm512_set1_epi32(1));
+        const __m512 d = _mm512_add_ps(_mm512_mul_ps(c, alongC), _mm512_mul_ps(s, alongS));
+        const __m128 position = _mm_maskz_loadu_ps(0x7, q.positions + 3 * i);
+        const __m512 p = _mm512_permutexvar_ps(repeat, _mm512_castps128_ps512(position));
+        const __m512 quad = _mm512_mask_sub_ps(_mm512_add_ps(p, d), behind, p, d);
+        if (living != 0) {
+            _mm512_storeu_ps(outPosition, quad);
+        } else {
+            _mm256_storeu_ps(outPosition, _mm512_castps512_ps256(quad));
+            _mm_storeu_ps(outPosition + 8, _mm512_extractf32x4_ps(quad, 2));
+        }
+        _mm512_storeu_ps(outColor, _mm512_broadcast_f32x4(_mm_loadu_ps(q.colors + 4 * i)));
+        _mm256_storeu_ps(outTexture, corners);
+        outPosition += 12;
+        outColor += 16;
+        outTexture += 8;
     }
-    for (uint32_t first = 0, which = 0; first < count; first += QUAD_BATCH, which ^= 1) {
-        if (count - first > QUAD_BATCH) {
-            takeCompressed(q, first + QUAD_BATCH, count, &batches[which ^ 1]);
-        }
-        const QuadBatch& batch = batches[which];
-        const uint32_t alive = batch.alive;
-        for (uint32_t k = 0; k < alive; k++) {
-            const uint32_t i = first + batch.living[k];
-            const Lanes4 p = (Lanes4)_mm_maskz_loadu_ps(0x7, q.positions + 3 * i);
-            storeQuad(q, cornersAround(p, u, v, batch.c[k], batch.s[k]), i, vertices, corners);
-            vertices += 4;
-        }
+    return vertices + 4 * (uint32_t)__builtin_popcount(batch.living);
+}
+
+// The quads of the batch whose first particle is particle first; returns the vertices after them.
+__attribute__((target("avx512f,avx512vl,avx2"), always_inline)) inline uint32_t
+expandBatch(const QuadStreams& q, uint32_t first, uint32_t count, uint32_t vertices) {
+    PackedBatch batch;
+    takePacked(q, first, count, &batch);
+    return writePacked(q, batch, first, vertices);
+}
+
+// The quads as expandQuadsWide writes them, batch by batch. The 512-bit path does without the 256-bit
+// path's prefetches: with the stores this few, the processor's own prefetch keeps up, and the quads came
+// out faster without them.
+__attribute__((target("avx512f,avx512vl,avx2"))) uint64_t expandQuadsPacked(const void* block,
+                                                                            const void* const* inputs,
+                                                                            void* const* outputs, uint32_t count) {
+    const QuadStreams q = quadStreams(block, inputs, outputs);
+    if (count <= QUAD_BATCH) {
+        // The packets of the game and the bench are one batch: kept apart from the loop, whose constants
+        // the compiler would otherwise hoist out and keep on the stack, for every packet.
+        return expandBatch(q, 0, count, 0);
+    }
+    uint32_t vertices = 0;
+    for (uint32_t first = 0; first < count; first += QUAD_BATCH) {
+        vertices = expandBatch(q, first, count, vertices);
     }
     return vertices;
 }
@@ -419,31 +486,26 @@ void PParticleKernels::quadPacketSizes(const void* const*, const uint32_t* input
 
 namespace {
 
-QuadStreams quadStreams(const void* block, const void* const* inputs, void* const* outputs) {
-    return {(const PParticleQuadBlock*)block, (const float*)inputs[0], (const float*)inputs[1],
-            (const float*)inputs[2],          (const float*)inputs[3], (const float*)inputs[4],
-            (float*)outputs[0],               (float*)outputs[1],      (float*)outputs[2]};
-}
-
-uint64_t expandQuadsOn(KernelInstructions set, const QuadStreams& streams, uint32_t count) {
+uint64_t expandQuadsOn(KernelInstructions set, const void* block, const void* const* inputs, void* const* outputs,
+                       uint32_t count) {
 #if defined(__x86_64__)
     if (set == KernelInstructions::AVX512) {
-        return expandQuadsCompressed(streams, count);
+        return expandQuadsPacked(block, inputs, outputs, count);
     }
     if (set == KernelInstructions::AVX2) {
-        return expandQuadsWide(streams, count);
+        return expandQuadsWide(block, inputs, outputs, count);
     }
 #else
     (void)set;
 #endif
-    return expandQuads(streams, count);
+    return expandQuads(block, inputs, outputs, count);
 }
 
 } // namespace
 
 uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCounts, const void* const* inputs,
                                       void* const* outputs, const PModifierPacketContext*) {
-    return expandQuadsOn(widestKernelInstructions(), quadStreams(block, inputs, outputs), inputCounts[0]);
+    return expandQuadsOn(widestKernelInstructions(), block, inputs, outputs, inputCounts[0]);
 }
 
 bool PParticleKernels::quadKernelOn(KernelInstructions set, const void* block, uint32_t count,
@@ -451,7 +513,7 @@ bool PParticleKernels::quadKernelOn(KernelInstructions set, const void* block, u
     if (set > widestKernelInstructions()) {
         return false;
     }
-    *vertices = expandQuadsOn(set, quadStreams(block, inputs, outputs), count);
+    *vertices = expandQuadsOn(set, block, inputs, outputs, count);
     return true;
 }
 

@@ -107,7 +107,8 @@ __attribute__((always_inline)) inline void particleNearHalfway(const typename Pa
 // must be taken again by particleSinCosSlow.
 template <uint32_t LANES>
 __attribute__((always_inline)) inline void particleSinCosVector(const typename ParticleLanes<LANES>::Floats& x,
-                                                                float* sines, float* cosines,
+                                                                typename ParticleLanes<LANES>::Floats* sines,
+                                                                typename ParticleLanes<LANES>::Floats* cosines,
                                                                 typename ParticleLanes<LANES>::Ints32* again) {
     typedef typename ParticleLanes<LANES>::Doubles Doubles;
     typedef typename ParticleLanes<LANES>::Ints Ints;
@@ -158,15 +159,25 @@ __attribute__((always_inline)) inline void particleSinCosVector(const typename P
     Doubles cosine;
     std::memcpy(&sine, &sineBits, sizeof sine);
     std::memcpy(&cosine, &cosineBits, sizeof cosine);
-    const Floats sineFloats = __builtin_convertvector(sine, Floats);
-    const Floats cosineFloats = __builtin_convertvector(cosine, Floats);
-    std::memcpy(sines, &sineFloats, sizeof sineFloats);
-    std::memcpy(cosines, &cosineFloats, sizeof cosineFloats);
+    *sines = __builtin_convertvector(sine, Floats);
+    *cosines = __builtin_convertvector(cosine, Floats);
     Ints32 sineNear;
     Ints32 cosineNear;
     particleNearHalfway<LANES>(sine, &sineNear);
     particleNearHalfway<LANES>(cosine, &cosineNear);
     *again = ~inRange | sineNear | cosineNear;
+}
+
+// The same with the sines and cosines stored at sines and cosines.
+template <uint32_t LANES>
+__attribute__((always_inline)) inline void particleSinCosVector(const typename ParticleLanes<LANES>::Floats& x,
+                                                                float* sines, float* cosines,
+                                                                typename ParticleLanes<LANES>::Ints32* again) {
+    typename ParticleLanes<LANES>::Floats sineFloats;
+    typename ParticleLanes<LANES>::Floats cosineFloats;
+    particleSinCosVector<LANES>(x, &sineFloats, &cosineFloats, again);
+    std::memcpy(sines, &sineFloats, sizeof sineFloats);
+    std::memcpy(cosines, &cosineFloats, sizeof cosineFloats);
 }
 
 // particleSinCosVector for four floats, the lanes to take again as a mask (bits 0 to 3).

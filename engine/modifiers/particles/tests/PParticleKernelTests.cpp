@@ -108,6 +108,56 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void sinCosEightLanes(const flo
 }
 #endif
 
+// The quads by the particle-by-particle rule: sine and cosine taken apart, each corner written by itself.
+Quads oneByOne(const std::vector<Particle>& particles, const PParticleQuadBlock& block) {
+    const float corners[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+    Quads out;
+    for (const Particle& p : particles) {
+        if (!(p.lifetime > 0.0f)) {
+            continue;
+        }
+        float sine = 0.0f;
+        float cosine = 0.0f;
+        nearestSinCos(p.angle + PParticleKernels::QUARTER_PI, &sine, &cosine);
+        const float c = cosine * p.size * PParticleKernels::SQRT2;
+        const float s = sine * p.size * PParticleKernels::SQRT2;
+        for (uint32_t corner = 0; corner < 4; corner++) {
+            for (int k = 0; k < 3; k++) {
+                const float d1 = c * block.u[k] + s * block.v[k];
+                const float d2 = c * block.v[k] - s * block.u[k];
+                const float offsets[4] = {d1, d2, -d1, -d2}; // x + -y is x - y to the bit
+                out.positions.push_back(p.position[k] + offsets[corner]);
+            }
+            out.colors.insert(out.colors.end(), p.color, p.color + 4);
+            out.st.insert(out.st.end(), corners[corner], corners[corner] + 2);
+        }
+    }
+    out.answer = out.positions.size() / 3;
+    return out;
+}
+
+// The kernel's quads on every instruction set the processor has against the rule's, to the bit, and
+// nothing written past them.
+void expectTheRuleOnEverySet(const std::vector<Particle>& particles, const PParticleQuadBlock& block,
+                             const std::string& what) {
+    const Quads expected = oneByOne(particles, block);
+    for (KernelInstructions set : SETS) {
+        const Quads quads = explode(particles, block, &set);
+        if (!quads.ran) {
+            continue;
+        }
+        const std::string where = what + ", set " + std::to_string((int)set);
+        ASSERT_EQ(quads.answer, expected.answer) << where;
+        std::vector<float> p = expected.positions, c = expected.colors, t = expected.st;
+        p.resize(quads.positions.size(), -7.0f);
+        c.resize(quads.colors.size(), -7.0f);
+        t.resize(quads.st.size(), -7.0f);
+        EXPECT_EQ(std::memcmp(quads.positions.data(), p.data(), 4 * p.size()), 0) << where;
+        EXPECT_EQ(std::memcmp(quads.colors.data(), c.data(), 4 * c.size()), 0) << where;
+        EXPECT_EQ(std::memcmp(quads.st.data(), t.data(), 4 * t.size()), 0) << where;
+    }
+}
+
 void expectNear3(const float* got, float x, float y, float z, const char* what) {
     EXPECT_NEAR(got[0], x, 1e-5f) << what;
     EXPECT_NEAR(got[1], y, 1e-5f) << what;
@@ -184,7 +234,6 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
         {"one in three", [](uint32_t i, uint32_t) { return i % 3 == 0; }},
     };
     const uint32_t specials = sizeof SPECIAL_ANGLES / sizeof SPECIAL_ANGLES[0];
-    const float corners[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
     for (uint32_t count : counts) {
         for (const Pattern& pattern : patterns) {
             std::vector<Particle> particles(count);
@@ -197,45 +246,35 @@ TEST(ParticleQuadKernel, AnyPacketMatchesTheOneByOneRuleToTheBit) {
                                 pattern.alive(i, count) ? 1.0f : 0.0f,
                                 {0.1f * f, 0.5f, 0.25f, 1.0f}};
             }
-            std::vector<float> positions, colors, st;
-            for (const Particle& p : particles) {
-                if (!(p.lifetime > 0.0f)) {
-                    continue;
-                }
-                float sine = 0.0f;
-                float cosine = 0.0f;
-                nearestSinCos(p.angle + PParticleKernels::QUARTER_PI, &sine, &cosine);
-                const float c = cosine * p.size * PParticleKernels::SQRT2;
-                const float s = sine * p.size * PParticleKernels::SQRT2;
-                for (uint32_t corner = 0; corner < 4; corner++) {
-                    for (int k = 0; k < 3; k++) {
-                        const float d1 = c * block.u[k] + s * block.v[k];
-                        const float d2 = c * block.v[k] - s * block.u[k];
-                        const float offsets[4] = {d1, d2, -d1, -d2}; // x + -y is x - y to the bit
-                        positions.push_back(p.position[k] + offsets[corner]);
-                    }
-                    colors.insert(colors.end(), p.color, p.color + 4);
-                    st.insert(st.end(), corners[corner], corners[corner] + 2);
-                }
-            }
-            for (KernelInstructions set : SETS) {
-                const Quads quads = explode(particles, block, &set);
-                if (!quads.ran) {
-                    continue;
-                }
-                const std::string what = std::to_string(count) + " particles, " + pattern.name + " living, set " +
-                                         std::to_string((int)set);
-                ASSERT_EQ(quads.answer, positions.size() / 3) << what;
-                std::vector<float> p = positions, c = colors, t = st;
-                p.resize(quads.positions.size(), -7.0f);
-                c.resize(quads.colors.size(), -7.0f);
-                t.resize(quads.st.size(), -7.0f);
-                EXPECT_EQ(std::memcmp(quads.positions.data(), p.data(), 4 * p.size()), 0) << what;
-                EXPECT_EQ(std::memcmp(quads.colors.data(), c.data(), 4 * c.size()), 0) << what;
-                EXPECT_EQ(std::memcmp(quads.st.data(), t.data(), 4 * t.size()), 0) << what;
-            }
+            expectTheRuleOnEverySet(particles, block, std::to_string(count) + " particles, " + pattern.name +
+                                                          " living");
         }
     }
+}
+
+// Offsets that cancel exactly, at positions of zero of either sign: P + d and P - d keep the signs of zero
+// the rule gives (-0 + +0 is +0 but -0 - +0 is -0), so a path may not fold the minus of the last two corners
+// into its axes (-u c + -v s cancels to +0, not -0). The axes make c u + s v cancel on x for the particles'
+// shared angle and size, and leave zeros of both signs on y; the particles lie in both batches of a packet.
+TEST(ParticleQuadKernel, CornersThatCancelKeepTheSignsOfZero) {
+    const float angle = 0.3f;
+    const float size = 0.5f;
+    float sine = 0.0f;
+    float cosine = 0.0f;
+    nearestSinCos(angle + PParticleKernels::QUARTER_PI, &sine, &cosine);
+    const float c = cosine * size * PParticleKernels::SQRT2;
+    const float s = sine * size * PParticleKernels::SQRT2;
+    ASSERT_EQ(c * s + s * -c, 0.0f) << "c u + s v cancels on x";
+    const PParticleQuadBlock block = {{s, 0.0f, 1.0f, 0.0f}, {-c, -0.0f, 0.5f, 0.0f}};
+    std::vector<Particle> particles(19, Particle{{1, 1, 1}, angle, size, 0.0f, {1, 1, 1, 1}});
+    const float zeros[4][3] = {{-0.0f, -0.0f, 2.0f}, {0.0f, 0.0f, -0.0f}, {-0.0f, 0.0f, 0.0f}, {0.0f, -0.0f, 1.0f}};
+    const uint32_t lanes[4] = {0, 7, 15, 18};
+    for (uint32_t k = 0; k < 4; k++) {
+        Particle& p = particles[lanes[k]];
+        std::memcpy(p.position, zeros[k], sizeof p.position);
+        p.lifetime = 1.0f;
+    }
+    expectTheRuleOnEverySet(particles, block, "cancelling corners");
 }
 
 // Each special angle in each of the eight lanes, among ordinary neighbours, through every instruction set's

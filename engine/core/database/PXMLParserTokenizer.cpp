@@ -413,6 +413,21 @@ bool PXMLParser::takeGuessedAttribute(const AttributeGuess& guess, const uint8_t
     return takeQuotedInPlace(bytes, available, equals + 2);
 }
 
+PXMLParser::AttributeGuess* PXMLParser::guessesFor(const PElementType* type) {
+    for (uint32_t i = 0; i < GUESS_TYPES; i++) {
+        if (guessTypes[i] == type) {
+            return guesses[i];
+        }
+    }
+    const uint32_t table = nextGuessTable;
+    nextGuessTable = (table + 1) % GUESS_TYPES;
+    guessTypes[table] = type;
+    for (AttributeGuess& guess : guesses[table]) {
+        guess = {};
+    }
+    return guesses[table];
+}
+
 // A tag closed by ">": answers true when the element it closes is to be reported. Inside an unknown
 // element only the skip depth moves. An end tag needs an open element (else 6).
 bool PXMLParser::closeTag(PElementType* type, bool endTag, bool empty, uint32_t* skipDepth, bool stopAtEnd) {
@@ -457,6 +472,7 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
     uint32_t skipDepth = 0; // unknown elements entered and not yet left
     int32_t index = 0;
     uint32_t place = 0; // attributes taken in the start tag so far
+    AttributeGuess* placeGuesses = nullptr; // the guesses of the start tag's type, when it is reported
     // Names and values are read where they lie when they can be: a byte that ends every number follows
     // them there (the closing quote, the white space, or the "=" or ">" they end with).
     for (;;) {
@@ -483,7 +499,7 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
         }
         if (inPlace && !haveToken) {
             const bool reported = skipDepth == 0 && !endTag && type != nullptr;
-            AttributeGuess* guess = reported && place < GUESS_PLACES ? &guesses[place] : nullptr;
+            AttributeGuess* guess = reported && place < GUESS_PLACES ? &placeGuesses[place] : nullptr;
             const char* attribute = nullptr;
             uint32_t attributeLength = 0;
             bool taken = false;
@@ -563,6 +579,7 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
             if (!closes) {
                 phase = PHASE_NAME;
                 place = 0;
+                placeGuesses = skipDepth == 0 && !endTag && type != nullptr ? guessesFor(type) : nullptr;
             } else if (closeTag(type, endTag, false, &skipDepth, stopAtEnd)) {
                 return true;
             } else if (readResult != PE_NO_ERROR) {

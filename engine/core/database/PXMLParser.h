@@ -193,6 +193,23 @@ private:
         uint64_t pattern;
         uint64_t mask;
     };
+    // The start tag taken last ("<", the name and the blank after it, with the element type the name has)
+    // and the end tag taken last ("</", the name and ">"), each when it is at most sixteen bytes: as two
+    // eight-byte words and the masks of its bytes in them (length 0 while none is kept). A tag of the same
+    // bytes is then known by one comparison, without a search for its end or a look-up of its name.
+    struct KeptTag {
+        // Whether the bytes from start on are the kept tag's; false while none is kept or fewer than
+        // sixteen bytes are left.
+        bool isAt(const uint8_t* bytes, size_t available, size_t start) const;
+        void keep(const uint8_t* bytes, size_t length, PElementType* tagType); // nothing over sixteen bytes
+
+        uint64_t words[2];
+        uint64_t masks[2];
+        uint32_t length;
+        PElementType* type;
+    };
+    KeptTag keptStartTag = {};
+    KeptTag keptEndTag = {};
     // The table of the type's guesses: the one kept for it, else the oldest table, emptied.
     AttributeGuess* guessesFor(const PElementType* type);
     AttributeGuess guesses[GUESS_TYPES][GUESS_PLACES] = {};

@@ -245,9 +245,6 @@ static void freeIdList(PDatabaseIdEntry* entry) {
     }
 }
 
-// The objects go without freeing their ids one by one: the ids are collected and freed in batches first.
-// Objects added since the last ordered walk are taken apart where they wait, newest first: ordering them
-// into the name tree only to erase them again would cost a sort and a rebalancing per object.
 PDatabase::LiveCountScope::LiveCountScope(PDatabase* database)
     : database(database->liveChangesHeld ? nullptr : database) {
     if (this->database != nullptr) {
@@ -264,6 +261,9 @@ PDatabase::LiveCountScope::~LiveCountScope() {
     }
 }
 
+// The objects go without freeing their ids one by one: the ids are collected and freed in batches first.
+// Objects added since the last ordered walk are taken apart where they wait, newest first: ordering them
+// into the name tree only to erase them again would cost a sort and a rebalancing per object.
 void PDatabase::destroyObjects() {
     const LiveCountScope live(this);
     {

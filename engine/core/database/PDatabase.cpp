@@ -245,10 +245,27 @@ static void freeIdList(PDatabaseIdEntry* entry) {
     }
 }
 
+PDatabase::LiveCountScope::LiveCountScope(PDatabase* database)
+    : database(database->liveChangesHeld ? nullptr : database) {
+    if (this->database != nullptr) {
+        this->database->liveChangesHeld = true;
+        this->database->liveChange = 0;
+    }
+}
+
+PDatabase::LiveCountScope::~LiveCountScope() {
+    if (database != nullptr) {
+        database->liveChangesHeld = false;
+        PObject::liveCount.fetch_add((uint32_t)database->liveChange, std::memory_order_relaxed);
+        database->liveChange = 0;
+    }
+}
+
 // The objects go without freeing their ids one by one: the ids are collected and freed in batches first.
 // Objects added since the last ordered walk are taken apart where they wait, newest first: ordering them
 // into the name tree only to erase them again would cost a sort and a rebalancing per object.
 void PDatabase::destroyObjects() {
+    const LiveCountScope live(this);
     {
         PStringArray ids(ID_BATCH);
         const auto takeId = [&ids](PObject* object) {

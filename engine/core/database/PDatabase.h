@@ -236,6 +236,18 @@ public:
     bool isLoaded() const;
     bool isPinned() const { return pinned != 0; }
     bool isBeingDestroyed() const { return destroying; }
+    // One object of this database made (+1) or deleted (-1), for the process's live count
+    // (PObject::getLiveCount). While the database loads a file or deletes its objects the changes are held
+    // here and added to the count once at the end, instead of one locked add each: only the thread that
+    // loads or deletes makes or deletes objects of the database meanwhile (it holds the writer lock, or the
+    // database is going). False, holding nothing, at other times.
+    bool holdLiveChange(int32_t change) {
+        if (!liveChangesHeld) {
+            return false;
+        }
+        liveChange += change;
+        return true;
+    }
     // While the destructor runs: the link requests' quiet mark taken as it began (see
     // PLinkRequests::markQuiet); the link requests' NO_MARK otherwise.
     uint64_t getQuietLinkMark() const { return quietLinkMark; }
@@ -270,6 +282,20 @@ public:
     static int32_t attributeUp;
 
 private:
+    // Holds the live count's changes of this database's objects while it exists (holdLiveChange) and adds
+    // them to the process's count when it goes. A scope opened inside another of the same database holds
+    // nothing of its own.
+    class LiveCountScope {
+    public:
+        explicit LiveCountScope(PDatabase* database);
+        ~LiveCountScope();
+        LiveCountScope(const LiveCountScope&) = delete;
+        LiveCountScope& operator=(const LiveCountScope&) = delete;
+
+    private:
+        PDatabase* database; // null for a scope inside another
+    };
+
     PDatabase();
     PResult initialize(const char* name, const char* basePath);
     PResult readFile(PStream* stream);
@@ -334,6 +360,8 @@ private:
     uint8_t pinned = 1;
     uint32_t readerBits = 0;
     bool destroying = false; // set for the destructor: links are cleared without bookkeeping
+    bool liveChangesHeld = false; // a LiveCountScope is open
+    int64_t liveChange = 0;       // the live count's change held by the open scope
     uint64_t quietLinkMark = UINT64_MAX; // the link requests' NO_MARK until the destructor takes the mark
 };
 

@@ -32,6 +32,7 @@ PResult PDatabase::loadFromStream(PStream* stream) {
     if (stream == nullptr) {
         return PE_NULL_POINTER;
     }
+    const LiveCountScope live(this);
     // A pending count of the load's own: a link resolved on another thread meanwhile cannot complete the
     // database before the whole file is in. Releasing it completes the database when nothing else waits.
     addPendingLink();

@@ -37,16 +37,23 @@ PObject::PObject(PDatabase* database, const char* id) : database(database) {
     nameNode.object = this;
     typeLink.object = this;
     (void)initID(id);
-    liveCount.fetch_add(1, std::memory_order_relaxed);
+    countLive(1);
 }
 
 PObject::~PObject() {
-    liveCount.fetch_sub(1, std::memory_order_relaxed);
+    countLive(-1);
     PObject::removeAllUserData();
     if (database != nullptr) {
         (void)database->removeObject(this);
     }
     freeID(id);
+}
+
+// Held by the database while it loads or deletes its objects, else counted at once.
+void PObject::countLive(int32_t change) {
+    if (database == nullptr || !database->holdLiveChange(change)) {
+        liveCount.fetch_add((uint32_t)change, std::memory_order_relaxed);
+    }
 }
 
 void* PObject::allocateInstance(PFreelist* pool, size_t size) {

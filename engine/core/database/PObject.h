@@ -163,6 +163,7 @@ private:
     void replaceID(const char* copy); // frees the old id unless it is the placeholder
     PResult setID(const char* id, uint32_t hash); // hash: hashName of the id
 
+    void countLive(int32_t change); // one object more (+1) or fewer (-1) alive, through the database's hold
     static std::atomic<uint32_t> liveCount;     // objects constructed and not yet destroyed
 };
 

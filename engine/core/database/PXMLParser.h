@@ -178,8 +178,11 @@ private:
     NameCacheEntry nameCache[NAME_CACHE_SIZE] = {};
     // The attribute names met at each of the first places of a start tag, with the element type and the
     // index they had: elements of one type carry their attributes in one order, so the next tag's name at
-    // that place is compared with the one kept, and neither searched for its end nor looked up.
+    // that place is compared with the one kept, and neither searched for its end nor looked up. Each of the
+    // last GUESS_TYPES element types met has a table of its own, chosen once per start tag, so that
+    // elements of two types that take turns (an object and its user data) do not undo each other's.
     static constexpr uint32_t GUESS_PLACES = 8;
+    static constexpr uint32_t GUESS_TYPES = 4;
     struct AttributeGuess {
         const PElementType* scope; // null for an empty guess
         int32_t index;
@@ -190,7 +193,28 @@ private:
         uint64_t pattern;
         uint64_t mask;
     };
-    AttributeGuess guesses[GUESS_PLACES] = {};
+    // The start tag taken last ("<", the name and the blank after it, with the element type the name has)
+    // and the end tag taken last ("</", the name and ">"), each when it is at most sixteen bytes: as two
+    // eight-byte words and the masks of its bytes in them (length 0 while none is kept). A tag of the same
+    // bytes is then known by one comparison, without a search for its end or a look-up of its name.
+    struct KeptTag {
+        // Whether the bytes from start on are the kept tag's; false while none is kept or fewer than
+        // sixteen bytes are left.
+        bool isAt(const uint8_t* bytes, size_t available, size_t start) const;
+        void keep(const uint8_t* bytes, size_t length, PElementType* tagType); // nothing over sixteen bytes
+
+        uint64_t words[2];
+        uint64_t masks[2];
+        uint32_t length;
+        PElementType* type;
+    };
+    KeptTag keptStartTag = {};
+    KeptTag keptEndTag = {};
+    // The table of the type's guesses: the one kept for it, else the oldest table, emptied.
+    AttributeGuess* guessesFor(const PElementType* type);
+    AttributeGuess guesses[GUESS_TYPES][GUESS_PLACES] = {};
+    const PElementType* guessTypes[GUESS_TYPES] = {};
+    uint32_t nextGuessTable = 0; // the table to give to a type met next that has none
 };
 
 } // namespace VRDX

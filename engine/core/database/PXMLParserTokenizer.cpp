@@ -413,6 +413,44 @@ bool PXMLParser::takeGuessedAttribute(const AttributeGuess& guess, const uint8_t
     return takeQuotedInPlace(bytes, available, equals + 2);
 }
 
+bool PXMLParser::KeptTag::isAt(const uint8_t* bytes, size_t available, size_t start) const {
+    if (length == 0 || available - start < sizeof(words)) {
+        return false;
+    }
+    uint64_t read[2];
+    std::memcpy(read, bytes + start, sizeof(read));
+    return (((read[0] ^ words[0]) & masks[0]) | ((read[1] ^ words[1]) & masks[1])) == 0;
+}
+
+void PXMLParser::KeptTag::keep(const uint8_t* bytes, size_t tagLength, PElementType* tagType) {
+    if (tagLength > sizeof(words)) {
+        return;
+    }
+    uint8_t kept[sizeof(words)] = {};
+    uint8_t keptMasks[sizeof(masks)] = {};
+    std::memcpy(kept, bytes, tagLength);
+    std::memset(keptMasks, 0xFF, tagLength);
+    std::memcpy(words, kept, sizeof(kept));
+    std::memcpy(masks, keptMasks, sizeof(keptMasks));
+    length = (uint32_t)tagLength;
+    type = tagType;
+}
+
+PXMLParser::AttributeGuess* PXMLParser::guessesFor(const PElementType* type) {
+    for (uint32_t i = 0; i < GUESS_TYPES; i++) {
+        if (guessTypes[i] == type) {
+            return guesses[i];
+        }
+    }
+    const uint32_t table = nextGuessTable;
+    nextGuessTable = (table + 1) % GUESS_TYPES;
+    guessTypes[table] = type;
+    for (AttributeGuess& guess : guesses[table]) {
+        guess = {};
+    }
+    return guesses[table];
+}
+
 // A tag closed by ">": answers true when the element it closes is to be reported. Inside an unknown
 // element only the skip depth moves. An end tag needs an open element (else 6).
 bool PXMLParser::closeTag(PElementType* type, bool endTag, bool empty, uint32_t* skipDepth, bool stopAtEnd) {
@@ -451,21 +489,55 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
     }
     setCurrentElement(nullptr);
 
+    const uint8_t* bytes = nullptr;
+    size_t available = 0;
+    size_t start = 0;
+    // The end tag of an open element, "</" and a name that ">" ends, where the buffer holds it whole: taken
+    // as the loop below takes it (the same token left behind, the presence flags cleared), without its
+    // rounds. Any other form, or nothing open, goes the loop's way. The bytes of the end tag kept from
+    // before are of that form, and so are the same bytes again.
+    if (stopAtEnd && openElements != 0 && token != nullptr && inPlaceStart(&bytes, &available, &start) &&
+        bytes[start] == '<' && start + 1 < available && bytes[start + 1] == '/') {
+        size_t end = 0;
+        if (keptEndTag.isAt(bytes, available, start)) {
+            end = start + keptEndTag.length - 1;
+        } else {
+            const size_t limit = start + IN_PLACE_MAX < available ? start + IN_PLACE_MAX : available;
+            end = start + findTokenEnd(bytes + start, limit - start, ENDS_UNQUOTED);
+            if (end == limit || bytes[end] != '>') {
+                end = 0;
+            } else {
+                keptEndTag.keep(bytes + start, end - start + 1, nullptr);
+            }
+        }
+        if (end != 0) {
+            tokenText = (const char*)bytes + start;
+            tokenLength = (uint32_t)(end - start); // without the ">", as the loop leaves it
+            tokenQuoted = false;
+            stream->skipBuffered(end + 1);
+            clearPresence();
+            openElements--;
+            setCurrentElement(PElementType::getPseudoType());
+            return true;
+        }
+    }
+
     enum { PHASE_TAG, PHASE_NAME, PHASE_VALUE } phase = PHASE_TAG;
     PElementType* type = nullptr;
     bool endTag = false;
     uint32_t skipDepth = 0; // unknown elements entered and not yet left
     int32_t index = 0;
     uint32_t place = 0; // attributes taken in the start tag so far
+    AttributeGuess* placeGuesses = nullptr; // the guesses of the start tag's type, when it is reported
     // Names and values are read where they lie when they can be: a byte that ends every number follows
     // them there (the closing quote, the white space, or the "=" or ">" they end with).
     for (;;) {
         // The common attribute, name="value", taken as its two tokens at once; its name, at a place where
         // the element's type had it before, only compared. The end of a start tag, ">" or "/>", is taken
         // as readToken would take it.
-        const uint8_t* bytes = nullptr;
-        size_t available = 0;
-        size_t start = 0;
+        bytes = nullptr;
+        available = 0;
+        start = 0;
         bool haveToken = false;
         const bool inPlace = phase == PHASE_NAME && inPlaceStart(&bytes, &available, &start);
         if (inPlace) {
@@ -483,7 +555,7 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
         }
         if (inPlace && !haveToken) {
             const bool reported = skipDepth == 0 && !endTag && type != nullptr;
-            AttributeGuess* guess = reported && place < GUESS_PLACES ? &guesses[place] : nullptr;
+            AttributeGuess* guess = reported && place < GUESS_PLACES ? &placeGuesses[place] : nullptr;
             const char* attribute = nullptr;
             uint32_t attributeLength = 0;
             bool taken = false;
@@ -522,10 +594,30 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
                 continue;
             }
         }
-        // A tag's name where it lies, as readToken takes it first (without its other checks).
+        // A tag's name where it lies, as readToken takes it first (without its other checks). A start tag
+        // whose "<", name and blank are those kept is taken with the kept type, as the lines below take it.
+        const uint8_t* tagBytes = nullptr; // the tag in place, "<" and its name ended by a blank
         if (phase == PHASE_TAG && token != nullptr && inPlaceStart(&bytes, &available, &start) &&
             bytes[start] == '<') {
+            if (skipDepth == 0 && keptStartTag.isAt(bytes, available, start)) {
+                tokenText = (const char*)bytes + start;
+                tokenLength = keptStartTag.length - 1; // the blank is not stored
+                tokenQuoted = false;
+                stream->skipBuffered(start + keptStartTag.length);
+                type = keptStartTag.type;
+                endTag = false;
+                clearPresence();
+                phase = PHASE_NAME;
+                place = 0;
+                placeGuesses = guessesFor(type);
+                continue;
+            }
             haveToken = takeTokenInPlace(bytes, available, start);
+            const uint8_t last = haveToken ? bytes[start + tokenLength - 1] : 0;
+            if (haveToken && last != '=' && last != '>' && start + tokenLength < available &&
+                isBlank(bytes[start + tokenLength])) {
+                tagBytes = bytes + start;
+            }
         }
         if (!haveToken && !readToken(true)) {
             break;
@@ -553,6 +645,9 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
                 if (readResult != PE_NO_ERROR) {
                     return false;
                 }
+                if (type != nullptr && !closes && tagBytes != nullptr) {
+                    keptStartTag.keep(tagBytes, tokenLength + 1, type);
+                }
             }
             if (!endTag && (type == nullptr || skipDepth != 0)) {
                 skipDepth++;
@@ -563,6 +658,7 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
             if (!closes) {
                 phase = PHASE_NAME;
                 place = 0;
+                placeGuesses = skipDepth == 0 && !endTag && type != nullptr ? guessesFor(type) : nullptr;
             } else if (closeTag(type, endTag, false, &skipDepth, stopAtEnd)) {
                 return true;
             } else if (readResult != PE_NO_ERROR) {

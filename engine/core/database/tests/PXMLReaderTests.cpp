@@ -474,6 +474,52 @@ TEST_F(XMLReaderTest, NamesMetAgainKeepTheirOwnMeaning) {
     EXPECT_EQ(reader.getReadResult(), PE_NO_ERROR);
 }
 
+// A tag of the same bytes as the start or end tag read before is known without a search; tags that start
+// alike but differ in their name, in the byte after it or in the blank, tags cut by the end of the text, and
+// an end tag with nothing open still read as every other tag.
+TEST_F(XMLReaderTest, TagsMetAgainReadAsTheFirst) {
+    const std::string corrupt = std::to_string(PE_CORRUPT_DATA);
+    const std::string shortFile = std::to_string(PE_INSUFFICIENT_DATA);
+    const struct {
+        const char* name;
+        std::string text;
+        std::string stopping; // walked with stop-at-end
+        std::string passing;  // without
+    } cases[] = {
+        {"the same tags again",
+         "<VRDXFILE >\n<TESTOBJECT id=\"a\" >\n</TESTOBJECT>\n<TESTOBJECT id=\"b\" >\n</TESTOBJECT>\n"
+         "<TESTOBJECT id=\"c\" >\n</TESTOBJECT>\n</VRDXFILE>\n",
+         "VRDXFILE TESTOBJECT / TESTOBJECT / TESTOBJECT / / false:0", "VRDXFILE TESTOBJECT TESTOBJECT TESTOBJECT false:0"},
+        {"a longer unknown name after a known one",
+         "<VRDXFILE >\n<TESTOBJECT id=\"a\" >\n</TESTOBJECT>\n<TESTOBJECTS id=\"b\" >\n"
+         "<TESTOBJECT id=\"c\" >\n</TESTOBJECT>\n</TESTOBJECTS>\n<TESTOBJECT id=\"d\" >\n</TESTOBJECT>\n</VRDXFILE>\n",
+         "VRDXFILE TESTOBJECT / TESTOBJECT / / false:0", "VRDXFILE TESTOBJECT TESTOBJECT false:0"},
+        {"another type of the same length, a tab, a closed tag",
+         "<VRDXFILE >\n<TESTOBJECT id=\"a\" >\n</TESTOBJECT>\n<TESTDERIVED id=\"b\" >\n</TESTDERIVED>\n"
+         "<TESTOBJECT\tid=\"c\" >\n</TESTOBJECT>\n<TESTOBJECT>\n</TESTOBJECT>\n<TESTOBJECT id=\"d\" />\n</VRDXFILE>\n",
+         "VRDXFILE TESTOBJECT / TESTDERIVED / TESTOBJECT / TESTOBJECT / TESTOBJECT / / false:0",
+         "VRDXFILE TESTOBJECT TESTDERIVED TESTOBJECT TESTOBJECT TESTOBJECT false:0"},
+        {"end tags of other names and with a blank",
+         "<VRDXFILE >\n<TESTOBJECT id=\"a\" >\n</TESTOBJECT>\n<TESTOBJECT id=\"b\" >\n</TESTOBJECTX>\n"
+         "<TESTOBJECT id=\"c\" >\n</TESTOBJECT >\n<TESTOBJECT id=\"d\" >\n</TESTOBJECT>\n</VRDXFILE>\n",
+         "VRDXFILE TESTOBJECT / TESTOBJECT / TESTOBJECT / TESTOBJECT / / false:0",
+         "VRDXFILE TESTOBJECT TESTOBJECT TESTOBJECT TESTOBJECT false:0"},
+        {"an end tag with nothing open",
+         "<VRDXFILE >\n<TESTOBJECT id=\"a\" >\n</TESTOBJECT>\n</VRDXFILE>\n</TESTOBJECT>\n",
+         "VRDXFILE TESTOBJECT / / false:" + corrupt, "VRDXFILE TESTOBJECT false:" + corrupt},
+        {"tags cut by the end",
+         "<VRDXFILE >\n<TESTOBJECT id=\"a\" >\n</TESTOBJECT>\n<TESTOBJECT id=\"b\" >\n</TESTOBJEC",
+         "VRDXFILE TESTOBJECT / TESTOBJECT false:" + shortFile, "VRDXFILE TESTOBJECT TESTOBJECT false:" + shortFile},
+        {"the last end tags without a line after them",
+         "<VRDXFILE >\n<TESTOBJECT id=\"a\" >\n</TESTOBJECT>\n<TESTOBJECT id=\"b\" >\n</TESTOBJECT></VRDXFILE>",
+         "VRDXFILE TESTOBJECT / TESTOBJECT / / false:0", "VRDXFILE TESTOBJECT TESTOBJECT false:0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(walk(c.text, true), c.stopping) << c.name;
+        EXPECT_EQ(walk(c.text, false), c.passing) << c.name;
+    }
+}
+
 // A file that starts with the declaration goes to this reader when "VRDX" stands in the bytes the stream
 // buffer holds, whatever the buffer's size.
 TEST_F(XMLReaderTest, LoadDispatch) {

@@ -387,7 +387,12 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
         if (valueSize != attribute.words * 4) {
             return fail(PE_CORRUPT_DATA);
         }
-        swapComponents(attribute.slot, value, valueSize, 4);
+        if (attribute.words == 1) {
+            const uint32_t word = loadBigEndian(value); // an integer or a float: most values
+            std::memcpy(attribute.slot, &word, 4);
+        } else {
+            swapComponents(attribute.slot, value, valueSize, 4);
+        }
     }
     markPresent(attribute.index);
     return true;

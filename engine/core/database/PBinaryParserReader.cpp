@@ -478,9 +478,10 @@ PResult PBinaryParser::readValues(const PDataTypeInfo* dataType, void* destinati
 }
 
 // A large block first takes what the stream has buffered, which leaves the stream at the end of its
-// buffer; the rest comes in whole transfer buffers that the stream fills straight from its source, and
-// their whole components are swapped on the way to the destination, so each byte is moved once after the
-// read. A component that a piece cuts is completed from the next one and swapped in place.
+// buffer; the rest comes in pieces of whole stream buffers, as many as the transfer buffer holds, that the
+// stream fills straight from its source, and their whole components are swapped on the way to the
+// destination, so each byte is moved once after the read. A component that a piece cuts is completed from the
+// next one and swapped in place. Less than a stream buffer at the end comes through the stream's buffer.
 bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize) {
     const uint32_t unit = componentSize == 2 || componentSize == 4 ? componentSize : 1;
     uint64_t done = 0;
@@ -498,8 +499,10 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
         }
         done = buffered;
         swapDone();
-        while (bytes - done >= transferSize) {
-            const size_t got = stream->read(transferBuffer, transferSize);
+        const uint64_t bufferSize = stream->getBufferSize();
+        while (bytes - done >= bufferSize) {
+            const size_t piece = (size_t)umin((uint64_t)transferSize, (bytes - done) / bufferSize * bufferSize);
+            const size_t got = stream->read(transferBuffer, piece);
             const size_t head = umin((size_t)((unit - (done - swapped)) % unit), got);
             std::memcpy(destination + done, transferBuffer, head);
             done += head;
@@ -513,7 +516,7 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
             }
             std::memcpy(destination + done, transferBuffer + head + whole, got - head - whole);
             done += got - head - whole;
-            if (got < transferSize) {
+            if (got < piece) {
                 return fail(PE_INSUFFICIENT_DATA);
             }
         }

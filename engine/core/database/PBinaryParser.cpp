@@ -7,7 +7,9 @@ namespace VRDX {
 
 PElementType PBinaryParser::staticType(&PParser::staticType);
 
-static const uint32_t TRANSFER_SIZE = 65536;
+// Two 64 KiB stream buffers: half the reads of one for a large block, and still well inside the second-level
+// cache beside the pieces of the destination it is swapped into (four buffers measured slower than two).
+static const uint32_t TRANSFER_SIZE = 131072;
 
 PBinaryParser::PBinaryParser(PStream* stream, PDatabase* database) : PParser(stream, database) {
 }

@@ -76,6 +76,15 @@ public:
     static PElementType staticType;
 
 private:
+    // What a file attribute id stands for: its global index (0 for an unknown name), and once a value of it
+    // has found its slot, that slot and the value's 4-byte words (0 for a text), so that later records of the
+    // id are stored without asking the value table again.
+    struct FileAttribute {
+        uint8_t* slot;
+        int32_t index;
+        uint32_t words;
+    };
+
     // Reader.
     bool fail(PResult code); // records the first failure; answers false
     bool readFully(void* destination, uint64_t n);
@@ -83,7 +92,8 @@ private:
     bool readAttributes(uint32_t blockSize);
     bool readAttributeValue(int32_t index, uint32_t valueSize);
     bool decodeAttributes(const uint8_t* bytes, uint32_t blockSize);
-    bool decodeAttributeValue(int32_t index, uint32_t valueSize, const uint8_t* value);
+    bool decodeAttributeValue(FileAttribute& attribute, uint32_t valueSize, const uint8_t* value);
+    bool storeValue(const FileAttribute& attribute, uint32_t valueSize, const uint8_t* value);
     bool readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize);
     uint8_t* getTransferBuffer(); // transferSize bytes, made on first use; null without memory
 
@@ -106,7 +116,7 @@ private:
     PBlockList scopes;                     // the remaining counts of the enclosing scopes
     PElementType** elementTable = nullptr; // file id -> element type, null for unknown names
     uint32_t elementTableSize = 0;
-    int32_t* attributeTable = nullptr; // file id -> global attribute index, 0 for unknown
+    FileAttribute* attributeTable = nullptr; // by file id
     uint32_t attributeTableSize = 0;
     PResult readResult = PE_NO_ERROR;
 

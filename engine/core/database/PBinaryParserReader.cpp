@@ -174,20 +174,20 @@ bool PBinaryParser::readSchema(uint32_t elementCount, uint32_t attributeCount) {
     elementTableSize = elementCount + 1;
     attributeTableSize = attributeCount + 1;
     elementTable = (PElementType**)PMemory::allocate((size_t)elementTableSize * sizeof(PElementType*));
-    attributeTable = (int32_t*)PMemory::allocate((size_t)attributeTableSize * sizeof(int32_t));
+    attributeTable = (FileAttribute*)PMemory::allocate((size_t)attributeTableSize * sizeof(FileAttribute));
     if (elementTable == nullptr || attributeTable == nullptr) {
         elementTableSize = 0;
         attributeTableSize = 0;
         return fail(PE_OUT_OF_MEMORY);
     }
     std::memset(elementTable, 0, (size_t)elementTableSize * sizeof(PElementType*));
-    std::memset(attributeTable, 0, (size_t)attributeTableSize * sizeof(int32_t));
+    std::memset(attributeTable, 0, (size_t)attributeTableSize * sizeof(FileAttribute));
     for (uint64_t i = 0; i < elements.getCount(); i += 2) {
         elementTable[elements.at(i)] = (PElementType*)(uintptr_t)elements.at(i + 1);
     }
     for (uint64_t i = 0; i < attributes.getCount(); i++) {
         const uint64_t entry = attributes.at(i);
-        attributeTable[entry >> 32] = (int32_t)(uint32_t)entry;
+        attributeTable[entry >> 32].index = (int32_t)(uint32_t)entry;
     }
     return true;
 }
@@ -291,7 +291,7 @@ bool PBinaryParser::peekNextText(int32_t index, uint32_t ahead, const char** tex
         if (valueSize > (size_t)(end - record)) {
             return false;
         }
-        if (id < attributeTableSize && attributeTable[id] == index) {
+        if (id < attributeTableSize && attributeTable[id].index == index) {
             const uint32_t n = valueSize >= 4 ? loadBigEndian(record) : 0;
             if (n == 0 || n != valueSize - 4 || n > MAX_TEXT_LENGTH) {
                 return false;
@@ -331,7 +331,7 @@ bool PBinaryParser::readAttributes(uint32_t blockSize) {
             return fail(PE_CORRUPT_DATA);
         }
         left -= valueSize;
-        const int32_t index = attributeTable[id];
+        const int32_t index = attributeTable[id].index;
         if (index == 0) {
             if (!stream->skip(valueSize)) {
                 return fail(PE_INSUFFICIENT_DATA);
@@ -357,8 +357,12 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
         if (valueSize > left || id == 0 || id >= attributeTableSize) {
             return fail(PE_CORRUPT_DATA);
         }
-        const int32_t index = attributeTable[id];
-        if (index != 0 && !decodeAttributeValue(index, valueSize, bytes)) {
+        FileAttribute& attribute = attributeTable[id];
+        if (attribute.slot != nullptr) {
+            if (!storeValue(attribute, valueSize, bytes)) {
+                return false;
+            }
+        } else if (attribute.index != 0 && !decodeAttributeValue(attribute, valueSize, bytes)) {
             return false;
         }
         bytes += valueSize;
@@ -367,19 +371,10 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
     return true;
 }
 
-// Built into decodeAttributes, its one caller, which runs it for every attribute the buffer holds: as a call
-// its entry and exit were a fifth of its instructions.
-[[gnu::always_inline]] inline bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize,
-                                                                       const uint8_t* value) {
-    int32_t code = 0;
-    uint8_t* slot = nullptr;
-    if (const PResult found = valueSlot(index, &slot, &code); found != PE_NO_ERROR) {
-        return fail(found);
-    }
-    if (slot == nullptr) {
-        return true; // registered after this codec was made: it has no slot here
-    }
-    if (code == ATTRIBUTE_TEXT) {
+// A value of an id whose slot is known: the checks of decodeAttributeValue that depend on the value.
+[[gnu::always_inline]] inline bool PBinaryParser::storeValue(const FileAttribute& attribute, uint32_t valueSize,
+                                                             const uint8_t* value) {
+    if (attribute.words == 0) {
         if (valueSize < 4) {
             return fail(PE_CORRUPT_DATA);
         }
@@ -387,17 +382,38 @@ bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
         if (n != valueSize - 4 || n > MAX_TEXT_LENGTH) {
             return fail(PE_CORRUPT_DATA);
         }
-        copyAttributeText(slot, value + 4, n);
+        copyAttributeText(attribute.slot, value + 4, n);
     } else {
-        const uint32_t words =
-            code == ATTRIBUTE_INT || code == ATTRIBUTE_FLOAT ? 1 : code - ATTRIBUTE_FLOAT2 + 2;
-        if (valueSize != words * 4) {
+        if (valueSize != attribute.words * 4) {
             return fail(PE_CORRUPT_DATA);
         }
-        swapComponents(slot, value, valueSize, 4);
+        if (attribute.words == 1) {
+            const uint32_t word = loadBigEndian(value); // an integer or a float: most values
+            std::memcpy(attribute.slot, &word, 4);
+        } else {
+            swapComponents(attribute.slot, value, valueSize, 4);
+        }
     }
-    markPresent(index);
+    markPresent(attribute.index);
     return true;
+}
+
+// The first value of an id: its slot and code from the value table (a text's slot is made here), kept in the
+// id's entry for the records after it.
+bool PBinaryParser::decodeAttributeValue(FileAttribute& attribute, uint32_t valueSize, const uint8_t* value) {
+    int32_t code = 0;
+    uint8_t* slot = nullptr;
+    if (const PResult found = valueSlot(attribute.index, &slot, &code); found != PE_NO_ERROR) {
+        return fail(found);
+    }
+    if (slot == nullptr) {
+        return true; // registered after this codec was made: it has no slot here
+    }
+    attribute.slot = slot;
+    attribute.words = code == ATTRIBUTE_TEXT                               ? 0
+                      : code == ATTRIBUTE_INT || code == ATTRIBUTE_FLOAT ? 1
+                                                                          : code - ATTRIBUTE_FLOAT2 + 2;
+    return storeValue(attribute, valueSize, value);
 }
 
 // The value by its attribute's registered code; its size must be the one that code has.
@@ -462,9 +478,10 @@ PResult PBinaryParser::readValues(const PDataTypeInfo* dataType, void* destinati
 }
 
 // A large block first takes what the stream has buffered, which leaves the stream at the end of its
-// buffer; the rest comes in whole transfer buffers that the stream fills straight from its source, and
-// their whole components are swapped on the way to the destination, so each byte is moved once after the
-// read. A component that a piece cuts is completed from the next one and swapped in place.
+// buffer; the rest comes in pieces of whole stream buffers, as many as the transfer buffer holds, that the
+// stream fills straight from its source, and their whole components are swapped on the way to the
+// destination, so each byte is moved once after the read. A component that a piece cuts is completed from the
+// next one and swapped in place. Less than a stream buffer at the end comes through the stream's buffer.
 bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize) {
     const uint32_t unit = componentSize == 2 || componentSize == 4 ? componentSize : 1;
     uint64_t done = 0;
@@ -482,8 +499,10 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
         }
         done = buffered;
         swapDone();
-        while (bytes - done >= transferSize) {
-            const size_t got = stream->read(transferBuffer, transferSize);
+        const uint64_t bufferSize = stream->getBufferSize();
+        while (bytes - done >= bufferSize) {
+            const size_t piece = (size_t)umin((uint64_t)transferSize, (bytes - done) / bufferSize * bufferSize);
+            const size_t got = stream->read(transferBuffer, piece);
             const size_t head = umin((size_t)((unit - (done - swapped)) % unit), got);
             std::memcpy(destination + done, transferBuffer, head);
             done += head;
@@ -497,7 +516,7 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
             }
             std::memcpy(destination + done, transferBuffer + head + whole, got - head - whole);
             done += got - head - whole;
-            if (got < transferSize) {
+            if (got < piece) {
                 return fail(PE_INSUFFICIENT_DATA);
             }
         }

@@ -74,20 +74,18 @@ PParser::PParser(PStream* stream, PDatabase* database) : stream(stream), databas
         }
     }
     slotBytes = roundUp(slotBytes, 16);
-    const size_t flagBytes = roundUp(indexCount, 16);
+    const size_t markBytes = roundUp(indexCount * sizeof(uint32_t), 16);
     const size_t pointerBytes = roundUp(indexCount * sizeof(uint8_t*), 16);
-    const size_t listBytes = roundUp(indexCount * sizeof(int32_t), 16);
     const size_t codeBytes = roundUp(indexCount, 16);
 
-    block = (uint8_t*)PMemory::allocate(slotBytes + flagBytes + pointerBytes + listBytes + codeBytes);
+    block = (uint8_t*)PMemory::allocate(slotBytes + markBytes + pointerBytes + codeBytes);
     if (block == nullptr) {
         return;
     }
-    present = block + slotBytes;
-    slots = (uint8_t**)(present + flagBytes);
-    setIndices = (int32_t*)((uint8_t*)slots + pointerBytes);
-    codes = (uint8_t*)setIndices + listBytes;
-    std::memset(present, 0, flagBytes);
+    marks = (uint32_t*)(block + slotBytes);
+    slots = (uint8_t**)((uint8_t*)marks + markBytes);
+    codes = (uint8_t*)slots + pointerBytes;
+    clearMarks();
     codes[0] = 0;
     for (uint32_t i = 1; i < indexCount; i++) {
         const int32_t code = typeCodeOf((int32_t)i);
@@ -133,6 +131,13 @@ void PParser::skipChildElement() {
 
 bool PParser::peekNextText(int32_t, uint32_t, const char**, uint32_t*) const {
     return false;
+}
+
+void PParser::clearMarks() {
+    if (marks != nullptr) {
+        std::memset(marks, 0, indexCount * sizeof(uint32_t));
+    }
+    mark = 1;
 }
 
 PResult PParser::makeTextSlot(int32_t index, uint8_t** slot) {

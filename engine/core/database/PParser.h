@@ -28,13 +28,15 @@ class PStream;
 
     The value table: one slot per registered attribute (global index), laid
     out once by the constructor from the attribute registry, plus one
-    presence byte per index telling whether the current element carried it.
+    presence mark per index telling whether the current element carried it
+    (the index's mark equals the element's).
     A text's slot (4 KiB) is made on the text's first use: a file names a
     handful of the hundred-odd text attributes, and a table of them all
     would be half a megabyte mapped and unmapped on every load. A format
     fills a slot through takeSlot, marks it with setPresent, and calls
-    clearPresence at every element start, which clears only the flags that
-    were set. getAttribute copies a value out; for a text attribute it
+    clearPresence at every element start, which moves the element's mark
+    on (the marks themselves are cleared only when that count wraps).
+    getAttribute copies a value out; for a text attribute it
     hands out the address of the text inside the codec's slot, valid until
     an element carrying the same attribute is read or the codec goes.
 
@@ -58,7 +60,7 @@ public:
     // value out (a text: its address, as a const char*).
     // Inline: objects ask for each attribute they know as they load.
     bool getAttribute(int32_t index, void* out) const {
-        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0) {
+        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || marks[index] != mark) {
             return false;
         }
         const uint8_t* slot = slots[index];
@@ -89,7 +91,7 @@ public:
     // Texts only (attribute codes 2 and 7): the result of getAttribute; false for any other code. A link
     // code has no value in the table, so only a text present answers true: its slot.
     bool readStringAttribute(int32_t index, const char** text) const {
-        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0 ||
+        if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || marks[index] != mark ||
             codeInTable(index) != ATTRIBUTE_TEXT) {
             return false;
         }
@@ -146,9 +148,8 @@ protected:
         return PE_NO_ERROR;
     }
     void setPresent(int32_t index) {
-        if (index > 0 && (uint32_t)index < indexCount && block != nullptr && present[index] == 0) {
-            present[index] = 1;
-            setIndices[setCount++] = index;
+        if (index > 0 && (uint32_t)index < indexCount && block != nullptr) {
+            marks[index] = mark;
         }
     }
     // The slot and code of an index the table was made with, where the slot is there already (a text's is
@@ -177,16 +178,12 @@ protected:
     }
     // setPresent for an index whose slot madeSlot or takeSlot handed out (not null).
     void markPresent(int32_t index) {
-        if (present[index] == 0) {
-            present[index] = 1;
-            setIndices[setCount++] = index;
-        }
+        marks[index] = mark;
     }
     void clearPresence() {
-        for (uint32_t i = 0; i < setCount; i++) {
-            present[setIndices[i]] = 0;
+        if (++mark == 0) {
+            clearMarks();
         }
-        setCount = 0;
     }
     void setCurrentElement(PElementType* type) { currentElement = type; }
     // The attribute's registered code (a PAttributeType), 0 for none: from the codec's table where it has it.
@@ -205,15 +202,15 @@ private:
     // codeOf for an index within the table, which the caller has checked.
     int32_t codeInTable(int32_t index) const { return codes[index] != 0 ? codes[index] : lookUpCode(index); }
     PResult makeTextSlot(int32_t index, uint8_t** slot); // a text's slot, made on its first value
+    void clearMarks();                                   // every index unmarked, the mark back at 1
     static int32_t lookUpCode(int32_t index);            // the registry's code for the index, 0 for none
 
     uint8_t* block = nullptr; // the slots of the values that are not texts, presence flags, slot pointers,
                               // set-flag list, attribute codes
     uint8_t** slots = nullptr;
-    uint8_t* present = nullptr;
-    int32_t* setIndices = nullptr; // the indices whose flag is set, setCount of them
+    uint32_t* marks = nullptr; // by index: the mark of the element that carried it last, 0 for none
     uint8_t* codes = nullptr; // each index's code as the codec was made, 0 where it had none then
-    uint32_t setCount = 0;
+    uint32_t mark = 1; // the current element's; 0 is no element's
     uint32_t indexCount = 0; // the attribute counter when the table was built
 };
 

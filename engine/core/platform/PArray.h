@@ -107,12 +107,19 @@ public:
         return at;
     }
 
+    // With room the value goes in place (small enough to be built into the caller); else through extend.
+    // The value is copied before the block may move: it may be one of the array's own.
     bool push(const T& value) {
+        if (count < capacity) {
+            values[count++] = value;
+            return true;
+        }
+        const T copy = value;
         T* at = extend(1);
         if (at == nullptr) {
             return false;
         }
-        *at = value;
+        *at = copy;
         return true;
     }
 

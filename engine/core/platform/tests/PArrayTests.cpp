@@ -36,6 +36,19 @@ TEST(PArray, PushedValuesSurviveEveryGrowth) {
     EXPECT_GE(values.getCapacity(), 1000u);
 }
 
+// A value of the array itself, pushed when the block is full, is read before the block moves and frees the
+// old one.
+TEST(PArray, AValueOfTheArrayItselfPushedWhenFullIsKept) {
+    PArray<uint64_t> values;
+    ASSERT_TRUE(values.push(0x0123456789abcdefull));
+    for (int i = 0; i < 40; i++) {
+        ASSERT_TRUE(values.push(values[values.size() - 1]));
+    }
+    for (const uint64_t value : values) {
+        ASSERT_EQ(value, 0x0123456789abcdefull);
+    }
+}
+
 TEST(PArray, ReserveTakesExactlyWhatItIsAskedForAndKeepsTheValues) {
     PArray<uint16_t> values;
     ASSERT_TRUE(values.reserve(0));

@@ -542,6 +542,7 @@ private:
             return;
         }
         applyHeldStates(); // the programs the draw meets, as it makes them before drawing
+        touchTextureBindings(); // the units' textures read back below as GL holds them, emptyings made
         SceneDraw draw;
         draw.instance = instance;
         draw.blocks = drawBlocks;
@@ -985,6 +986,10 @@ struct Game {
     // As the application's frame: the scratch memory's new frame, then the render.
     void Render() {
         (void)PScratchAllocator::get().newFrame();
+        if (glInterface != nullptr) {
+            // The raw peers bind textures in the same context, beside the engine's record of the units.
+            PCoreGLRenderInterface::touchTextureBindings();
+        }
         game.Render();
     }
 

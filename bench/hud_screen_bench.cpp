@@ -178,6 +178,7 @@ int ShownCards(const cComboPanel& panel) {
 }
 
 void HudFrame() {
+    PCoreGLRenderInterface::touchTextureBindings(); // the raw peer binds textures in the same context
     scene->screen->Update(HUD_FRAME);
     scene->gl->beginScene(3);
     scene->screen->Render();

@@ -155,6 +155,7 @@ bool BuildScene(Scene* into) {
 const int FRAMES = 20;                          // frames a round
 
 void EngineFrame(bool texts) {
+    PCoreGLRenderInterface::touchTextureBindings(); // the raw peer binds textures in the same context
     scene->gl->clear(3);
     cUIDrawScope batched;                       // as a screen renders its elements
     for (const auto& image : scene->images) {

@@ -104,7 +104,21 @@ struct PGLProgram {
     uint32_t epoch = 0;
     GLuint name = 0;
     bool vertex = true;
+    uint32_t unitsRead = 0; // a bit per texture unit one of its samplers reads
     std::string log;
+};
+
+// The texture units whose bindings the layer keeps, and the targets a sampler binds on each.
+constexpr int KEPT_UNIT_COUNT = 16;
+constexpr int SAMPLER_TARGET_COUNT = 5; // 1D, 2D, 3D, rectangle, cube
+
+// A unit's textures as GL holds them, per target, and the targets emptied but not yet emptied in GL. A
+// sampler's texture is sent at once unless GL holds it already; an emptying (Disable) waits for a draw whose
+// programs read the unit, as the next material mostly binds a texture there again. A sent name of
+// UNKNOWN_TEXTURE is sent again whatever is asked (GL's binding was changed outside the layer).
+struct PGLUnitTextures {
+    GLuint sent[SAMPLER_TARGET_COUNT] = {};
+    uint32_t emptiesHeld = 0; // bit per target
 };
 
 // The layer's state for the current context. The epoch moves on whenever the context changes, so that
@@ -126,13 +140,28 @@ struct PGLState {
     bool pipelineSent = false;
     GLuint stageWanted[2] = {0, 0};
     GLuint stageSent[2] = {0, 0};
+    uint32_t stageUnitsRead[2] = {0, 0}; // the units the wanted stages' samplers read
+    PGLUnitTextures units[KEPT_UNIT_COUNT];
+    uint32_t emptiesHeld = 0; // units with an emptying held (bit per unit)
     PCgGLEntries gl = {};
-    PCgGLUnitEntries units = {};
+    PCgGLUnitEntries unitEntries = {};
 };
 
 PGLState state;
 
 constexpr GLuint UNKNOWN_PROGRAM = ~GLuint(0);
+constexpr GLuint UNKNOWN_TEXTURE = ~GLuint(0);
+
+// A new context: nothing is held on any unit, and what GL holds there is not known.
+void resetUnits() {
+    for (PGLUnitTextures& unit : state.units) {
+        unit = {};
+        for (GLuint& sent : unit.sent) {
+            sent = UNKNOWN_TEXTURE;
+        }
+    }
+    state.emptiesHeld = 0;
+}
 
 bool isCurrentContext() {
     const VRDX::PGLContext* current = VRDX::PGLContext::getCurrent();
@@ -163,6 +192,8 @@ bool refreshState() {
     state.disablesHeld = 0;
     state.pipelineWanted = state.pipelineSent = false;
     state.stageWanted[0] = state.stageWanted[1] = state.stageSent[0] = state.stageSent[1] = 0;
+    state.stageUnitsRead[0] = state.stageUnitsRead[1] = 0;
+    resetUnits();
     const bool separable = current->getVersionNumber() >= 41 ||
                            current->hasExtension("GL_ARB_separate_shader_objects");
     void** entries = reinterpret_cast<void**>(&state.gl);
@@ -172,13 +203,13 @@ bool refreshState() {
         state.usable = state.usable && entries[i] != nullptr;
     }
     const bool direct = state.usable && current->hasExtension("GL_EXT_direct_state_access");
-    void** unitEntries = reinterpret_cast<void**>(&state.units);
+    void** unitEntries = reinterpret_cast<void**>(&state.unitEntries);
     for (size_t i = 0; i < sizeof(UNIT_ENTRY_NAMES) / sizeof(UNIT_ENTRY_NAMES[0]); i++) {
         unitEntries[i] = direct ? current->getProcAddress(UNIT_ENTRY_NAMES[i]) : nullptr;
     }
-    if (state.units.bindMultiTexture == nullptr || state.units.multiTexCoordPointer == nullptr ||
-        state.units.enableClientStateIndexed == nullptr || state.units.disableClientStateIndexed == nullptr) {
-        state.units = {};
+    if (state.unitEntries.bindMultiTexture == nullptr || state.unitEntries.multiTexCoordPointer == nullptr ||
+        state.unitEntries.enableClientStateIndexed == nullptr || state.unitEntries.disableClientStateIndexed == nullptr) {
+        state.unitEntries = {};
     }
     return state.usable;
 }
@@ -199,6 +230,7 @@ void releaseProgram(void* binding) {
             }
             if (state.stageWanted[stage] == program->name) {
                 state.stageWanted[stage] = 0;
+                state.stageUnitsRead[stage] = 0;
             }
         }
     }
@@ -340,6 +372,7 @@ void findUniforms(PGLProgram* loaded, CGprogram program) {
             if (isSampler(cgGetParameterType(p)) && slot.location >= 0) {
                 const GLint unit = (GLint)(cgGetParameterResource(p) - CG_TEXUNIT0);
                 state.gl.programUniform1i(loaded->name, slot.location, unit);
+                loaded->unitsRead |= unit >= 0 && unit < 32 ? 1u << unit : 0;
             } else {
                 sendUniform(loaded, p);
                 if (PCgParameterValue* value = cgliteGetParameterValue(p)) {
@@ -481,6 +514,7 @@ void cgGLDisableProfile(CGprofile profile) {
         return;
     }
     state.stageWanted[stage] = 0;
+    state.stageUnitsRead[stage] = 0;
     state.stageEnabled[stage] = false;
     if (!state.stageEnabled[0] && !state.stageEnabled[1]) {
         state.pipelineWanted = false; // the fixed-function pipeline again
@@ -497,6 +531,7 @@ void cgGLBindProgram(CGprogram program) {
         return;
     }
     state.stageWanted[loaded->vertex ? 0 : 1] = loaded->name;
+    state.stageUnitsRead[loaded->vertex ? 0 : 1] = loaded->unitsRead;
 }
 
 void cgGLUnbindProgram(CGprofile profile) {
@@ -507,6 +542,7 @@ void cgGLUnbindProgram(CGprofile profile) {
     }
     if (state.usable && state.pipeline != 0 && isCurrentContext()) {
         state.stageWanted[stage] = 0;
+        state.stageUnitsRead[stage] = 0;
     }
 }
 
@@ -589,6 +625,37 @@ GLuint cgGLGetTextureParameter(CGparameter parameter) {
 
 namespace {
 
+int targetIndex(CGtype type) {
+    switch (type) {
+    case CG_SAMPLER1D:
+        return 0;
+    case CG_SAMPLER3D:
+        return 2;
+    case CG_SAMPLERRECT:
+        return 3;
+    case CG_SAMPLERCUBE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+const GLenum TARGET_OF_INDEX[SAMPLER_TARGET_COUNT] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
+                                                      GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_CUBE_MAP};
+
+// Binds a texture (0 empties) on a unit (GL_TEXTURE0 + n), leaving the active unit as it was.
+void sendOnUnit(GLenum unit, GLenum target, GLuint texture) {
+    if (state.unitEntries.bindMultiTexture != nullptr) {
+        state.unitEntries.bindMultiTexture(unit, target, texture);
+        return;
+    }
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    state.gl.activeTexture(unit);
+    glBindTexture(target, texture);
+    state.gl.activeTexture((GLenum)active);
+}
+
 void bindOnUnit(CGparameter parameter, bool enable) {
     const PCgParameterValue* value = valueFor(parameter);
     const CGtype type = value != nullptr ? cgGetParameterType(parameter) : CG_UNKNOWN_TYPE;
@@ -601,16 +668,42 @@ void bindOnUnit(CGparameter parameter, bool enable) {
     if (!state.usable || !isCurrentContext()) {
         return;
     }
-    const GLenum unit = GL_TEXTURE0 + (GLenum)(cgGetParameterResource(parameter) - CG_TEXUNIT0);
-    if (state.units.bindMultiTexture != nullptr) {
-        state.units.bindMultiTexture(unit, samplerTarget(type), enable ? value->texture : 0);
+    const int index = (int)(cgGetParameterResource(parameter) - CG_TEXUNIT0);
+    const GLenum unit = GL_TEXTURE0 + (GLenum)index;
+    const GLuint texture = enable ? value->texture : 0;
+    if (index < 0 || index >= KEPT_UNIT_COUNT) {
+        sendOnUnit(unit, samplerTarget(type), texture);
         return;
     }
-    GLint active = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    state.gl.activeTexture(unit);
-    glBindTexture(samplerTarget(type), enable ? value->texture : 0);
-    state.gl.activeTexture((GLenum)active);
+    PGLUnitTextures& kept = state.units[index];
+    const int target = targetIndex(type);
+    kept.emptiesHeld &= ~(1u << target);
+    if (texture == 0) {
+        if (kept.sent[target] != 0) {
+            kept.emptiesHeld |= 1u << target;
+            state.emptiesHeld |= 1u << index;
+        }
+        return;
+    }
+    if (kept.sent[target] != texture) {
+        sendOnUnit(unit, samplerTarget(type), texture);
+        kept.sent[target] = texture;
+    }
+}
+
+// The emptyings held on the given units reach GL.
+void sendHeldEmpties(uint32_t units) {
+    for (uint32_t held = state.emptiesHeld & units; held != 0; held &= held - 1) {
+        const int index = std::countr_zero(held);
+        PGLUnitTextures& kept = state.units[index];
+        for (uint32_t targets = kept.emptiesHeld; targets != 0; targets &= targets - 1) {
+            const int target = std::countr_zero(targets);
+            sendOnUnit(GL_TEXTURE0 + (GLenum)index, TARGET_OF_INDEX[target], 0);
+            kept.sent[target] = 0;
+        }
+        kept.emptiesHeld = 0;
+        state.emptiesHeld &= ~(1u << index);
+    }
 }
 
 // The vertex arrays a varying can feed from, numbered for the held switches: the 16 generic attributes,
@@ -651,9 +744,9 @@ void switchArrayInGL(int slot, bool enable) {
     }
     if (slot >= ARRAY_SLOT_COORDINATES) {
         const GLuint unit = (GLuint)(slot - ARRAY_SLOT_COORDINATES);
-        if (state.units.enableClientStateIndexed != nullptr) {
-            (enable ? state.units.enableClientStateIndexed
-                    : state.units.disableClientStateIndexed)(GL_TEXTURE_COORD_ARRAY, unit);
+        if (state.unitEntries.enableClientStateIndexed != nullptr) {
+            (enable ? state.unitEntries.enableClientStateIndexed
+                    : state.unitEntries.disableClientStateIndexed)(GL_TEXTURE_COORD_ARRAY, unit);
             return;
         }
         state.gl.clientActiveTexture(GL_TEXTURE0 + unit);
@@ -728,8 +821,8 @@ void cgGLSetParameterPointer(CGparameter parameter, GLint size, GLenum type, GLs
         state.gl.fogCoordPointer(type, stride, pointer);
     } else if (resource >= CG_TEXCOORD0 && resource < CG_TEXCOORD0 + 8) {
         const GLenum unit = GL_TEXTURE0 + (GLenum)(resource - CG_TEXCOORD0);
-        if (state.units.multiTexCoordPointer != nullptr) {
-            state.units.multiTexCoordPointer(unit, size, type, stride, pointer);
+        if (state.unitEntries.multiTexCoordPointer != nullptr) {
+            state.unitEntries.multiTexCoordPointer(unit, size, type, stride, pointer);
             return;
         }
         state.gl.clientActiveTexture(unit);
@@ -758,6 +851,10 @@ void cgGLApplyHeldStates() {
         switchArrayInGL(std::countr_zero(held), false);
     }
     state.disablesHeld = 0;
+    // The emptyings held on the units the programs about to draw read; every one of them when the fragment
+    // stage has no program (fixed function reads whichever unit has texturing on).
+    const bool fixedFragment = !state.pipelineWanted || state.stageWanted[1] == 0;
+    sendHeldEmpties(fixedFragment ? ~0u : state.stageUnitsRead[0] | state.stageUnitsRead[1]);
     if (state.pipelineWanted != state.pipelineSent) {
         state.gl.bindProgramPipeline(state.pipelineWanted ? state.pipeline : 0);
         state.pipelineSent = state.pipelineWanted;
@@ -778,4 +875,16 @@ GLuint cgGLGetPipeline() {
 GLuint cgGLGetProgramName(CGprogram program) {
     const PGLProgram* loaded = programOf(program);
     return isCurrent(loaded) ? loaded->name : 0;
+}
+
+void cgGLForgetTextureBindings() {
+    if (!state.usable || !isCurrentContext()) {
+        return;
+    }
+    sendHeldEmpties(~0u); // in GL before what the caller does, as if never held
+    for (PGLUnitTextures& unit : state.units) {
+        for (GLuint& sent : unit.sent) {
+            sent = UNKNOWN_TEXTURE;
+        }
+    }
 }

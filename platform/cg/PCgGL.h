@@ -46,7 +46,13 @@
     and so on; "fc" matrices are column-major, "fr" row-major. A sampler
     stores the GL texture name; Enable binds it on the sampler's unit
     (its TEXUNIT resource) and restores the active unit; Disable binds 0
-    there.
+    there. The layer keeps what it sent to units 0-15: a texture the unit
+    holds already is not sent again, and Disable's 0 waits for
+    cgGLApplyHeldStates before a draw whose programs read that unit (or
+    any draw without a fragment program), as the next material mostly
+    binds a texture there again. Code that binds or deletes textures, or
+    reads GL's texture bindings, beside the layer calls
+    cgGLForgetTextureBindings first.
 
     Varyings (vertex inputs): SetParameterPointer gives a parameter read
     through a built-in its fixed-function array (POSITION the vertex
@@ -112,6 +118,10 @@ void cgGLDisableClientState(CGparameter parameter);
 // here (a pass that leaves its programs and the next that binds the same ones change nothing in GL): call it
 // before every draw and before arrays or programs are switched in GL directly or read back from GL.
 void cgGLApplyHeldStates();
+// Makes the emptyings held now and forgets what the units hold, so that the next sampler's texture is sent
+// whatever the layer sent before: call it before textures are bound, deleted or their bindings read beside
+// the layer.
+void cgGLForgetTextureBindings();
 
 // The GL names the layer made in the current context: its pipeline (0 before the first use) and a
 // loaded program's (0 when not loaded here). For tests and diagnostics.

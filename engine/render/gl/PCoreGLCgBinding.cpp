@@ -431,14 +431,9 @@ bool PCoreGLCgBinding::unbindVaryings(PCoreGLShaderContext* context, PRenderInst
     return drainErrors();
 }
 
-bool PCoreGLCgBinding::disableTextureParameters(PShaderInstance*, const PShaderProgramCode*,
-                                                const PArray<int32_t>& map, PShaderInstance* next) {
+bool PCoreGLCgBinding::disableTextureParameters(const PArray<int32_t>& map) {
     for (uint32_t i : textureUniforms) {
-        if (i >= map.size() || map[i] < 0) {
-            continue;
-        }
-        const PShaderParameterValue* following = mappedValue(next, map, i);
-        if (following == nullptr || following->getTexture() == nullptr) {
+        if (i < map.size() && map[i] >= 0) {
             cgGLDisableTextureParameter(uniforms[i]);
         }
     }

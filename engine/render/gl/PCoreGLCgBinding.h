@@ -77,11 +77,10 @@ public:
                       const PArray<int32_t>& map);
     bool unbindVaryings(PCoreGLShaderContext* context, PRenderInstance* instance, const PShaderProgramCode* code,
                         const PArray<int32_t>& map);
-    // Binds no texture on the units of the block's mapped samplers, but those whose texture the next shader
-    // instance (when given) sets: setShaderInstanceParameters binds them right after, so that a unit goes
-    // from one texture to the next without passing through none.
-    bool disableTextureParameters(PShaderInstance* instance, const PShaderProgramCode* code,
-                                  const PArray<int32_t>& map, PShaderInstance* next = nullptr);
+    // Binds no texture on the units of the block's mapped samplers. The Cg layer holds each emptying until a
+    // draw reads the unit, so a unit the next shader instance fills goes from one texture to the next without
+    // passing through none.
+    bool disableTextureParameters(const PArray<int32_t>& map);
 
     CGprogram getProgram() const { return program; }
     CGprofile getProfile() const { return profile; }

@@ -204,13 +204,27 @@ CGcontext PCoreGLRenderInterface::getCgContext() {
     return cgContext;
 }
 
+void PCoreGLRenderInterface::touchTextureBindings() {
+    cgGLForgetTextureBindings();
+}
+
+void PCoreGLRenderInterface::bindTextureName(GLenum target, GLuint name) {
+    cgGLForgetTextureBindings();
+    glBindTexture(target, name);
+}
+
+void PCoreGLRenderInterface::deleteTextureName(GLuint name) {
+    cgGLForgetTextureBindings();
+    glDeleteTextures(1, &name);
+}
+
 void PCoreGLRenderInterface::bindTexture(PTexture* texture) {
     if (texture == nullptr) {
         return;
     }
     PCoreGLTextureRTTData* binding = asTextureBinding(texture->getBoundData(this));
     if (binding != nullptr) {
-        glBindTexture(binding->target, binding->name);
+        bindTextureName(binding->target, binding->name);
     }
 }
 
@@ -365,7 +379,7 @@ PResult PCoreGLRenderInterface::drawDebugQuad(PTexture* texture, float left, flo
     const bool compare = texture != nullptr && (texture->getTextureFlags() & PTexture::FLAG_ENABLE_COMPARE) != 0;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_ARB, compare ? GL_COMPARE_R_TO_TEXTURE_ARB : GL_NONE);
     glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    bindTextureName(GL_TEXTURE_2D, 0);
 
     states.depthTest = depthTest;
     states.depthFunction = depthFunction;

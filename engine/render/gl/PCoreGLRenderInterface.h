@@ -256,6 +256,13 @@ public:
     // Counts the textures made or brought up to date: each binds its texture on the active unit and leaves
     // none bound there, so that a unit set before it may have lost its texture.
     uint32_t getTextureUploadCount() const { return textureUploads; }
+    // The Cg layer keeps the texture each unit holds (a sampler given it again sends nothing) and holds a
+    // sampler's emptying back until a draw reads its unit: every texture bind or delete made beside it goes
+    // through bindTextureName or deleteTextureName, and every read of GL's texture bindings or other change
+    // of them follows touchTextureBindings (the emptyings held are made, the units' textures are asked again).
+    static void touchTextureBindings();
+    static void bindTextureName(GLenum target, GLuint name); // on the active unit
+    static void deleteTextureName(GLuint name);
 
     // The Cg context of this interface's programs; null when none can be made.
     CGcontext getCgContext();

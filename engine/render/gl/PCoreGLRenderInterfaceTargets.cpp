@@ -237,11 +237,11 @@ PResult PCoreGLRenderInterface::copyFramebufferToTexture(PTexture* texture, uint
     const GLsizei width = (GLsizei)texture->getWidth();
     const GLsizei height = (GLsizei)texture->getHeight();
     if (!PCoreGLExtensions::areFramebufferObjectsUsable()) {
-        glBindTexture(binding->target, binding->name);
+        bindTextureName(binding->target, binding->name);
         drainGLErrors();
         glCopyTexImage2D(target, 0, (GLenum)row->internalFormat, 0, 0, width, height, 0);
         const bool copied = glGetError() == GL_NO_ERROR;
-        glBindTexture(binding->target, 0);
+        bindTextureName(binding->target, 0);
         return copied ? PE_NO_ERROR : PE_UNKNOWN_ERROR;
     }
     if (texture == pbufferTarget || texture == depthTarget.texture) {
@@ -252,9 +252,9 @@ PResult PCoreGLRenderInterface::copyFramebufferToTexture(PTexture* texture, uint
             return PE_NO_ERROR; // drawn into already
         }
     }
-    glBindTexture(binding->target, binding->name);
+    bindTextureName(binding->target, binding->name);
     glCopyTexSubImage2D(target, 0, 0, 0, 0, 0, width, height);
-    glBindTexture(binding->target, 0);
+    bindTextureName(binding->target, 0);
     texture->markBoundRecords(TEXTURE_DIRTY_FACE0 << face);
     return PE_NO_ERROR;
 }
@@ -338,7 +338,7 @@ bool PCoreGLRenderInterface::uploadConverted(PTexture* destination, PCoreGLTextu
     if (row == nullptr || row->format == 0) {
         return false;
     }
-    glBindTexture(binding->target, binding->name);
+    bindTextureName(binding->target, binding->name);
     const uint64_t size = destination->getImageSize(width, height, 1);
     if (PCoreGLTexelFormats::isCompressed(row->internalFormat)) {
         if (PCoreGLExtensions::entries.compressedTexImage2D != nullptr) {
@@ -360,7 +360,7 @@ bool PCoreGLRenderInterface::uploadConverted(PTexture* destination, PCoreGLTextu
         glTexImage2D(target, 0, row->internalFormat, (GLsizei)width, (GLsizei)height, 0, row->format, row->type,
                      pixels);
     }
-    glBindTexture(binding->target, 0);
+    bindTextureName(binding->target, 0);
     return true;
 }
 

@@ -17,8 +17,11 @@ static bool printedFloatCubeMapWarning = false;
 // Remembers GL's 2D texture binding and puts it back.
 class PTexture2DBindingKeeper {
 public:
-    PTexture2DBindingKeeper() { glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous); }
-    ~PTexture2DBindingKeeper() { glBindTexture(GL_TEXTURE_2D, (GLuint)previous); }
+    PTexture2DBindingKeeper() {
+        PCoreGLRenderInterface::touchTextureBindings();
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    }
+    ~PTexture2DBindingKeeper() { PCoreGLRenderInterface::bindTextureName(GL_TEXTURE_2D, (GLuint)previous); }
     PTexture2DBindingKeeper(const PTexture2DBindingKeeper&) = delete;
     PTexture2DBindingKeeper& operator=(const PTexture2DBindingKeeper&) = delete;
 
@@ -101,11 +104,11 @@ PRenderBinding* PCoreGLRenderInterface::uploadTexture(PTexture* texture, PRender
     }
     textureUploads++;
     if (binding->name == 0) {
-        glBindTexture(binding->target, 0);
+        bindTextureName(binding->target, 0);
         glGenTextures(1, &binding->name);
         dirty |= TEXTURE_DIRTY_NEW;
     }
-    glBindTexture(binding->target, binding->name);
+    bindTextureName(binding->target, binding->name);
     if (dirty & TEXTURE_DIRTY_SAMPLER) {
         updateSampler(binding, texture);
     }
@@ -121,10 +124,10 @@ PRenderBinding* PCoreGLRenderInterface::uploadTexture(PTexture* texture, PRender
                 if (target != binding->target) {
                     // A new GL texture under another target: it needs its sampler state too.
                     binding->target = target;
-                    glBindTexture(target, binding->name);
+                    bindTextureName(target, binding->name);
                     updateSampler(binding, texture);
                 }
-                glBindTexture(binding->target, binding->name);
+                bindTextureName(binding->target, binding->name);
             }
         } else {
             uploadLevels(texture, binding->target, *row);
@@ -134,14 +137,14 @@ PRenderBinding* PCoreGLRenderInterface::uploadTexture(PTexture* texture, PRender
     if ((dirty & faceBits) && texture->isAutomipmap() && PCoreGLExtensions::entries.generateMipmapEXT != nullptr) {
         PCoreGLExtensions::entries.generateMipmapEXT(binding->target);
     }
-    glBindTexture(binding->target, 0);
+    bindTextureName(binding->target, 0);
     return binding;
 }
 
 void PCoreGLRenderInterface::releaseTextureBinding(PRenderBinding* data) {
     PCoreGLTextureRTTData* binding = asTextureBinding(data);
     if (binding->name != 0) {
-        glDeleteTextures(1, &binding->name);
+        deleteTextureName(binding->name);
     }
     if (binding->unpackBuffer != 0 && PCoreGLExtensions::entries.deleteBuffers != nullptr) {
         PCoreGLExtensions::entries.deleteBuffers(1, &binding->unpackBuffer);
@@ -256,12 +259,12 @@ GLenum PCoreGLRenderInterface::allocateTargetStorage(PCoreGLTextureRTTData* bind
     if (target != GL_TEXTURE_CUBE_MAP && PCoreGLTexelFormats::isFloatType(row.type) && row.components < 4) {
         target = GL_TEXTURE_RECTANGLE_ARB;
         if (target != binding->target) {
-            glBindTexture(binding->target, 0);
-            glDeleteTextures(1, &binding->name);
+            bindTextureName(binding->target, 0);
+            deleteTextureName(binding->name);
             glGenTextures(1, &binding->name);
         }
     }
-    glBindTexture(target, binding->name);
+    bindTextureName(target, binding->name);
     uint32_t width = texture->getWidth();
     uint32_t height = texture->getHeight();
     if (target == GL_TEXTURE_CUBE_MAP) {
@@ -277,7 +280,7 @@ GLenum PCoreGLRenderInterface::allocateTargetStorage(PCoreGLTextureRTTData* bind
             height = halveDimension(height);
         }
     }
-    glBindTexture(target, 0);
+    bindTextureName(target, 0);
     return target;
 }
 
@@ -300,13 +303,13 @@ void* PCoreGLRenderInterface::lockTextureRegion(PTexture* texture, PTextureRegio
     }
     {
         PTexture2DBindingKeeper keeper;
-        glBindTexture(binding->target, binding->name);
+        bindTextureName(binding->target, binding->name);
         const PCoreGLTexelRow* row = PCoreGLTexelFormats::getUploadRow(texture->getTexelFormat());
         if (row != nullptr && row->format != 0) {
             uploadLevels(texture, binding->target, *row);
         }
         if (binding->target != GL_TEXTURE_2D) {
-            glBindTexture(binding->target, 0);
+            bindTextureName(binding->target, 0);
         }
     }
     if (binding->unpackBuffer == 0) {
@@ -333,7 +336,7 @@ void PCoreGLRenderInterface::unlockTextureRegion(PTexture* texture, PTextureRegi
     // Without an unpack buffer (the lock failed) there is nothing to copy: GL would read client address 0.
     if ((flags & 1) == 0 && binding->unpackBuffer != 0) {
         PTexture2DBindingKeeper keeper;
-        glBindTexture(binding->target, binding->name);
+        bindTextureName(binding->target, binding->name);
         const PCoreGLTexelRow* row = PCoreGLTexelFormats::getUploadRow(texture->getTexelFormat());
         if (row != nullptr && row->format != 0 && binding->target != GL_TEXTURE_3D) {
             const GLenum target = binding->target == GL_TEXTURE_CUBE_MAP
@@ -356,7 +359,7 @@ void PCoreGLRenderInterface::unlockTextureRegion(PTexture* texture, PTextureRegi
             }
         }
         if (binding->target != GL_TEXTURE_2D) {
-            glBindTexture(binding->target, 0);
+            bindTextureName(binding->target, 0);
         }
     }
     if (binding->unpackBuffer != 0) {

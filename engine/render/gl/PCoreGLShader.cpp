@@ -145,25 +145,6 @@ void setProgramParameters(PCoreGLShaderContext* glContext, PCoreGLShaderPass* pa
     }
 }
 
-// Empties the samplers of the shader instance last unbound from a programs' pass, but those the next shader
-// instance (null: none) sets.
-void settleTextures(PCoreGLShaderContext* glContext, PShaderInstance* next) {
-    PShaderInstance* owed = glContext->texturesOwed;
-    PCoreGLShaderPass* pass = glContext->pass;
-    glContext->texturesOwed = nullptr;
-    if (owed == nullptr || pass == nullptr) {
-        return;
-    }
-    if (glContext->vertexBinding != nullptr) {
-        (void)glContext->vertexBinding->disableTextureParameters(owed, pass->vertexCode, pass->vertexParameterMap,
-                                                                 next);
-    }
-    if (glContext->fragmentBinding != nullptr) {
-        (void)glContext->fragmentBinding->disableTextureParameters(owed, pass->fragmentCode,
-                                                                   pass->fragmentParameterMap, next);
-    }
-}
-
 // The lights a fixed-function pass drives.
 uint32_t lightCountOf(const PCoreGLFixedFunction* fixed) {
     return fixed->lightCount < PCoreGLFixedFunction::MAX_LIGHTS ? fixed->lightCount
@@ -973,7 +954,6 @@ bool PCoreGLShader::bindShaderInstance(PShaderContext* context, PShaderInstance*
     if (pass->fixed != nullptr) {
         return bindFixedShaderInstance(context, pass->fixed.get(), instance);
     }
-    settleTextures(glContext, instance);
     setProgramParameters(glContext, pass, instance);
     return true;
 }
@@ -1073,7 +1053,6 @@ bool PCoreGLShader::bindRenderInstance(PShaderContext* context, PRenderInstance*
     if (pass->fixed != nullptr) {
         return bindFixedRenderInstance(context, pass->fixed.get(), instance);
     }
-    settleTextures(glContext, nullptr);
     setProgramParameters(glContext, pass, instance);
     return true;
 }
@@ -1129,7 +1108,6 @@ bool PCoreGLShader::bindStreams(PShaderContext* context, PRenderInstance* instan
     if (pass->fixed != nullptr) {
         return bindFixedStreams(context, pass->fixed.get(), instance, true);
     }
-    settleTextures(glContext, nullptr);
     PCoreGLCgBinding* binding = glContext->vertexBinding != nullptr ? glContext->vertexBinding : glContext->fragmentBinding;
     if (binding != nullptr) {
         (void)binding->bindVaryings(glContext, instance, nullptr, pass->streamMap);
@@ -1146,14 +1124,12 @@ bool PCoreGLShader::unbindStreams(PShaderContext* context, PRenderInstance* inst
     if (pass->fixed != nullptr) {
         return bindFixedStreams(context, pass->fixed.get(), instance, false);
     }
-    settleTextures(glContext, nullptr);
     PCoreGLCgBinding* binding = glContext->vertexBinding != nullptr ? glContext->vertexBinding : glContext->fragmentBinding;
     return binding == nullptr || binding->unbindVaryings(glContext, instance, nullptr, pass->streamMap);
 }
 
 bool PCoreGLShader::unbindRenderInstance(PShaderContext* context, PRenderInstance*) {
     PCoreGLShaderContext* glContext = static_cast<PCoreGLShaderContext*>(context);
-    settleTextures(glContext, nullptr);
     PCoreGLFixedFunction* fixed = glContext->pass != nullptr ? glContext->pass->fixed.get() : nullptr;
     if (fixed == nullptr) {
         return true;
@@ -1186,9 +1162,14 @@ bool PCoreGLShader::unbindShaderInstance(PShaderContext* context, PShaderInstanc
         return false;
     }
     if (pass->fixed == nullptr) {
-        // Emptied when the next call shows which samplers the next shader instance fills.
-        settleTextures(glContext, nullptr);
-        glContext->texturesOwed = instance;
+        // The Cg layer holds each emptying back until a draw reads the unit: the next shader instance's
+        // samplers mostly fill the same units again, and then nothing reaches GL.
+        if (glContext->vertexBinding != nullptr) {
+            (void)glContext->vertexBinding->disableTextureParameters(pass->vertexParameterMap);
+        }
+        if (glContext->fragmentBinding != nullptr) {
+            (void)glContext->fragmentBinding->disableTextureParameters(pass->fragmentParameterMap);
+        }
         return true;
     }
     PShaderGroup* group = getShaderGroup();
@@ -1215,7 +1196,6 @@ bool PCoreGLShader::endPass(PShaderContext* context, uint32_t index) {
     if (pass == nullptr || glContext->passIndex != index) {
         return false;
     }
-    settleTextures(glContext, nullptr);
     PRenderInterface* renderInterface = context->getRenderInterface();
     if (pass->groupPass != nullptr) {
         const uint32_t mask = pass->groupPass->getRenderTargetMask();
@@ -1261,7 +1241,6 @@ bool PCoreGLShader::endPass(PShaderContext* context, uint32_t index) {
 }
 
 bool PCoreGLShader::endShader(PShaderContext* context) {
-    settleTextures(static_cast<PCoreGLShaderContext*>(context), nullptr);
     static_cast<PCoreGLShaderContext*>(context)->shader = nullptr;
     return true;
 }

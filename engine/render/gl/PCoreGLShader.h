@@ -259,9 +259,6 @@ public:
     uint32_t traversalId = 0;
     PCoreGLCgBinding* vertexBinding = nullptr;
     PCoreGLCgBinding* fragmentBinding = nullptr;
-    // The shader instance unbound from the programs' pass whose samplers are still to be emptied: the next
-    // bindShaderInstance empties only those it does not set, any other call all of them first.
-    PShaderInstance* texturesOwed = nullptr;
     PRenderTargetRecord savedTargets[5] = {}; // colour 0..3, depth
 };
 

@@ -432,14 +432,15 @@ TEST_F(CgGLTest, SamplersAndCoordinateSetsReachTheirOwnUnits) {
     EXPECT_EQ(drawn[0], 0) << "the second set read the right texel on unit 1";
     EXPECT_EQ(drawn[1], 255);
 
-    // Disabled, the second sampler's unit holds nothing; the first keeps its texture.
+    // Disabled, the second sampler's unit holds nothing once applied before a draw of the program that reads
+    // it; the first keeps its texture.
     cgGLDisableTextureParameter(second);
+    cgGLDisableClientState(uv2);
+    cgGLApplyHeldStates();
     glActiveTexture(GL_TEXTURE1);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), (GLint)textures[0]);
-    cgGLDisableClientState(uv2);
-    cgGLApplyHeldStates();
     glClientActiveTexture(GL_TEXTURE1);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << "the second set's array is off";
     glClientActiveTexture(GL_TEXTURE0);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -380,9 +381,49 @@ TEST_F(ShaderDrawTest, ShaderInstancesSwappedInAPassEachSampleTheirOwnTexture) {
     EXPECT_TRUE(shader->endPass(context, 0));
     EXPECT_TRUE(shader->endShader(context));
     EXPECT_TRUE(gl->destroyShaderContext(context));
+    gl->applyHeldStates(); // as the next draw does: fixed function, which could read the unit
     GLint texture = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     EXPECT_EQ(texture, 0) << "the pass leaves the sampler's unit empty";
+}
+
+// A material drawn twice with the same texture sends it once; whatever binds a texture on its unit beside
+// the samplers in between (the interface binding one, a texture made, a copy into a texture, the debug quad)
+// must not leave the second draw with that unit's texture taken.
+TEST_F(ShaderDrawTest, ASamplersTextureReachesItsUnitAgainAfterTexturesBoundBesideIt) {
+    PShaderGroup* group = programGroup("keptUnits", TINT_VERTEX, TINT_FRAGMENT);
+    ASSERT_NE(group, nullptr);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    PShaderInstance* paint = material("redPaint", group);
+    ASSERT_EQ(paint->setParameterVector("tint", white), PE_NO_ERROR);
+    ASSERT_EQ(paint->setParameterFloat("fadeOutAmount", 0.0f), PE_NO_ERROR);
+    ASSERT_EQ(paint->setParameterTexture("picture", solidTexture("red", 255, 0, 0)), PE_NO_ERROR);
+    PRenderStreamInstance* square = instance("square", quad("squareQuad", -1, -1, 1, 1), paint);
+    PTexture* blue = solidTexture("blue", 0, 0, 255);
+    PTexture* copied = solidTexture("copied", 0, 0, 255);
+    ASSERT_NE(copied->getBoundData(gl), nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> between;
+    } cases[] = {
+        {"another texture bound by the interface", [&] { gl->bindTexture(blue); }},
+        {"another texture made", [&] {
+             blue->releaseBoundDataFor(gl);
+             ASSERT_NE(blue->getBoundData(gl), nullptr);
+         }},
+        {"the frame copied into a texture", [&] { EXPECT_EQ(gl->copyFramebufferToTexture(copied, 0), PE_NO_ERROR); }},
+        {"the debug quad", [&] { EXPECT_EQ(gl->drawDebugQuad(blue, 0.9f, 0.9f, 1.0f, 1.0f), PE_NO_ERROR); }},
+    };
+    for (const auto& c : cases) {
+        gl->clear(1);
+        draw(square);
+        EXPECT_EQ(pixel(32, 32)[0], 255) << c.what << ": first draw";
+        c.between();
+        gl->clear(1);
+        draw(square);
+        const std::array<uint8_t, 4> seen = pixel(32, 32);
+        EXPECT_EQ((std::array<uint8_t, 3>{seen[0], seen[1], seen[2]}), (std::array<uint8_t, 3>{255, 0, 0})) << c.what;
+    }
 }
 
 // Two samplers on two units, their textures made when the material is first bound: making the second binds it

@@ -58,7 +58,13 @@ public:
     // Reading. getAttribute: false when the current element did not carry the attribute, when nothing is
     // registered under the index or its code has no value (PE_INSUFFICIENT_INFORMATION); else copies the
     // value out (a text: its address, as a const char*).
-    // Inline: objects ask for each attribute they know as they load.
+    // Inline: objects ask for each attribute they know as they load. The size copied out is the registered
+    // code's, which is the one the caller registered the index with; inlined into a caller with a 4-byte out,
+    // GCC still sees the wider codes' copies and warns of them, so the warning is off for this function.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
     bool getAttribute(int32_t index, void* out) const {
         if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || marks[index] != mark) {
             return false;
@@ -88,6 +94,9 @@ public:
             return false;
         }
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     // Texts only (attribute codes 2 and 7): the result of getAttribute; false for any other code. A link
     // code has no value in the table, so only a text present answers true: its slot.
     bool readStringAttribute(int32_t index, const char** text) const {

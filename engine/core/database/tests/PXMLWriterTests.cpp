@@ -304,7 +304,8 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
 TEST_F(XMLWriterTest, IntegerRunsReadWideAsOneAtATime) {
     uint64_t taken = 0;
     const char* end = nullptr;
-    if (!parsePlainIntegersWith(KernelInstructions::AVX512, "1 ", "1 " + 2, nullptr, 0, &end, &taken)) {
+    const char probe[] = "1 ";
+    if (!parsePlainIntegersWith(KernelInstructions::AVX512, probe, probe + 2, nullptr, 0, &end, &taken)) {
         GTEST_SKIP() << "the processor has no AVX-512 byte permutes";
     }
     const char* const values[] = {"0",         "7",          "-1",          "65535", "-65535",

@@ -140,6 +140,25 @@ void PParser::clearMarks() {
     mark = 1;
 }
 
+bool PParser::copyWideValue(int32_t code, const uint8_t* slot, void* out) {
+    switch (code) {
+    case ATTRIBUTE_TEXT:
+        *(const char**)out = (const char*)slot;
+        return true;
+    case ATTRIBUTE_FLOAT2:
+        std::memcpy(out, slot, 8);
+        return true;
+    case ATTRIBUTE_FLOAT3:
+        std::memcpy(out, slot, 12);
+        return true;
+    case ATTRIBUTE_FLOAT4:
+        std::memcpy(out, slot, 16);
+        return true;
+    default:
+        return false;
+    }
+}
+
 PResult PParser::makeTextSlot(int32_t index, uint8_t** slot) {
     if (codeOf(index) == ATTRIBUTE_TEXT) {
         slots[index] = (uint8_t*)PMemory::allocate(TEXT_SLOT_SIZE);

@@ -58,45 +58,22 @@ public:
     // Reading. getAttribute: false when the current element did not carry the attribute, when nothing is
     // registered under the index or its code has no value (PE_INSUFFICIENT_INFORMATION); else copies the
     // value out (a text: its address, as a const char*).
-    // Inline: objects ask for each attribute they know as they load. The size copied out is the registered
-    // code's, which is the one the caller registered the index with; inlined into a caller with a 4-byte out,
-    // GCC still sees the wider codes' copies and warns of them, so the warning is off for this function.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#endif
+    // Inline: objects ask for each attribute they know as they load. 4-byte values, the most asked for, here;
+    // texts and wider values through copyWideValue, kept out of line: inlined into a caller whose out is one
+    // 4-byte value, its copies of 8 to 16 bytes (never reached there, as the registered code is the one the
+    // caller registered the index with) drew GCC's overflow warnings at every such caller.
     bool getAttribute(int32_t index, void* out) const {
         if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || marks[index] != mark) {
             return false;
         }
         const uint8_t* slot = slots[index];
-        // The codes objects ask for most, texts and 4-byte values, before the others' table of jumps.
         const int32_t code = codeInTable(index);
-        if (code == ATTRIBUTE_TEXT) {
-            *(const char**)out = (const char*)slot;
-            return true;
-        }
         if (code == ATTRIBUTE_INT || code == ATTRIBUTE_FLOAT) {
             std::memcpy(out, slot, 4);
             return true;
         }
-        switch (code) {
-        case ATTRIBUTE_FLOAT2:
-            std::memcpy(out, slot, 8);
-            return true;
-        case ATTRIBUTE_FLOAT3:
-            std::memcpy(out, slot, 12);
-            return true;
-        case ATTRIBUTE_FLOAT4:
-            std::memcpy(out, slot, 16);
-            return true;
-        default:
-            return false;
-        }
+        return copyWideValue(code, slot, out);
     }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
     // Texts only (attribute codes 2 and 7): the result of getAttribute; false for any other code. A link
     // code has no value in the table, so only a text present answers true: its slot.
     bool readStringAttribute(int32_t index, const char** text) const {
@@ -208,6 +185,8 @@ protected:
     PElementType* currentElement = nullptr;
 
 private:
+    // getAttribute's copy for a text (its address) and the values of two to four floats; false for other codes.
+    [[gnu::noinline]] static bool copyWideValue(int32_t code, const uint8_t* slot, void* out);
     // codeOf for an index within the table, which the caller has checked.
     int32_t codeInTable(int32_t index) const { return codes[index] != 0 ? codes[index] : lookUpCode(index); }
     PResult makeTextSlot(int32_t index, uint8_t** slot); // a text's slot, made on its first value

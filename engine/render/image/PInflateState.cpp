@@ -553,11 +553,8 @@ bool PInflateState::startBlock() {
             cursor -= ahead;
             bitBuffer = 0;
             bitCount = 0;
-            storedLeft = (uint32_t)cursor[0] | (uint32_t)cursor[1] << 8;
-            const uint32_t complement = (uint32_t)cursor[2] | (uint32_t)cursor[3] << 8;
-            cursor += 4;
-            if (complement != (~storedLeft & 0xFFFF)) {
-                return fail(PE_CORRUPT_DATA);
+            if (!readStoredLength()) {
+                return false;
             }
         } else {
             storedLeft = getBits(16);
@@ -675,13 +672,22 @@ bool PInflateState::startsStoredBlock() const {
 // byte's bits above the block type being padding, which alignToByte would drop.
 bool PInflateState::readStoredHeader() {
     blockHeader = cursor[0] & 7;
-    storedLeft = (uint32_t)cursor[1] | (uint32_t)cursor[2] << 8;
-    const uint32_t complement = (uint32_t)cursor[3] | (uint32_t)cursor[4] << 8;
-    cursor += 5;
+    cursor++;
+    if (!readStoredLength()) {
+        return false;
+    }
+    phase = BLOCK_STORED;
+    return true;
+}
+
+// A stored block's length and its complement, the four bytes at the cursor, which the caller has in hand.
+bool PInflateState::readStoredLength() {
+    storedLeft = (uint32_t)cursor[0] | (uint32_t)cursor[1] << 8;
+    const uint32_t complement = (uint32_t)cursor[2] | (uint32_t)cursor[3] << 8;
+    cursor += 4;
     if (complement != (~storedLeft & 0xFFFF)) {
         return fail(PE_CORRUPT_DATA);
     }
-    phase = BLOCK_STORED;
     return true;
 }
 

@@ -128,6 +128,7 @@ private:
     void useFixedTables();
     bool startsStoredBlock() const;
     bool readStoredHeader();
+    bool readStoredLength();
     bool copyStored();
     bool decodeCoded();
     bool decodeFast();                          // the fast loop in the form the processor runs best

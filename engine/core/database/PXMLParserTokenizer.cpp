@@ -516,9 +516,8 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
             tokenQuoted = false;
             stream->skipBuffered(end + 1);
             clearPresence();
-            openElements--;
-            setCurrentElement(PElementType::getPseudoType());
-            return true;
+            uint32_t noSkip = 0;
+            return closeTag(PElementType::getPseudoType(), true, false, &noSkip, true);
         }
     }
 

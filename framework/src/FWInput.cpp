@@ -34,13 +34,11 @@ public:
         }
     }
 
-    // Hands every device back to the caller's deleter one slot at a time; a device's destructor may run
-    // `forget` on the table meanwhile.
-    template <typename Delete> void empty(Delete&& destroy) {
+    // Deletes every device, each slot emptied first (its destructor runs `forget` on the table).
+    void deleteAll() {
         for (FWInputDevice*& slot : slots) {
-            FWInputDevice* device = slot;
+            std::unique_ptr<FWInputDevice> device(slot);
             slot = nullptr;
-            destroy(device);
         }
         end = 0;
     }
@@ -177,7 +175,7 @@ void FWInputDevice::updateAll() {
 }
 
 void FWInputDevice::deleteAll() {
-    deviceTable.empty([](FWInputDevice* device) { std::unique_ptr<FWInputDevice> owned(device); });
+    deviceTable.deleteAll();
     if (deviceTable.startedJoysticks()) {
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         deviceTable.setJoysticksStarted(false);

@@ -193,8 +193,8 @@ private:
     void clearMarks();                                   // every index unmarked, the mark back at 1
     static int32_t lookUpCode(int32_t index);            // the registry's code for the index, 0 for none
 
-    uint8_t* block = nullptr; // the slots of the values that are not texts, presence flags, slot pointers,
-                              // set-flag list, attribute codes
+    uint8_t* block = nullptr; // the slots of the values that are not texts, presence marks, slot pointers,
+                              // attribute codes
     uint8_t** slots = nullptr;
     uint32_t* marks = nullptr; // by index: the mark of the element that carried it last, 0 for none
     uint8_t* codes = nullptr; // each index's code as the codec was made, 0 where it had none then

@@ -116,6 +116,15 @@ PResult PModifierCompiler::collectUniqueInputs() {
             in.uniqueModifierInputs = nullptr;
             return PE_INSUFFICIENT_INFORMATION;
         }
+        // The kernels read each input as the data type their modifier declares: a stream of another type (a
+        // float bound where a float4 is read) would be read past its end. A loaded plan is held to the same.
+        const PRenderStream* bound = from->getStream((uint32_t)binding.stream);
+        if (bound != nullptr && bound->getDataTypeName()->id != inputDataType(network, i)) {
+            in.uniqueInputCount = found;
+            PMemory::free(in.uniqueModifierInputs);
+            in.uniqueModifierInputs = nullptr;
+            return PE_INVALID_VALUE;
+        }
         uint32_t u = 0;
         while (u < found && (in.uniqueInputs[u].source != (uint32_t)binding.source ||
                              in.uniqueInputs[u].stream != (uint32_t)binding.stream)) {
@@ -125,7 +134,7 @@ PResult PModifierCompiler::collectUniqueInputs() {
             PModifierUniqueInput& unique = in.uniqueInputs[found];
             unique.source = (uint32_t)binding.source;
             unique.stream = (uint32_t)binding.stream;
-            unique.elementSize = streamElementBytes(from->getStream((uint32_t)binding.stream));
+            unique.elementSize = streamElementBytes(bound);
             if (!packets) {
                 bytes += unique.elementSize;
             } else {

@@ -266,6 +266,20 @@ TEST_F(NetworkInstanceTest, CompileCollectsUniqueInputsAndRefusesFaults) {
     ASSERT_EQ(instance->rebuild(), PE_NO_ERROR);
     EXPECT_EQ(instance->getUniqueInputCount(), 2u);
 
+    // An input bound to a stream of another data type: the kernel would read a float3 from each float, the
+    // last ones past the stream's end.
+    PRenderDataSource* narrow = makeSource("narrow", {{DATA_TYPE_FLOAT3, VERTEX}, {DATA_TYPE_FLOAT, NORMAL}});
+    PModifierNetworkInstance* mixed = makeInstance("mixed", {narrow});
+    ASSERT_EQ(mixed->setNetwork(light, true), PE_NO_ERROR);
+    ASSERT_EQ(mixed->setDynamicStreamCount(1, true), PE_NO_ERROR);
+    ASSERT_EQ(mixed->setDynamicStreamOutput(0, 0), PE_NO_ERROR);
+    ASSERT_EQ(mixed->setModifierInput(0, 0, 0), PE_NO_ERROR);
+    ASSERT_EQ(mixed->setModifierInput(1, 0, 1), PE_NO_ERROR);
+    EXPECT_EQ(mixed->rebuild(), PE_INVALID_VALUE);
+    EXPECT_FALSE(mixed->isBuilt());
+    ASSERT_EQ(mixed->setModifierInput(1, 0, 0), PE_NO_ERROR);
+    EXPECT_EQ(mixed->rebuild(), PE_NO_ERROR) << "a float3 stream serves both float3 inputs";
+
     // The network changed after binding: 21 until setNetwork.
     instance->unbuild();
     ASSERT_EQ(light->setModifierCount(2), PE_NO_ERROR);

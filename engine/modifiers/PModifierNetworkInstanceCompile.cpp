@@ -52,6 +52,23 @@ bool trianglesFitPacket(const PModifier* modifier, const uint32_t* counts, const
     return true;
 }
 
+// A packet modifier reads its inputs in step, each for as many elements as its first holds in the packet (a
+// trailing triangle list apart, which numbers them): every other input that comes in packets must hold as
+// many in each packet, or the kernel reads the shorter one past its packet, the last packet past its stream.
+bool inputsInStep(const PModifier* modifier, const uint32_t* const* lists, const uint32_t* counts) {
+    uint32_t inputs = modifier->getInputCount();
+    if (inputs >= 2 &&
+        modifier->getInputStream(inputs - 1)->renderDataType == &PRenderDataType::triangleVertexIndex) {
+        inputs--;
+    }
+    for (uint32_t k = 1; k < inputs; k++) {
+        if (lists[k] != nullptr && counts[k] != counts[0]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // What the packet modifiers produce over every packet of the sources: the output a process call writes at
@@ -260,7 +277,7 @@ PResult PModifierCompiler::sizePacketModifier(uint32_t entry, bool first, PModif
             counts[k] = lists[k] != nullptr && p < listLength[k] ? lists[k][p] : 0;
             data[k] = addresses[k];
         }
-        if (!trianglesFitPacket(modifier, counts, data)) {
+        if (!inputsInStep(modifier, lists, counts) || !trianglesFitPacket(modifier, counts, data)) {
             return PE_CORRUPT_DATA;
         }
         uint32_t out[3] = {0, 0, 0};

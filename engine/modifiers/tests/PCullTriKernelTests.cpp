@@ -245,18 +245,21 @@ TEST_F(CullTriTest, PacketSizes) {
 
 namespace VRDX::Testing {
 
-// Compile refuses index lists that leave their packet, and packets too large for 16-bit vertex numbers.
+// Compile refuses index lists that leave their packet, packets too large for 16-bit vertex numbers, and
+// normals whose packets are not the vertices' (the kernel reads a normal for each vertex of the packet).
 TEST_F(CullTriTest, CompileRefusesIndicesPastTheirPacket) {
     struct Case {
         const char* what;
         uint32_t vertices[2]; // per packet
+        uint32_t normals[2];  // per packet, a list of their own
         uint16_t badIndex;    // the last index of packet 1
         PResult expected;
     };
     const Case cases[] = {
-        {"fits", {4, 3}, 2, PE_NO_ERROR},
-        {"index past its packet", {4, 3}, 3, PE_CORRUPT_DATA},
-        {"65,535 vertices in a packet", {4, 65535}, 2, PE_CORRUPT_DATA},
+        {"fits", {4, 3}, {4, 3}, 2, PE_NO_ERROR},
+        {"index past its packet", {4, 3}, {4, 3}, 3, PE_CORRUPT_DATA},
+        {"65,535 vertices in a packet", {4, 65535}, {4, 65535}, 2, PE_CORRUPT_DATA},
+        {"normals out of step, as many in all", {4, 3}, {3, 4}, 2, PE_CORRUPT_DATA},
     };
     uint32_t n = 0;
     for (const Case& c : cases) {
@@ -280,12 +283,13 @@ TEST_F(CullTriTest, CompileRefusesIndicesPastTheirPacket) {
         uint16_t* indices = (uint16_t*)source->getStream(2)->getElementData();
         const uint16_t values[6] = {0, 1, 3, 0, 1, c.badIndex};
         std::memcpy(indices, values, sizeof(values));
-        ASSERT_EQ(source->initialisePackets(2, 2), PE_NO_ERROR);
+        ASSERT_EQ(source->initialisePackets(2, 3), PE_NO_ERROR);
         const uint32_t indexCounts[2] = {3, 3};
         ASSERT_EQ(source->setPacket(0, c.vertices), PE_NO_ERROR);
         ASSERT_EQ(source->setPacket(1, indexCounts), PE_NO_ERROR);
+        ASSERT_EQ(source->setPacket(2, c.normals), PE_NO_ERROR);
         ASSERT_EQ(source->setStreamPacketList(0, 0), PE_NO_ERROR);
-        ASSERT_EQ(source->setStreamPacketList(1, 0), PE_NO_ERROR);
+        ASSERT_EQ(source->setStreamPacketList(1, 2), PE_NO_ERROR);
         ASSERT_EQ(source->setStreamPacketList(2, 1), PE_NO_ERROR);
         PModifierNetwork* network = makeNetwork((id + "Network").c_str(), {"CullTriUShortWSUntex"});
         ASSERT_EQ(network->build(), PE_NO_ERROR);

@@ -47,6 +47,11 @@ uint32_t outputDataType(const PModifierNetwork& network, const PModifierNetworkS
     return stream != nullptr ? stream->dataType : DATA_TYPE_NULL;
 }
 
+uint32_t dataTypeBytes(uint32_t id) {
+    const PDataTypeInfo* info = getDataTypeInfo(id);
+    return info != nullptr ? info->totalBytes : 0;
+}
+
 uint32_t inputDataType(const PModifierNetwork& network, uint32_t networkInput) {
     const PModifierNetworkStream* input = network.getNetworkInput(networkInput);
     const PModifier* modifier = input != nullptr ? network.getModifier(input->entry) : nullptr;

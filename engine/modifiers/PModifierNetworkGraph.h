@@ -33,6 +33,7 @@ struct PModifierNetworkStream;
 int32_t findNetworkOutput(const PModifierNetwork& network, uint32_t entry, uint32_t output);
 uint32_t outputDataType(const PModifierNetwork& network, const PModifierNetworkStream& output);
 uint32_t inputDataType(const PModifierNetwork& network, uint32_t networkInput); // DATA_TYPE_NONE for none
+uint32_t dataTypeBytes(uint32_t id); // the bytes of a value of the data type; 0 for an unknown type
 const PRenderDataType* resolveRenderType(const PModifierNetwork& network, uint32_t output, int32_t* networkInput);
 void forwardPath(const PModifierNetwork& network, uint32_t networkInput, const PRenderDataType** type,
                  int32_t* output);

@@ -16,11 +16,6 @@ namespace VRDX {
 
 namespace {
 
-uint32_t dataTypeBytes(uint32_t id) {
-    const PDataTypeInfo* info = getDataTypeInfo(id);
-    return info != nullptr ? info->totalBytes : 0;
-}
-
 uint32_t streamElementBytes(const PRenderStream* stream) {
     const PDataTypeInfo* info = stream != nullptr ? stream->getDataTypeName() : nullptr;
     return info != nullptr ? info->totalBytes : 0;

@@ -134,11 +134,6 @@ PResult writeTable(PParser* writer, PElementType* type, const uint32_t* table, u
     return result == PE_NO_ERROR ? writer->endElement(type) : result;
 }
 
-uint32_t dataTypeBytes(uint32_t id) {
-    const PDataTypeInfo* info = getDataTypeInfo(id);
-    return info != nullptr ? info->totalBytes : 0;
-}
-
 } // namespace
 
 PElementType PModifierNetworkInstance::staticType("MODIFIERNETWORKINSTANCE",

@@ -25,11 +25,6 @@ uint64_t roundUp16(uint64_t value) {
     return (value + 15) & ~(uint64_t)15;
 }
 
-uint32_t dataTypeBytes(uint32_t id) {
-    const PDataTypeInfo* info = getDataTypeInfo(id);
-    return info != nullptr ? info->totalBytes : 0;
-}
-
 // The element size of the data type of a stream's sub-stream; 0 (the "NULL" type's) without one.
 uint32_t subStreamBytes(const PRenderStream* stream) {
     const PDataBlock* block = stream != nullptr ? stream->getDataBlock() : nullptr;

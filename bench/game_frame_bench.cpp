@@ -59,20 +59,25 @@
 // and per draw only what changed: the program when the pairing changes, the view's camera once per program and
 // view, the model matrix when the node changes, a stage's constants (one glUniform4fv) when their numbers differ
 // from the last draw of that program, a unit's texture when it differs, blend, depth and cull states when they
-// change. The data the game rewrites for each frame is uploaded by the peer each frame as a streaming
-// renderer does: the recorded frame and the one before it are watched, and every data block a draw reads
-// whose bytes differ from the frame before's (or that was not drawn then and lies in client memory) counts as
-// rewritten (in this frame the skinned characters' vertices and the particles' streams, all drawn by the game
-// from client memory; the HUD's data stays as it was). The triangles of the instances with rewritten data sit
-// in a streaming buffer behind a vertex array of their own, its storage orphaned at the start of each frame
-// and filled by glBufferSubData, and drawn from there; the rewritten streams of the draws the peer does not
-// take (the particles') are uploaded into the same buffer after them, so that the peer uploads about as many
-// bytes a frame as the game's rewritten data holds (both figures printed). It draws the same draws with the
-// same changes of program, constants, textures and states (their counts are printed), the same post chain and
-// HUD; it lacks only the draws that are no scene triangles (the chain's quads, drawn by its own chain, and
-// particles) and the game programs' own arithmetic (lighting and the rest), which runs on the rasteriser's
-// threads and on the submitting thread only as vertex work. The one-program peer's ratios are printed first,
-// the same-work peer's last.
+// change. The scene's draws without a triangle list (the particles' quads, which the particle programs place
+// from per-particle streams) are replayed as the engine handed them to GL, at their places in the order: the
+// GLSL the engine compiled for the draw's vertex and fragment programs, linked into one program of the peer's
+// per pairing, the uniforms' numbers the draw met (sent when they differ from the last draw of that program),
+// its textures and states as above, the vertex arrays GL read for it (the drawn vertices' bytes, recorded at
+// the draw) behind a vertex array of its own, and the same mode and vertex count. The data the game rewrites
+// for each frame is uploaded by the peer each frame as a streaming renderer does: the recorded frame and the
+// one before it are watched, and every data block a draw reads whose bytes differ from the frame before's (or
+// that was not drawn then and lies in client memory) counts as rewritten (in this frame the skinned
+// characters' vertices and the particles' streams, all drawn by the game from client memory; the HUD's data
+// stays as it was). The triangles of the instances with rewritten data sit in a streaming buffer behind a
+// vertex array of their own, its storage orphaned at the start of each frame and filled by glBufferSubData,
+// and drawn from there; the replayed draws' vertex arrays are uploaded into the same buffer after them and
+// drawn from there (the bytes GL reads for those draws, fewer than their data blocks hold; both figures
+// printed). It draws every draw of the recorded frame's scene, with as many vertices (checked, and printed
+// with the replayed draws' share), with the same changes of program, constants, textures and states (their
+// counts are printed), the same post chain and HUD; it lacks only the triangle draws' game programs' own
+// arithmetic (lighting and the rest), which runs on the rasteriser's threads and on the submitting thread only
+// as vertex work. The one-program peer's ratios are printed first, the same-work peer's last.
 // The argument "gl" runs the GL frame alone, "cpu" the CPU frame with 2 workers alone.
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
@@ -111,7 +116,10 @@
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleModifierNetworkInstance.h"
 #include "engine/registration/PEngineRuntime.h"
+#include "engine/render/gl/PCoreGLCgBinding.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
+#include "engine/render/gl/PCoreGLShader.h"
+#include "platform/cg/PCgGL.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderDataType.h"
@@ -315,6 +323,17 @@ const uint8_t* FloatStream(const PRenderStreamInstance& instance, const PRenderD
     return nullptr;
 }
 
+// The floats of a uniform of that GL type; 0 for samplers and integers.
+int UniformFloats(GLenum type) {
+    return type == GL_FLOAT        ? 1
+           : type == GL_FLOAT_VEC2 ? 2
+           : type == GL_FLOAT_VEC3 ? 3
+           : type == GL_FLOAT_VEC4 ? 4
+           : type == GL_FLOAT_MAT3 ? 9
+           : type == GL_FLOAT_MAT4 ? 16
+                                   : 0;
+}
+
 // One draw of the user interface as recorded: its material and its triangles in clip space.
 struct HudDraw {
     const PShaderInstance* material = nullptr;
@@ -343,6 +362,31 @@ struct SceneDraw {
     GLint viewportX = 0;
     State state;
     std::vector<const PDataBlock*> blocks;      // the data blocks of its streams
+    // The call itself: the GL mode, the first vertex and the count (indices for an indexed draw).
+    GLenum mode = GL_TRIANGLES;
+    GLint first = 0;
+    GLsizei count = 0;
+    bool indexed = false;
+    // The GLSL the engine compiled for the bound programs (empty for none).
+    std::string vertexCode, fragmentCode;
+    // The programs' uniforms by name as the draw met them (samplers: their units), and the vertex arrays GL
+    // read for it, each with the bytes of the vertices drawn packed one after the other (non-indexed draws).
+    struct Uniform {
+        std::string name;
+        GLenum type = 0;
+        std::vector<float> values;
+        bool operator==(const Uniform&) const = default;
+    };
+    struct Array {
+        GLenum kind = 0;                        // GL_VERTEX_ARRAY, GL_COLOR_ARRAY, ... or 0: a generic attribute
+        GLuint index = 0;                       // the texture unit or the attribute
+        GLint size = 0;
+        GLenum type = 0;
+        GLboolean normalized = GL_FALSE;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Uniform> uniforms;
+    std::vector<Array> arrays;
 };
 
 // The engine's OpenGL render interface, which can record what the user interface draws in one frame: while
@@ -375,6 +419,9 @@ public:
         bool bindStreams(PShaderContext* context, PRenderInstance* instance) override {
             const bool bound = inner->bindStreams(context, instance);
             gl.pending = bound ? castTo<PRenderStreamInstance>(instance) : nullptr;
+            const auto* glContext = static_cast<const PCoreGLShaderContext*>(context);
+            gl.vertexBinding = glContext != nullptr ? glContext->vertexBinding : nullptr;
+            gl.fragmentBinding = glContext != nullptr ? glContext->fragmentBinding : nullptr;
             return bound;
         }
         bool unbindStreams(PShaderContext* context, PRenderInstance* instance) override {
@@ -408,13 +455,14 @@ public:
     }
     bool drawArrays(uint32_t primitive, uint32_t first, uint32_t count) override {
         NoteBlocks();
-        NoteScene();
+        NoteScene(primitive, first, count, false);
         Note(primitive, first, count, nullptr);
         return PCoreGLRenderInterface::drawArrays(primitive, first, count);
     }
     bool drawIndexSource(PRenderIndexSource* source) override {
         NoteBlocks();
-        NoteScene();
+        NoteScene(source != nullptr ? source->getPrimitive() : PRIMITIVE_NONE, 0,
+                  source != nullptr ? source->getCount() : 0, true);
         if (source != nullptr) {
             Note(source->getPrimitive(), 0, source->getCount(), source);
         }
@@ -422,14 +470,14 @@ public:
     }
     bool drawElements(uint32_t primitive, uint32_t count, uint32_t indexType, const void* indices) override {
         NoteBlocks();
-        NoteScene();
+        NoteScene(primitive, 0, count, true);
         unrecorded += recording ? 1 : 0;
         return PCoreGLRenderInterface::drawElements(primitive, count, indexType, indices);
     }
     bool drawRangeElements(uint32_t primitive, uint32_t lowest, uint32_t highest, uint32_t count,
                            uint32_t indexType, const void* indices) override {
         NoteBlocks();
-        NoteScene();
+        NoteScene(primitive, 0, count, true);
         unrecorded += recording ? 1 : 0;
         return PCoreGLRenderInterface::drawRangeElements(primitive, lowest, highest, count, indexType, indices);
     }
@@ -537,7 +585,7 @@ private:
 
     // The GL state a draw meets: its render instance, the programs of the bound pipeline (or program) and
     // their uniforms' numbers, the 2D textures on the first units, blending, depth and culling.
-    void NoteScene() {
+    void NoteScene(uint32_t primitive, uint32_t first, uint32_t count, bool indexed) {
         if (!recordingScene) {
             return;
         }
@@ -556,8 +604,8 @@ private:
         }
         draw.vertexProgram = (GLuint)vertex;
         draw.fragmentProgram = (GLuint)fragment;
-        UniformNumbers(draw.vertexProgram, draw.vertexValues);
-        UniformNumbers(draw.fragmentProgram, draw.fragmentValues);
+        UniformNumbers(draw.vertexProgram, draw.vertexValues, draw.uniforms);
+        UniformNumbers(draw.fragmentProgram, draw.fragmentValues, draw.uniforms);
         GLint active = 0;
         glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
         for (uint32_t unit = 0; unit < SceneDraw::UNITS; ++unit) {
@@ -579,11 +627,29 @@ private:
         GLboolean mask = GL_TRUE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
         draw.state.depthMask = mask;
+        bool pointSprite = false;
+        if (!toGLPrimitive(primitive, &draw.mode, &pointSprite)) {
+            draw.mode = GL_NONE;
+        }
+        draw.first = (GLint)first;
+        draw.count = (GLsizei)count;
+        draw.indexed = indexed;
+        if (vertexBinding != nullptr && vertexBinding->isLoaded() &&
+            cgGLGetProgramName(vertexBinding->getProgram()) == draw.vertexProgram) {
+            draw.vertexCode = cgGetProgramString(vertexBinding->getProgram(), CG_COMPILED_PROGRAM);
+        }
+        if (fragmentBinding != nullptr && fragmentBinding->isLoaded() &&
+            cgGLGetProgramName(fragmentBinding->getProgram()) == draw.fragmentProgram) {
+            draw.fragmentCode = cgGetProgramString(fragmentBinding->getProgram(), CG_COMPILED_PROGRAM);
+        }
+        if (!indexed) {
+            TakeArrays(draw);
+        }
         sceneDraws.push_back(std::move(draw));
     }
 
-    // Every active uniform of the program that is not a sampler, as whole vec4 slots in the program's order.
-    static void UniformNumbers(GLuint program, std::vector<float>& out) {
+    // Every active uniform of the program by name with its numbers (a sampler: its unit), array elements apart.
+    static void NamedUniforms(GLuint program, std::vector<SceneDraw::Uniform>& out) {
         if (program == 0) {
             return;
         }
@@ -594,29 +660,138 @@ private:
             GLint size = 0;
             GLenum type = 0;
             glGetActiveUniform(program, (GLuint)u, sizeof(name), nullptr, &size, &type, name);
-            const int components = type == GL_FLOAT        ? 1
-                                   : type == GL_FLOAT_VEC2 ? 2
-                                   : type == GL_FLOAT_VEC3 ? 3
-                                   : type == GL_FLOAT_VEC4 ? 4
-                                   : type == GL_FLOAT_MAT3 ? 9
-                                   : type == GL_FLOAT_MAT4 ? 16
-                                                           : 0;
-            if (components == 0) {
-                continue;                       // samplers and integers: bound textures, not constants
-            }
             std::string base = name;
             if (base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) {
                 base.resize(base.size() - 3);
             }
             for (GLint element = 0; element < size; ++element) {
-                const std::string at = size > 1 ? base + "[" + std::to_string(element) + "]" : base;
-                const GLint location = glGetUniformLocation(program, at.c_str());
-                float numbers[16] = {};
-                if (location >= 0) {
-                    glGetUniformfv(program, location, numbers);
+                SceneDraw::Uniform uniform;
+                uniform.name = size > 1 ? base + "[" + std::to_string(element) + "]" : base;
+                uniform.type = type;
+                const GLint location = glGetUniformLocation(program, uniform.name.c_str());
+                if (UniformFloats(type) != 0) {
+                    float numbers[16] = {};
+                    if (location >= 0) {
+                        glGetUniformfv(program, location, numbers);
+                    }
+                    uniform.values.assign(numbers, numbers + UniformFloats(type));
+                } else {
+                    GLint unit = 0;
+                    if (location >= 0) {
+                        glGetUniformiv(program, location, &unit);
+                    }
+                    uniform.values.assign(1, (float)unit);
                 }
-                const int slots = (components + 3) / 4;
-                out.insert(out.end(), numbers, numbers + slots * 4);
+                out.push_back(std::move(uniform));
+            }
+        }
+    }
+
+    // The vertex arrays enabled for the draw, fixed-function and generic, with the drawn vertices' bytes.
+    void TakeArrays(SceneDraw& draw) {
+        GLint copyRead = 0, clientUnit = 0;
+        glGetIntegerv(GL_COPY_READ_BUFFER_BINDING, &copyRead);
+        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientUnit);
+        auto take = [&](GLenum kind, GLuint index, GLint size, GLenum type, GLboolean normalized, GLint stride,
+                        GLint buffer, const void* pointer) {
+            SceneDraw::Array array;
+            array.kind = kind;
+            array.index = index;
+            array.size = size;
+            array.type = type;
+            array.normalized = normalized;
+            const size_t element = (size_t)size * TypeBytes(type);
+            const size_t step = stride != 0 ? (size_t)stride : element;
+            const size_t start = (size_t)draw.first * step;
+            const size_t span = draw.count > 0 ? ((size_t)draw.count - 1) * step + element : 0;
+            std::vector<uint8_t> source(span);
+            if (buffer != 0) {
+                glBindBuffer(GL_COPY_READ_BUFFER, (GLuint)buffer);
+                glGetBufferSubData(GL_COPY_READ_BUFFER, (GLintptr)pointer + (GLintptr)start, (GLsizeiptr)span,
+                                   source.data());
+            } else if (span != 0) {
+                const uint8_t* from = (const uint8_t*)pointer + start;
+                source.assign(from, from + span);
+            }
+            for (GLsizei v = 0; v < draw.count; ++v) {
+                const uint8_t* at = source.data() + (size_t)v * step;
+                array.bytes.insert(array.bytes.end(), at, at + element);
+            }
+            draw.arrays.push_back(std::move(array));
+        };
+        auto legacy = [&](GLenum kind, GLuint index, GLenum sizeName, GLint fixedSize, GLenum typeName,
+                          GLenum strideName, GLenum bufferName, GLenum pointerName) {
+            if (!glIsEnabled(kind)) {
+                return;
+            }
+            GLint size = fixedSize, type = 0, stride = 0, buffer = 0;
+            if (sizeName != 0) {
+                glGetIntegerv(sizeName, &size);
+            }
+            glGetIntegerv(typeName, &type);
+            glGetIntegerv(strideName, &stride);
+            glGetIntegerv(bufferName, &buffer);
+            void* pointer = nullptr;
+            glGetPointerv(pointerName, &pointer);
+            take(kind, index, size, (GLenum)type, GL_FALSE, stride, buffer, pointer);
+        };
+        legacy(GL_VERTEX_ARRAY, 0, GL_VERTEX_ARRAY_SIZE, 0, GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE,
+               GL_VERTEX_ARRAY_BUFFER_BINDING, GL_VERTEX_ARRAY_POINTER);
+        legacy(GL_NORMAL_ARRAY, 0, 0, 3, GL_NORMAL_ARRAY_TYPE, GL_NORMAL_ARRAY_STRIDE, GL_NORMAL_ARRAY_BUFFER_BINDING,
+               GL_NORMAL_ARRAY_POINTER);
+        legacy(GL_COLOR_ARRAY, 0, GL_COLOR_ARRAY_SIZE, 0, GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE,
+               GL_COLOR_ARRAY_BUFFER_BINDING, GL_COLOR_ARRAY_POINTER);
+        legacy(GL_SECONDARY_COLOR_ARRAY, 0, GL_SECONDARY_COLOR_ARRAY_SIZE, 0, GL_SECONDARY_COLOR_ARRAY_TYPE,
+               GL_SECONDARY_COLOR_ARRAY_STRIDE, GL_SECONDARY_COLOR_ARRAY_BUFFER_BINDING,
+               GL_SECONDARY_COLOR_ARRAY_POINTER);
+        legacy(GL_FOG_COORD_ARRAY, 0, 0, 1, GL_FOG_COORD_ARRAY_TYPE, GL_FOG_COORD_ARRAY_STRIDE,
+               GL_FOG_COORD_ARRAY_BUFFER_BINDING, GL_FOG_COORD_ARRAY_POINTER);
+        for (GLuint unit = 0; unit < 8; ++unit) {
+            glClientActiveTexture(GL_TEXTURE0 + unit);
+            legacy(GL_TEXTURE_COORD_ARRAY, unit, GL_TEXTURE_COORD_ARRAY_SIZE, 0, GL_TEXTURE_COORD_ARRAY_TYPE,
+                   GL_TEXTURE_COORD_ARRAY_STRIDE, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING,
+                   GL_TEXTURE_COORD_ARRAY_POINTER);
+        }
+        glClientActiveTexture((GLenum)clientUnit);
+        for (GLuint index = 0; index < 16; ++index) {
+            GLint enabled = 0, size = 0, type = 0, normalized = 0, stride = 0, buffer = 0;
+            glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+            if (enabled == 0) {
+                continue;
+            }
+            glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+            glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+            glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &normalized);
+            glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+            glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+            void* pointer = nullptr;
+            glGetVertexAttribPointerv(index, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+            take(0, index, size, (GLenum)type, (GLboolean)normalized, stride, buffer, pointer);
+        }
+        glBindBuffer(GL_COPY_READ_BUFFER, (GLuint)copyRead);
+    }
+
+    static size_t TypeBytes(GLenum type) {
+        switch (type) {
+        case GL_BYTE:
+        case GL_UNSIGNED_BYTE: return 1;
+        case GL_SHORT:
+        case GL_UNSIGNED_SHORT:
+        case GL_HALF_FLOAT: return 2;
+        case GL_DOUBLE: return 8;
+        default: return 4;
+        }
+    }
+
+    // Every active uniform of the program that is not a sampler, as whole vec4 slots in the program's order.
+    static void UniformNumbers(GLuint program, std::vector<float>& out, std::vector<SceneDraw::Uniform>& named) {
+        const size_t from = named.size();
+        NamedUniforms(program, named);
+        for (size_t u = from; u < named.size(); ++u) {
+            const std::vector<float>& values = named[u].values;
+            if (UniformFloats(named[u].type) != 0) {
+                out.insert(out.end(), values.begin(), values.end());
+                out.resize(out.size() + (4 - values.size() % 4) % 4, 0.0f);
             }
         }
     }
@@ -710,6 +885,8 @@ private:
     const uint8_t* dynamicHalves[2] = {nullptr, nullptr};
     uint32_t dynamicBytes = 0;
     const PRenderStreamInstance* pending = nullptr;
+    const PCoreGLCgBinding* vertexBinding = nullptr;  // the programs of the draw to come, as its pass bound them
+    const PCoreGLCgBinding* fragmentBinding = nullptr;
     const PShaderInstance* material = nullptr;
     const PRenderInstance* instance = nullptr;
 };
@@ -1500,6 +1677,18 @@ class RawScene {
         GLuint textures[SceneDraw::UNITS] = {};
         SceneDraw::State state;
         bool streamed = false;                  // drawn from the streaming buffer
+        // A draw replayed with the engine's own GLSL (the particles' quads): its program among gamePrograms,
+        // the uniforms whose numbers differ from the last draw of that program, its mode and vertex array.
+        bool replayed = false;
+        GLenum mode = GL_TRIANGLES;
+        GLuint vertexArray = 0;
+        std::vector<std::pair<GLint, SceneDraw::Uniform>> uniforms;
+    };
+    // A program pairing of the engine's replayed draws, its two stages' GLSL linked into one program.
+    struct GameProgram {
+        GLuint program = 0;
+        std::map<std::string, GLint> locations;
+        const SceneDraw* last = nullptr;        // the last draw taken with it
     };
 
 public:
@@ -1516,10 +1705,20 @@ public:
         uint32_t constantUploads = 0;
         uint32_t textureBinds = 0;
         uint32_t stateChanges = 0;
+        uint32_t uniformSends = 0;              // the replayed draws' uniform calls
+        // The recorded frame's draws of the scene (below the cameras' root) and their vertices, those of them
+        // replayed with the engine's GLSL, and what the same-work peer draws.
+        uint32_t recordedDraws = 0;
+        uint64_t recordedVertices = 0;
+        uint32_t replayedDraws = 0;
+        uint64_t replayedVertices = 0;
+        uint64_t replayedBytes = 0;
+        uint32_t peerDraws = 0;
+        uint64_t peerVertices = 0;
         // The data the recorded frame's draws read, by data block: the blocks rewritten for the frame (bytes
         // other than the frame before's, or not drawn then and read from client memory) and their bytes, for the
-        // scene's draws the peer takes, the draws it does not take (the chain's, particles) and the HUD's; the
-        // blocks read from client memory; the instances the peer streams and the bytes it uploads per frame.
+        // scene's draws the peer takes as triangles, the other draws (the chain's, the particles') and the HUD's;
+        // the blocks read from client memory; the instances the peer streams and the bytes it uploads per frame.
         struct Blocks {
             uint32_t count = 0;
             uint64_t bytes = 0;
@@ -1589,8 +1788,9 @@ public:
     // triangles of every draw in one buffer behind one vertex array (object space, placed by a model matrix),
     // one peer program per program pairing of the frame, and per draw only what changed since the draw before
     // it: the program, the view's camera, the model matrix, the programs' constants, the textures of each
-    // unit, blending, depth and culling. Draws of instances outside the scene (the chain's passes, particles
-    // without triangles) are not taken.
+    // unit, blending, depth and culling. Draws without a triangle list (the particles' quads) are replayed with
+    // the engine's own GLSL (TakeReplayed); draws of instances outside the scene (the chain's passes) are not
+    // taken.
     void TakeOrdered(const std::vector<SceneDraw>& recorded, const RecordingGL& gl,
                      const std::map<const PRenderInstance*, const PNode*>& nodes) {
         const std::map<const PDataBlock*, RecordingGL::BlockSeen>& seen = gl.blocks;
@@ -1620,12 +1820,19 @@ public:
                 }
                 streamed = streamedInstances.emplace(draw.instance, perFrame).first;
             }
+            ++counts.recordedDraws;
+            counts.recordedVertices += (uint64_t)draw.count;
             std::vector<float>& into = streamed->second ? streamedVertices : vertices;
             auto range = ranges.find(draw.instance);
             if (range == ranges.end()) {
                 const size_t start = into.size();
                 if (!AddTriangles(*streams, PMatrix4::identity(), into)) {
-                    ++counts.orderedSkipped;
+                    // No triangle list (the particles' quads): replayed as the engine handed it to GL.
+                    if (!TakeReplayed(draw, before)) {
+                        ++counts.orderedSkipped;
+                        continue;
+                    }
+                    before = &draw;
                     continue;
                 }
                 range = ranges.emplace(draw.instance, std::make_pair((GLint)(start / 5),
@@ -1673,6 +1880,8 @@ public:
             }
             counts.stateChanges += before == nullptr || !(before->state == draw.state);
             before = &draw;
+            ++counts.peerDraws;
+            counts.peerVertices += (uint64_t)out.count;
             ordered.push_back(std::move(out));
         }
         TakeRewritten(recorded, ranges, gl);
@@ -1681,14 +1890,155 @@ public:
         MakeVertexArray(&orderedArray, &orderedBuffer, vertices.size() * sizeof(float), vertices.data(),
                         GL_STATIC_DRAW);
         // The streaming buffer: the triangles of the instances rewritten each frame in the same layout, then the
-        // rewritten data of the draws the peer does not take; its storage given anew and filled each frame.
-        counts.streamedBytes = streamedVertices.size() * sizeof(float) + untakenBytes.size();
+        // replayed draws' vertex arrays; its storage given anew and filled each frame.
+        counts.streamedBytes = streamedVertices.size() * sizeof(float) + replayedBytes.size();
         MakeVertexArray(&streamedArray, &streamedBuffer, counts.streamedBytes, nullptr, GL_STREAM_DRAW);
+        MakeReplayedArrays();
+    }
+
+    // A draw without a triangle list taken as the engine drew it: its programs' GLSL linked into one program
+    // of the peer's per pairing, its uniforms' numbers, textures and states, its vertex arrays' bytes (the
+    // vertices drawn) into the streaming buffer, its mode and count. False when it cannot be (an indexed draw,
+    // no GLSL, no arrays).
+    bool TakeReplayed(const SceneDraw& draw, const SceneDraw* before) {
+        if (draw.indexed || draw.mode == GL_NONE || draw.count <= 0 || draw.arrays.empty() ||
+            draw.vertexCode.empty() || draw.fragmentCode.empty()) {
+            return false;
+        }
+        const auto key = std::make_pair(draw.vertexProgram, draw.fragmentProgram);
+        auto found = gameProgramOf.find(key);
+        if (found == gameProgramOf.end()) {
+            found = gameProgramOf.emplace(key, (uint32_t)gamePrograms.size()).first;
+            gamePrograms.push_back(MakeGameProgram(draw));
+        }
+        GameProgram& program = gamePrograms[found->second];
+        OrderedDraw out;
+        out.replayed = true;
+        out.program = found->second;
+        out.mode = draw.mode;
+        out.count = draw.count;
+        out.view = draw.viewportX == 0 ? 0 : 1;
+        out.streamed = true;
+        for (const SceneDraw::Uniform& uniform : draw.uniforms) {
+            const auto location = program.locations.find(uniform.name);
+            if (location == program.locations.end() || location->second < 0) {
+                continue;
+            }
+            bool same = false;
+            for (size_t u = 0; program.last != nullptr && u < program.last->uniforms.size() && !same; ++u) {
+                same = program.last->uniforms[u] == uniform;
+            }
+            if (!same) {
+                out.uniforms.emplace_back(location->second, uniform);
+            }
+        }
+        program.last = &draw;
+        std::copy(draw.textures, draw.textures + SceneDraw::UNITS, out.textures);
+        out.state = draw.state;
+        counts.programChanges += before == nullptr || before->vertexProgram != draw.vertexProgram ||
+                                 before->fragmentProgram != draw.fragmentProgram;
+        counts.uniformSends += (uint32_t)out.uniforms.size();
+        for (uint32_t unit = 0; unit < SceneDraw::UNITS; ++unit) {
+            counts.textureBinds += before == nullptr || before->textures[unit] != draw.textures[unit];
+        }
+        counts.stateChanges += before == nullptr || !(before->state == draw.state);
+        // The arrays' bytes one after the other; the vertex array is made once the streaming buffer is.
+        ReplayedLayout layout;
+        for (const SceneDraw::Array& array : draw.arrays) {
+            layout.arrays.push_back({array.kind, array.index, array.size, array.type, array.normalized,
+                                     replayedBytes.size()});
+            replayedBytes.insert(replayedBytes.end(), array.bytes.begin(), array.bytes.end());
+        }
+        layout.draw = ordered.size();
+        replayedLayouts.push_back(std::move(layout));
+        ++counts.replayedDraws;
+        counts.replayedVertices += (uint64_t)draw.count;
+        counts.replayedBytes = replayedBytes.size();
+        ++counts.peerDraws;
+        counts.peerVertices += (uint64_t)draw.count;
+        ordered.push_back(std::move(out));
+        return true;
+    }
+
+    GameProgram MakeGameProgram(const SceneDraw& draw) {
+        GameProgram made;
+        made.program = glCreateProgram();
+        const GLuint stages[2] = {Compile(GL_VERTEX_SHADER, draw.vertexCode),
+                                  Compile(GL_FRAGMENT_SHADER, draw.fragmentCode)};
+        for (GLuint stage : stages) {
+            glAttachShader(made.program, stage);
+        }
+        // Generic attributes where the engine binds them: "vrdx_attrN" at N.
+        for (GLuint index = 0; index < 16; ++index) {
+            const std::string name = "vrdx_attr" + std::to_string(index);
+            if (draw.vertexCode.find(name + ";") != std::string::npos) {
+                glBindAttribLocation(made.program, index, name.c_str());
+            }
+        }
+        glLinkProgram(made.program);
+        for (GLuint stage : stages) {
+            glDeleteShader(stage);
+        }
+        GLint linked = GL_FALSE;
+        glGetProgramiv(made.program, GL_LINK_STATUS, &linked);
+        Require(linked == GL_TRUE, "the engine's GLSL of a replayed draw linked");
+        GLint previous = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+        glUseProgram(made.program);
+        for (const SceneDraw::Uniform& uniform : draw.uniforms) {
+            const GLint location = glGetUniformLocation(made.program, uniform.name.c_str());
+            made.locations[uniform.name] = location;
+            if (location >= 0 && UniformFloats(uniform.type) == 0) {
+                glUniform1i(location, (GLint)uniform.values[0]); // a sampler's unit
+            }
+        }
+        glUseProgram((GLuint)previous);
+        return made;
+    }
+
+    // The replayed draws' vertex arrays over the streaming buffer, past the streamed triangles.
+    void MakeReplayedArrays() {
+        GLint previousArray = 0, previousBuffer = 0, clientUnit = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientUnit);
+        const size_t base = streamedVertices.size() * sizeof(float);
+        for (const ReplayedLayout& layout : replayedLayouts) {
+            GLuint array = 0;
+            glGenVertexArrays(1, &array);
+            glBindVertexArray(array);
+            glBindBuffer(GL_ARRAY_BUFFER, streamedBuffer);
+            for (const ReplayedLayout::Array& at : layout.arrays) {
+                const void* offset = (const void*)(uintptr_t)(base + at.offset);
+                if (at.kind == 0) {
+                    glEnableVertexAttribArray(at.index);
+                    glVertexAttribPointer(at.index, at.size, at.type, at.normalized, 0, offset);
+                    continue;
+                }
+                if (at.kind == GL_TEXTURE_COORD_ARRAY) {
+                    glClientActiveTexture(GL_TEXTURE0 + at.index);
+                }
+                glEnableClientState(at.kind);
+                switch (at.kind) {
+                case GL_VERTEX_ARRAY: glVertexPointer(at.size, at.type, 0, offset); break;
+                case GL_NORMAL_ARRAY: glNormalPointer(at.type, 0, offset); break;
+                case GL_COLOR_ARRAY: glColorPointer(at.size, at.type, 0, offset); break;
+                case GL_SECONDARY_COLOR_ARRAY: glSecondaryColorPointer(at.size, at.type, 0, offset); break;
+                case GL_FOG_COORD_ARRAY: glFogCoordPointer(at.type, 0, offset); break;
+                default: glTexCoordPointer(at.size, at.type, 0, offset); break;
+                }
+            }
+            glClientActiveTexture(GL_TEXTURE0);
+            ordered[layout.draw].vertexArray = array;
+        }
+        glClientActiveTexture((GLenum)clientUnit);
+        glBindVertexArray((GLuint)previousArray);
+        glBindBuffer(GL_ARRAY_BUFFER, (GLuint)previousBuffer);
     }
 
     // Which of the data the recorded frame's draws read the game rewrote for that frame, for the draws the peer
-    // takes (their instances streamed), those it does not take (particles: their bytes uploaded each frame all
-    // the same) and the HUD's; and what of it GL read from client memory.
+    // takes as triangles (their instances streamed), the others (the particles': replayed from the bytes GL
+    // read) and the HUD's; and what of it GL read from client memory.
     void TakeRewritten(const std::vector<SceneDraw>& recorded,
                        const std::map<const PRenderInstance*, std::pair<GLint, GLsizei>>& ranges,
                        const RecordingGL& gl) {
@@ -1717,9 +2067,7 @@ public:
                 counts.takenPerFrame.add(at.bytes);
             } else if (scene != sceneBlocks.end()) {
                 counts.untakenPerFrame.add(at.bytes);
-                const std::vector<uint8_t>* bytes = gl.BytesOf(block);
-                Require(bytes != nullptr, "the bytes of a rewritten block");
-                untakenBytes.insert(untakenBytes.end(), bytes->begin(), bytes->end());
+                Require(gl.BytesOf(block) != nullptr, "the bytes of a rewritten block");
             } else if (at.hud) {
                 counts.hudPerFrame.add(at.bytes);
             }
@@ -1799,14 +2147,15 @@ public:
             if (triangles != 0) {
                 glBufferSubData(GL_ARRAY_BUFFER, 0, triangles, streamedVertices.data());
             }
-            if (!untakenBytes.empty()) {
-                glBufferSubData(GL_ARRAY_BUFFER, triangles, (GLsizeiptr)untakenBytes.size(), untakenBytes.data());
+            if (!replayedBytes.empty()) {
+                glBufferSubData(GL_ARRAY_BUFFER, triangles, (GLsizeiptr)replayedBytes.size(), replayedBytes.data());
             }
         }
         bool streamedBound = false;
         glBindVertexArray(orderedArray);
         int32_t view = -1;
-        uint32_t bound = UINT32_MAX;
+        GLuint bound = UINT32_MAX;
+        GLuint replayedArray = 0;
         GLuint units[SceneDraw::UNITS];
         std::fill(units, units + SceneDraw::UNITS, UINT32_MAX);
         SceneDraw::State state;
@@ -1822,9 +2171,14 @@ public:
                 glScissor(half * view, 0, half, (GLsizei)HEIGHT);
                 glClear(GL_DEPTH_BUFFER_BIT);
             }
+            if (draw.replayed) {
+                DrawReplayed(draw, bound, units, state, stateKnown, replayedArray);
+                streamedBound = false;
+                continue;
+            }
             PeerProgram& program = peerPrograms[draw.program];
-            if (draw.program != bound) {
-                bound = draw.program;
+            if (program.program != bound) {
+                bound = program.program;
                 glUseProgram(program.program);
             }
             if (program.view != view) {
@@ -1840,42 +2194,10 @@ public:
             if (draw.sendFragment) {
                 glUniform4fv(program.fragmentConstants, program.fragmentSlots, draw.fragmentValues.data());
             }
-            bool unitMoved = false;
-            for (uint32_t unit = 0; unit < SceneDraw::UNITS; ++unit) {
-                if (units[unit] != draw.textures[unit]) {
-                    units[unit] = draw.textures[unit];
-                    glActiveTexture(GL_TEXTURE0 + unit);
-                    glBindTexture(GL_TEXTURE_2D, draw.textures[unit]);
-                    unitMoved = unitMoved || unit != 0;
-                }
-            }
-            if (unitMoved) {
-                glActiveTexture(GL_TEXTURE0);
-            }
-            const SceneDraw::State& wanted = draw.state;
-            if (!stateKnown || wanted.blend != state.blend) {
-                (wanted.blend ? glEnable : glDisable)(GL_BLEND);
-            }
-            if (!stateKnown || wanted.blendSource != state.blendSource ||
-                wanted.blendDestination != state.blendDestination) {
-                glBlendFunc((GLenum)wanted.blendSource, (GLenum)wanted.blendDestination);
-            }
-            if (!stateKnown || wanted.depthTest != state.depthTest) {
-                (wanted.depthTest ? glEnable : glDisable)(GL_DEPTH_TEST);
-            }
-            if (!stateKnown || wanted.depthMask != state.depthMask) {
-                glDepthMask(wanted.depthMask);
-            }
-            if (!stateKnown || wanted.depthFunction != state.depthFunction) {
-                glDepthFunc((GLenum)wanted.depthFunction);
-            }
-            if (!stateKnown || wanted.cull != state.cull) {
-                (wanted.cull ? glEnable : glDisable)(GL_CULL_FACE);
-            }
-            state = wanted;
-            stateKnown = true;
-            if (draw.streamed != streamedBound) {
+            SetTexturesAndStates(draw, units, state, stateKnown);
+            if (draw.streamed != streamedBound || replayedArray != 0) {
                 streamedBound = draw.streamed;
+                replayedArray = 0;
                 glBindVertexArray(streamedBound ? streamedArray : orderedArray);
             }
             glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
@@ -1885,6 +2207,73 @@ public:
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
+    }
+
+    // A replayed draw: its program, the uniforms that changed, textures and states, its vertex array.
+    void DrawReplayed(const OrderedDraw& draw, GLuint& bound, GLuint* units, SceneDraw::State& state,
+                      bool& stateKnown, GLuint& replayedArray) {
+        const GameProgram& program = gamePrograms[draw.program];
+        if (program.program != bound) {
+            bound = program.program;
+            glUseProgram(program.program);
+        }
+        for (const auto& [location, uniform] : draw.uniforms) {
+            const float* values = uniform.values.data();
+            switch (uniform.type) {
+            case GL_FLOAT: glUniform1fv(location, 1, values); break;
+            case GL_FLOAT_VEC2: glUniform2fv(location, 1, values); break;
+            case GL_FLOAT_VEC3: glUniform3fv(location, 1, values); break;
+            case GL_FLOAT_VEC4: glUniform4fv(location, 1, values); break;
+            case GL_FLOAT_MAT3: glUniformMatrix3fv(location, 1, GL_FALSE, values); break;
+            case GL_FLOAT_MAT4: glUniformMatrix4fv(location, 1, GL_FALSE, values); break;
+            default: glUniform1i(location, (GLint)values[0]); break;
+            }
+        }
+        SetTexturesAndStates(draw, units, state, stateKnown);
+        if (replayedArray != draw.vertexArray) {
+            replayedArray = draw.vertexArray;
+            glBindVertexArray(draw.vertexArray);
+        }
+        glDrawArrays(draw.mode, 0, draw.count);
+    }
+
+    // The draw's textures on the first units and its blend, depth and cull states, where they changed.
+    static void SetTexturesAndStates(const OrderedDraw& draw, GLuint* units, SceneDraw::State& state,
+                                     bool& stateKnown) {
+        bool unitMoved = false;
+        for (uint32_t unit = 0; unit < SceneDraw::UNITS; ++unit) {
+            if (units[unit] != draw.textures[unit]) {
+                units[unit] = draw.textures[unit];
+                glActiveTexture(GL_TEXTURE0 + unit);
+                glBindTexture(GL_TEXTURE_2D, draw.textures[unit]);
+                unitMoved = unitMoved || unit != 0;
+            }
+        }
+        if (unitMoved) {
+            glActiveTexture(GL_TEXTURE0);
+        }
+        const SceneDraw::State& wanted = draw.state;
+        if (!stateKnown || wanted.blend != state.blend) {
+            (wanted.blend ? glEnable : glDisable)(GL_BLEND);
+        }
+        if (!stateKnown || wanted.blendSource != state.blendSource ||
+            wanted.blendDestination != state.blendDestination) {
+            glBlendFunc((GLenum)wanted.blendSource, (GLenum)wanted.blendDestination);
+        }
+        if (!stateKnown || wanted.depthTest != state.depthTest) {
+            (wanted.depthTest ? glEnable : glDisable)(GL_DEPTH_TEST);
+        }
+        if (!stateKnown || wanted.depthMask != state.depthMask) {
+            glDepthMask(wanted.depthMask);
+        }
+        if (!stateKnown || wanted.depthFunction != state.depthFunction) {
+            glDepthFunc((GLenum)wanted.depthFunction);
+        }
+        if (!stateKnown || wanted.cull != state.cull) {
+            (wanted.cull ? glEnable : glDisable)(GL_CULL_FACE);
+        }
+        state = wanted;
+        stateKnown = true;
     }
 
     // One frame of play with the user interface's draws recorded: each draw's triangles in clip space with
@@ -1997,6 +2386,11 @@ public:
             glDeleteProgram(program.program);
         }
         peerPrograms.clear();
+        for (const OrderedDraw& draw : ordered) {
+            if (draw.vertexArray != 0) {
+                glDeleteVertexArrays(1, &draw.vertexArray);
+            }
+        }
         ordered.clear();
         glDeleteVertexArrays(1, &orderedArray);
         glDeleteBuffers(1, &orderedBuffer);
@@ -2005,7 +2399,13 @@ public:
         glDeleteBuffers(1, &streamedBuffer);
         streamedArray = streamedBuffer = 0;
         streamedVertices.clear();
-        untakenBytes.clear();
+        replayedBytes.clear();
+        replayedLayouts.clear();
+        for (const GameProgram& program : gamePrograms) {
+            glDeleteProgram(program.program);
+        }
+        gamePrograms.clear();
+        gameProgramOf.clear();
         if (sceneProgram != 0) {
             glDeleteProgram(sceneProgram);
             sceneProgram = 0;
@@ -2021,6 +2421,7 @@ public:
     size_t Materials() const { return batches.size(); }
     size_t OrderedDraws() const { return ordered.size(); }
     size_t PeerPrograms() const { return peerPrograms.size(); }
+    size_t GamePrograms() const { return gamePrograms.size(); }
     int HudRuns() const { return hud.runCount(); }
     Counts counts;
 
@@ -2340,7 +2741,23 @@ private:
     GLuint orderedArray = 0;
     GLuint orderedBuffer = 0;
     std::vector<float> streamedVertices;        // the triangles of the instances whose data changes each frame
-    std::vector<uint8_t> untakenBytes;          // the rewritten data of the draws not taken, as drawn
+    std::vector<uint8_t> replayedBytes;         // the replayed draws' vertex arrays, as the engine drew them
+    // Where each replayed draw's arrays lie in replayedBytes.
+    struct ReplayedLayout {
+        struct Array {
+            GLenum kind;
+            GLuint index;
+            GLint size;
+            GLenum type;
+            GLboolean normalized;
+            size_t offset;
+        };
+        std::vector<Array> arrays;
+        size_t draw = 0;                        // its place in ordered
+    };
+    std::vector<ReplayedLayout> replayedLayouts;
+    std::vector<GameProgram> gamePrograms;      // one per program pairing of the replayed draws
+    std::map<std::pair<GLuint, GLuint>, uint32_t> gameProgramOf;
     GLuint streamedArray = 0;
     GLuint streamedBuffer = 0;
     GLuint sceneProgram = 0;                    // one for every material
@@ -2382,7 +2799,10 @@ void GlRounds(int32_t workers) {
     submission.run(15);
     raw.Frame(false);
     const double onceDrawn = DrawnShare();
+    while (glGetError() != GL_NO_ERROR) {
+    }
     raw.Frame(true);
+    Require(glGetError() == GL_NO_ERROR, "the same-work peer's frame drawn without a GL error");
     const double rawDrawn = DrawnShare();
     game.Frame();
     const double drawn = DrawnShare();
@@ -2391,7 +2811,8 @@ void GlRounds(int32_t workers) {
     const Game::Cast cast = game.Census();
     const size_t materials = raw.Materials();
     const int hudRuns = raw.HudRuns();
-    const size_t orderedDraws = raw.OrderedDraws(), peerPrograms = raw.PeerPrograms();
+    const size_t orderedDraws = raw.OrderedDraws(), peerPrograms = raw.PeerPrograms(),
+                 gamePrograms = raw.GamePrograms();
     Require(orderedDraws + raw.counts.orderedSkipped == raw.counts.sceneRecorded && orderedDraws > 0,
             "the frame's scene draws taken in order");
     raw.Release();
@@ -2406,17 +2827,27 @@ void GlRounds(int32_t workers) {
                 (long long)game.explosions, cast.blood, cast.scorch, cast.emitters, cast.popups);
     Require(game.Hud() == &game.Gameplay().GetCoop() && raw.counts.hudDraws > 0, "the HUD in the GL frame");
     Require(cast.blood > 0 && cast.emitters > 0, "blood stains and living particles in the GL frame");
-    std::printf("  the scene in the frame's order: %zu of its %u draws before the HUD (%u of the chain or without "
-                "triangles), %zu program pairings, %u program changes, %u constant uploads, %u texture binds, %u "
-                "blend/depth/cull changes; one-program peer: %.0f%% drawn\n",
+    std::printf("  the scene in the frame's order: %zu of its %u draws before the HUD (%u of the chain or neither "
+                "triangles nor replayable), %zu program pairings, %u program changes, %u constant uploads, %u "
+                "texture binds, %u blend/depth/cull changes; one-program peer: %.0f%% drawn\n",
                 orderedDraws, raw.counts.sceneRecorded, raw.counts.orderedSkipped, peerPrograms,
                 raw.counts.programChanges, raw.counts.constantUploads, raw.counts.textureBinds,
                 raw.counts.stateChanges, onceDrawn * 100.0);
     const RawScene::Counts& c = raw.counts;
+    std::printf("  draws of the scene in the recorded frame: %u (%llu vertices); the same-work peer draws %u (%llu "
+                "vertices), of them %u without a triangle list (the particles' quads: %llu vertices, %.0f KiB of "
+                "vertex arrays a frame) replayed with the engine's own GLSL in %zu program pairings, %u uniform "
+                "calls\n",
+                c.recordedDraws, (unsigned long long)c.recordedVertices, c.peerDraws,
+                (unsigned long long)c.peerVertices, c.replayedDraws, (unsigned long long)c.replayedVertices,
+                c.replayedBytes / 1024.0, gamePrograms, c.uniformSends);
+    Require(c.peerDraws == c.recordedDraws && c.peerVertices == c.recordedVertices && c.replayedDraws > 0,
+            "the same-work peer draws every draw and vertex of the recorded frame's scene");
     std::printf("  data rewritten for the recorded frame (blocks, KiB; %u with other bytes than the frame before, "
                 "%u not drawn then): the peer's scene draws %u (%.0f KiB of the %u blocks, %.0f KiB, they read), "
-                "draws it does not take %u (%.0f KiB), the HUD %u (%.0f KiB); read from client memory %u (%.0f KiB) "
-                "and %u unchanged (%.0f KiB); the peer streams %u instances (%u draws), %.0f KiB a frame\n",
+                "the other draws (the particles', replayed from the bytes GL reads) %u (%.0f KiB), the HUD %u "
+                "(%.0f KiB); read from client memory %u (%.0f KiB) and %u unchanged (%.0f KiB); the peer streams %u "
+                "instances (%u draws), %.0f KiB a frame\n",
                 c.changed, c.fresh, c.takenPerFrame.count, c.takenPerFrame.bytes / 1024.0, c.taken.count,
                 c.taken.bytes / 1024.0, c.untakenPerFrame.count, c.untakenPerFrame.bytes / 1024.0,
                 c.hudPerFrame.count, c.hudPerFrame.bytes / 1024.0, c.client.count, c.client.bytes / 1024.0,

@@ -676,11 +676,11 @@ private:
                     }
                     uniform.values.assign(numbers, numbers + UniformFloats(type));
                 } else {
-                    GLint unit = 0;
+                    GLint integers[16] = {}; // a sampler's unit, or the first of an integer's numbers
                     if (location >= 0) {
-                        glGetUniformiv(program, location, &unit);
+                        glGetUniformiv(program, location, integers);
                     }
-                    uniform.values.assign(1, (float)unit);
+                    uniform.values.assign(1, (float)integers[0]);
                 }
                 out.push_back(std::move(uniform));
             }

@@ -1975,13 +1975,7 @@ public:
                 glBindAttribLocation(made.program, index, name.c_str());
             }
         }
-        glLinkProgram(made.program);
-        for (GLuint stage : stages) {
-            glDeleteShader(stage);
-        }
-        GLint linked = GL_FALSE;
-        glGetProgramiv(made.program, GL_LINK_STATUS, &linked);
-        Require(linked == GL_TRUE, "the engine's GLSL of a replayed draw linked");
+        Link(made.program, stages, "the engine's GLSL of a replayed draw linked");
         GLint previous = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
         glUseProgram(made.program);
@@ -2106,13 +2100,7 @@ public:
         }
         glBindAttribLocation(made.program, (GLuint)positionAttribute, "position");
         glBindAttribLocation(made.program, (GLuint)stAttribute, "st");
-        glLinkProgram(made.program);
-        for (GLuint stage : stages) {
-            glDeleteShader(stage);
-        }
-        GLint linked = GL_FALSE;
-        glGetProgramiv(made.program, GL_LINK_STATUS, &linked);
-        Require(linked == GL_TRUE, "a peer program linked");
+        Link(made.program, stages, "a peer program linked");
         made.viewProjection = glGetUniformLocation(made.program, "viewProjection");
         made.model = glGetUniformLocation(made.program, "model");
         made.vertexConstants = glGetUniformLocation(made.program, "vertexConstants");
@@ -2123,6 +2111,17 @@ public:
                     (fragmentSlots == 0 || made.fragmentConstants >= 0),
                 "a peer program's constants in use");
         return made;
+    }
+
+    // Links the program from its two stages, which it then deletes; the run stops if the link failed.
+    static void Link(GLuint program, const GLuint (&stages)[2], const char* what) {
+        glLinkProgram(program);
+        for (GLuint stage : stages) {
+            glDeleteShader(stage);
+        }
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        Require(linked == GL_TRUE, what);
     }
 
     static GLuint Compile(GLenum kind, const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PModifierNetwork.h"
+#include "engine/render/data/PRenderStream.h"
 
 namespace VRDX {
 
@@ -57,6 +58,10 @@ uint32_t inputDataType(const PModifierNetwork& network, uint32_t networkInput) {
     const PModifier* modifier = input != nullptr ? network.getModifier(input->entry) : nullptr;
     const PModifierStream* stream = modifier != nullptr ? modifier->getInputStream(input->stream) : nullptr;
     return stream != nullptr ? stream->dataType : DATA_TYPE_NONE;
+}
+
+bool streamFitsInput(const PModifierNetwork& network, uint32_t networkInput, const PRenderStream* stream) {
+    return stream == nullptr || stream->getDataTypeName()->id == inputDataType(network, networkInput);
 }
 
 const PRenderDataType* resolveRenderType(const PModifierNetwork& network, uint32_t output, int32_t* networkInput) {

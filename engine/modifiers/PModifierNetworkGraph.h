@@ -6,6 +6,7 @@ namespace VRDX {
 
 class PModifierNetwork;
 class PRenderDataType;
+class PRenderStream;
 struct PModifierNetworkStream;
 
 /*
@@ -34,6 +35,10 @@ int32_t findNetworkOutput(const PModifierNetwork& network, uint32_t entry, uint3
 uint32_t outputDataType(const PModifierNetwork& network, const PModifierNetworkStream& output);
 uint32_t inputDataType(const PModifierNetwork& network, uint32_t networkInput); // DATA_TYPE_NONE for none
 uint32_t dataTypeBytes(uint32_t id); // the bytes of a value of the data type; 0 for an unknown type
+// Whether the stream can feed the network input: its modifier's kernel reads the input as the data type the
+// modifier declares, so a stream of another type (a float where a float4 is read) would be read past its end.
+// No stream reads nothing and fits.
+bool streamFitsInput(const PModifierNetwork& network, uint32_t networkInput, const PRenderStream* stream);
 const PRenderDataType* resolveRenderType(const PModifierNetwork& network, uint32_t output, int32_t* networkInput);
 void forwardPath(const PModifierNetwork& network, uint32_t networkInput, const PRenderDataType** type,
                  int32_t* output);

@@ -21,12 +21,19 @@ uint32_t streamElementBytes(const PRenderStream* stream) {
     return info != nullptr ? info->totalBytes : 0;
 }
 
+// Whether the modifier's last input (after at least one other) lists triangles by their vertices' numbers.
+bool endsWithTriangleList(const PModifier* modifier) {
+    const uint32_t inputs = modifier->getInputCount();
+    return inputs >= 2 &&
+           modifier->getInputStream(inputs - 1)->renderDataType == &PRenderDataType::triangleVertexIndex;
+}
+
 // A packet modifier whose last input lists triangles numbers the packet's vertices (its first input) in 16
 // bits, 0xFFFF standing for "none": each index must lie within the packet, and a packet must hold fewer than
 // 65,535 vertices. Only an index list read straight from a source can be checked here.
 bool trianglesFitPacket(const PModifier* modifier, const uint32_t* counts, const void* const* data) {
     const uint32_t inputs = modifier->getInputCount();
-    if (inputs < 2 || modifier->getInputStream(inputs - 1)->renderDataType != &PRenderDataType::triangleVertexIndex) {
+    if (!endsWithTriangleList(modifier)) {
         return true;
     }
     const uint32_t vertices = counts[0];
@@ -51,11 +58,7 @@ bool trianglesFitPacket(const PModifier* modifier, const uint32_t* counts, const
 // trailing triangle list apart, which numbers them): every other input that comes in packets must hold as
 // many in each packet, or the kernel reads the shorter one past its packet, the last packet past its stream.
 bool inputsInStep(const PModifier* modifier, const uint32_t* const* lists, const uint32_t* counts) {
-    uint32_t inputs = modifier->getInputCount();
-    if (inputs >= 2 &&
-        modifier->getInputStream(inputs - 1)->renderDataType == &PRenderDataType::triangleVertexIndex) {
-        inputs--;
-    }
+    const uint32_t inputs = modifier->getInputCount() - (endsWithTriangleList(modifier) ? 1 : 0);
     for (uint32_t k = 1; k < inputs; k++) {
         if (lists[k] != nullptr && counts[k] != counts[0]) {
             return false;
@@ -117,25 +120,26 @@ PResult PModifierCompiler::collectUniqueInputs() {
     uint32_t found = 0;
     const bool packets = network.getPacketModifierCount() != 0;
     uint64_t bytes = 0;
+    // A binding that cannot feed its input: the inputs found so far stay, the map is given up.
+    auto giveUp = [&in, &found](PResult why) {
+        in.uniqueInputCount = found;
+        PMemory::free(in.uniqueModifierInputs);
+        in.uniqueModifierInputs = nullptr;
+        return why;
+    };
     for (uint32_t i = 0; i < n; i++) {
         const PModifierInputBinding binding = in.modifierInputs[i];
         // A binding past the sources, to no stream or past its source's streams feeds nothing: it is as good
         // as unbound. A unique input must never name a stream its source does not have.
         const PRenderDataSource* from = source(binding.source);
         if (from == nullptr || binding.stream < 0 || (uint32_t)binding.stream >= from->getStreamCount()) {
-            in.uniqueInputCount = found;
-            PMemory::free(in.uniqueModifierInputs);
-            in.uniqueModifierInputs = nullptr;
-            return PE_INSUFFICIENT_INFORMATION;
+            return giveUp(PE_INSUFFICIENT_INFORMATION);
         }
-        // The kernels read each input as the data type their modifier declares: a stream of another type (a
-        // float bound where a float4 is read) would be read past its end. A loaded plan is held to the same.
+        // A stream of another data type than the input's would be read past its end (a loaded plan is held to
+        // the same).
         const PRenderStream* bound = from->getStream((uint32_t)binding.stream);
-        if (bound != nullptr && bound->getDataTypeName()->id != inputDataType(network, i)) {
-            in.uniqueInputCount = found;
-            PMemory::free(in.uniqueModifierInputs);
-            in.uniqueModifierInputs = nullptr;
-            return PE_INVALID_VALUE;
+        if (!streamFitsInput(network, i, bound)) {
+            return giveUp(PE_INVALID_VALUE);
         }
         uint32_t u = 0;
         while (u < found && (in.uniqueInputs[u].source != (uint32_t)binding.source ||
@@ -152,10 +156,7 @@ PResult PModifierCompiler::collectUniqueInputs() {
             } else {
                 const int32_t list = from->getStreamPacketList((uint32_t)binding.stream);
                 if (list < 0) {
-                    in.uniqueInputCount = found;
-                    PMemory::free(in.uniqueModifierInputs);
-                    in.uniqueModifierInputs = nullptr;
-                    return PE_NOT_INITIALIZED;
+                    return giveUp(PE_NOT_INITIALIZED);
                 }
                 bytes += (uint64_t)from->getPacketListMaximum((uint32_t)list) * unique.elementSize;
             }

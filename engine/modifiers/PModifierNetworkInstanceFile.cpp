@@ -602,7 +602,7 @@ PResult PModifierNetworkInstance::checkCompileData() {
             return PE_CORRUPT_DATA;
         }
         const PRenderStream* stream = getSource(uniqueInputs[u].source)->getStream(uniqueInputs[u].stream);
-        if (stream != nullptr && stream->getDataTypeName()->id != inputDataType(*network, i)) {
+        if (!streamFitsInput(*network, i, stream)) {
             return PE_CORRUPT_DATA;
         }
     }

@@ -7,8 +7,8 @@ namespace VRDX {
 
 PElementType PBinaryParser::staticType(&PParser::staticType);
 
-// Two 64 KiB stream buffers: half the reads of one for a large block, and still well inside the second-level
-// cache beside the pieces of the destination it is swapped into (four buffers measured slower than two).
+// Two 64 KiB stream buffers: the writer swaps a large block into it a piece at a time, well inside the
+// second-level cache.
 static const uint32_t TRANSFER_SIZE = 131072;
 
 PBinaryParser::PBinaryParser(PStream* stream, PDatabase* database) : PParser(stream, database) {

@@ -95,9 +95,9 @@ private:
     bool decodeAttributeValue(FileAttribute& attribute, uint32_t valueSize, const uint8_t* value);
     bool storeValue(const FileAttribute& attribute, uint32_t valueSize, const uint8_t* value);
     bool readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize);
-    uint8_t* getTransferBuffer(); // transferSize bytes, made on first use; null without memory
 
     // Writer.
+    uint8_t* getTransferBuffer(); // transferSize bytes, made on first use; null without memory
     PResult put(const void* data, size_t n);
     PResult putNumber(uint32_t value);
     PResult openSize();
@@ -136,7 +136,7 @@ private:
     int32_t* attributeOwners = nullptr; // global index -> position of the type whose table has it, or -1
     uint32_t openElements = 0;
     bool attributesOpen = false;
-    uint8_t* transferBuffer = nullptr; // whole stream buffers, aligned for transfers that bypass them
+    uint8_t* transferBuffer = nullptr; // the writer's: whole stream buffers, aligned for writes that bypass them
     uint32_t transferSize = 0;
 };
 

@@ -75,6 +75,8 @@ static const uint32_t ATTRIBUTE_ENTRY_HEAD = 8; // id, name length
 static const uint32_t NODE_HEAD = 12;           // element id, node size, attribute block size
 static const uint32_t RECORD_HEAD = 8;          // attribute id, value size
 static const uint32_t NODE_SIZE_FIELD_END = 8;  // bytes of a node up to the end of its node size field
+// A block's bytes read straight into it at a time, to be swapped while they are still in the second-level cache.
+static const uint64_t DIRECT_PIECE = 262144;
 
 bool PBinaryParser::fail(PResult code) {
     if (readResult == PE_NO_ERROR) {
@@ -478,10 +480,10 @@ PResult PBinaryParser::readValues(const PDataTypeInfo* dataType, void* destinati
 }
 
 // A large block first takes what the stream has buffered, which leaves the stream at the end of its
-// buffer; the rest comes in pieces of whole stream buffers, as many as the transfer buffer holds, that the
-// stream fills straight from its source, and their whole components are swapped on the way to the
-// destination, so each byte is moved once after the read. A component that a piece cuts is completed from the
-// next one and swapped in place. Less than a stream buffer at the end comes through the stream's buffer.
+// buffer; the rest comes straight from the stream's source into the destination, in pieces of whole stream
+// buffers, and each piece's whole components are swapped in place while the piece is still in the cache, so
+// the bytes land once, in the block's own memory. A component that a piece cuts is swapped with the next one.
+// Less than a stream buffer at the end comes through the stream's buffer.
 bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize) {
     const uint32_t unit = componentSize == 2 || componentSize == 4 ? componentSize : 1;
     uint64_t done = 0;
@@ -491,31 +493,22 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
         swapBlock(destination + swapped, destination + swapped, end - swapped, unit);
         swapped = end;
     };
-    if (bytes >= 2 * (uint64_t)stream->getBufferSize() && getTransferBuffer() != nullptr) {
+    const uint64_t bufferSize = stream->getBufferSize();
+    if (bytes >= 2 * bufferSize) {
         size_t buffered = 0;
-        (void)stream->readBuffered(destination, stream->getBufferSize(), &buffered);
+        (void)stream->readBuffered(destination, bufferSize, &buffered);
         if (!stream->skip(buffered)) {
             return fail(PE_INSUFFICIENT_DATA);
         }
         done = buffered;
         swapDone();
-        const uint64_t bufferSize = stream->getBufferSize();
+        // Bytes that need no swap come in one read.
+        const uint64_t pieceSize = unit == 1 ? bytes : (DIRECT_PIECE + bufferSize - 1) / bufferSize * bufferSize;
         while (bytes - done >= bufferSize) {
-            const size_t piece = (size_t)umin((uint64_t)transferSize, (bytes - done) / bufferSize * bufferSize);
-            const size_t got = stream->read(transferBuffer, piece);
-            const size_t head = umin((size_t)((unit - (done - swapped)) % unit), got);
-            std::memcpy(destination + done, transferBuffer, head);
-            done += head;
+            const size_t piece = (size_t)umin(pieceSize, (bytes - done) / bufferSize * bufferSize);
+            const size_t got = stream->readDirect(destination + done, piece);
+            done += got;
             swapDone();
-            size_t whole = 0;
-            if (done == swapped) {
-                whole = (got - head) / unit * unit;
-                swapBlock(destination + done, transferBuffer + head, whole, unit);
-                done += whole;
-                swapped = done;
-            }
-            std::memcpy(destination + done, transferBuffer + head + whole, got - head - whole);
-            done += got - head - whole;
             if (got < piece) {
                 return fail(PE_INSUFFICIENT_DATA);
             }

@@ -40,14 +40,14 @@ bool PStream::refill() {
     return fill != 0;
 }
 
-size_t PStream::read(void* destination, size_t n) {
+size_t PStream::readInto(void* destination, size_t n, uint32_t alignment) {
     if (destination == nullptr || buffer == nullptr) {
         return 0;
     }
     uint8_t* out = (uint8_t*)destination;
     size_t wanted = n;
     while (wanted > 0) {
-        if (readPosition == bufferSize && wanted >= bufferSize && isAligned(out, blockSize)) {
+        if (readPosition == bufferSize && wanted >= bufferSize && isAligned(out, alignment)) {
             size_t whole = wanted - wanted % bufferSize;
             size_t got = rawRead(out, whole);
             out += got;

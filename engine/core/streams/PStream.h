@@ -34,7 +34,8 @@ class PStreamHandler;
 
     The buffer is at least MIN_BUFFER_SIZE bytes and aligned to the block
     size. Transfers of whole buffers to or from memory aligned to the block
-    size bypass it. readBuffered only peeks into the current buffer: it may
+    size bypass it; readDirect bypasses it for whole buffers into memory at
+    any alignment. readBuffered only peeks into the current buffer: it may
     answer fewer bytes than the stream still holds, so a caller looks at the
     bytes it actually got.
 
@@ -89,7 +90,12 @@ public:
     }
 
     // Buffered operations.
-    size_t read(void* destination, size_t n);   // the bytes delivered; fewer only at the end
+    // The bytes delivered; fewer only at the end.
+    size_t read(void* destination, size_t n) { return readInto(destination, n, blockSize); }
+    // As read, but once the buffer is used up to its end whole buffers go straight into the destination
+    // whatever its alignment: for a reader that wants a large run of bytes in its own memory (a data block)
+    // instead of a copy out of the buffer.
+    size_t readDirect(void* destination, size_t n) { return readInto(destination, n, 1); }
     bool write(const void* source, size_t n);   // false when a raw write failed
     bool skip(size_t n);                        // false when the stream ended first or a seek failed
     // The next byte 0..255, -1 at the end. Inline while the buffer holds bytes: tokenizers call it per byte.
@@ -166,6 +172,8 @@ protected:
     char* path;
 
 private:
+    // The bytes delivered; whole buffers bypass the buffer into a destination aligned to alignment.
+    size_t readInto(void* destination, size_t n, uint32_t alignment);
     int getcRefilling();
 
     static PStream* applyFilters(PStream* stream);

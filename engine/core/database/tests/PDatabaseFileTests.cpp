@@ -532,6 +532,15 @@ TEST_F(DatabaseFileTest, LargeBlocksRoundTrip) {
                       static_cast<PTestDataObject*>(source->findObject(b.id))->getBytes())
                 << b.id << " " << bufferSize;
         }
+        // Cut anywhere inside the blocks (in what the stream had buffered, in the bytes read straight into a
+        // block or in its tail), the file is short and never loads.
+        for (uint32_t part = 1; part < 8; part++) {
+            const std::string cut = join("large-cut-", bufferSize, "-", part, ".vrdx");
+            PDatabase* shortCopy = createTestDatabase(cut.c_str());
+            EXPECT_EQ(loadFromBytes(shortCopy, file.substr(0, file.size() / 8 * part + part), bufferSize),
+                      PE_INSUFFICIENT_DATA)
+                << cut;
+        }
     }
 }
 

@@ -86,7 +86,8 @@ TEST_F(PStreamTest, ReadsDeliverTheContentInOrder) {
     }
 }
 
-// Once the buffer is used up to its end, whole buffers go straight into an aligned destination.
+// Once the buffer is used up to its end, whole buffers go straight into an aligned destination (into any
+// destination through readDirect).
 TEST_F(PStreamTest, AlignedWholeBufferReadsBypassTheBuffer) {
     std::string content = pattern(2048 * 4 + 100);
     MemoryStream stream(content, 2048, 64);
@@ -107,6 +108,16 @@ TEST_F(PStreamTest, AlignedWholeBufferReadsBypassTheBuffer) {
         EXPECT_EQ(unaligned.reads[i].address, unaligned.getBuffer());
     }
     EXPECT_EQ(memcmp(scratch.block + 1, content.data() + 2048, 4096), 0);
+
+    // readDirect takes whole buffers straight in at any alignment; the rest still comes through the buffer.
+    MemoryStream direct(content, 2048, 64);
+    ASSERT_EQ(direct.read(scratch.block, 2048), 2048u);
+    ASSERT_EQ(direct.readDirect(scratch.block + 1, 5000), 5000u);
+    ASSERT_EQ(direct.reads.size(), 3u);
+    EXPECT_EQ(direct.reads[1].address, scratch.block + 1);
+    EXPECT_EQ(direct.reads[1].size, 4096u);
+    EXPECT_EQ(direct.reads[2].address, direct.getBuffer());
+    EXPECT_EQ(memcmp(scratch.block + 1, content.data() + 2048, 5000), 0);
 }
 
 TEST_F(PStreamTest, ReadStopsAtAShortRefill) {

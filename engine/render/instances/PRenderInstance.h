@@ -131,6 +131,8 @@ public:
 
     uint32_t getStreamCount() const { return streams.getCount(); }
     PRenderStream* getStream(uint32_t slot) const { return streams.get(slot); }
+    // Where the stream links lie (for reading ahead of a draw); null without streams.
+    const void* getStreamLinks() const { return streams.getCount() != 0 ? (const void*)streams.slot(0) : nullptr; }
 
     uint32_t getSortBits() const; // the shader instance's key OR the stream sort bits
     uint32_t getStreamSortBits() const { return streamSortBits; }

@@ -101,6 +101,27 @@ const PShaderParameterValue* PShaderParameterGroup::findParameterValue(uint32_t 
     return index < count ? valueAt(index) : nullptr;
 }
 
+void PShaderParameterGroup::prefetchValues(uint32_t step) const {
+    if (values == nullptr) {
+        return;
+    }
+    if (step == 0) {
+        const size_t bytes = (size_t)count * (individual ? sizeof(PShaderParameterValue*) : sizeof(PShaderParameterValue));
+        for (size_t offset = 0; offset < bytes; offset += 64) {
+            __builtin_prefetch((const uint8_t*)values + offset);
+        }
+        return;
+    }
+    for (uint32_t i = 0; individual && i < count; i++) {
+        const PShaderParameterValue* value = ((PShaderParameterValue* const*)values)[i];
+        if (value != nullptr) {
+            // The numbers, and the kind, stamp and links after them.
+            __builtin_prefetch(value);
+            __builtin_prefetch((const uint8_t*)value + 64);
+        }
+    }
+}
+
 PResult PShaderParameterGroup::setParameterFormat(uint32_t index, uint32_t type, uint32_t format) {
     if (index >= count) {
         return PE_OUT_OF_RANGE;

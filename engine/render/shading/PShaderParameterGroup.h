@@ -81,6 +81,9 @@ public:
     // when create is set (null when the freelist has none).
     PShaderParameterValue* getParameterValue(uint32_t index, bool create);
     const PShaderParameterValue* findParameterValue(uint32_t index) const; // null beyond the count or empty
+    // For reading ahead of a draw, nothing written: step 0 asks the processor for the values' storage, step 1
+    // (the individual form) for the values it points to, read at an earlier step 0.
+    void prefetchValues(uint32_t step) const;
 
     // Stores type and format, without a new stamp; an empty individual slot is left alone.
     // PE_OUT_OF_RANGE beyond the count, PE_INSUFFICIENT_INFORMATION without storage.

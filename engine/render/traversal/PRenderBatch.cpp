@@ -6,12 +6,15 @@
 #include "engine/core/startup/PProcessBuffer.h"
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderStream.h"
 #include "engine/render/instances/PRenderInstance.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "engine/render/interface/PShaderContext.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderInterface.h"
+#include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PTraversal.h"
 
 namespace VRDX {
@@ -43,6 +46,74 @@ static void kickQueuedPool() {
         pool->kick();
     }
 }
+
+// Reading ahead of the draws.
+
+// A draw reads its instance's record, the records of its streams, their data blocks and the blocks' stream
+// descriptors, its node and its material: lines that the driver's work between two draws has mostly pushed out
+// of the caches, each behind the one before. The instances a few places ahead are asked for one link further
+// at each draw, so that every link is loaded by the time its instance is drawn; nothing is written.
+namespace {
+
+constexpr uint32_t AHEAD = 5; // the links followed: the record, its links, streams, blocks, descriptors
+
+void prefetchLines(const void* at, uint32_t bytes) {
+    for (uint32_t offset = 0; at != nullptr && offset < bytes; offset += 64) {
+        __builtin_prefetch((const uint8_t*)at + offset);
+    }
+}
+
+// Link `depth` of an instance (0 its record ... AHEAD - 1 its streams' descriptors); the links before it were
+// asked for at earlier draws.
+void prefetchLink(const PRenderInstance* instance, uint32_t depth) {
+    if (instance == nullptr) {
+        return;
+    }
+    if (depth == 0) {
+        prefetchLines(instance, sizeof(PRenderInstance));
+        return;
+    }
+    const uint32_t streams = instance->getStreamCount();
+    switch (depth) {
+    case 1:
+        if (streams != 0) {
+            __builtin_prefetch(instance->getStreamLinks());
+        }
+        prefetchLines(instance->getShaderInstance(), sizeof(PShaderInstance));
+        prefetchLines(instance->getRenderNode(), sizeof(PNode));
+        break;
+    case 2:
+        for (uint32_t s = 0; s < streams; s++) {
+            __builtin_prefetch(instance->getStream(s));
+        }
+        if (const PShaderInstance* material = instance->getShaderInstance()) {
+            material->prefetchValues(0);
+        }
+        break;
+    case 3:
+        for (uint32_t s = 0; s < streams; s++) {
+            const PRenderStream* stream = instance->getStream(s);
+            if (stream != nullptr) {
+                __builtin_prefetch(stream->getDataBlock());
+            }
+        }
+        if (const PShaderInstance* material = instance->getShaderInstance()) {
+            material->prefetchValues(1);
+        }
+        break;
+    default:
+        for (uint32_t s = 0; s < streams; s++) {
+            const PRenderStream* stream = instance->getStream(s);
+            const PDataBlock* block = stream != nullptr ? stream->getDataBlock() : nullptr;
+            if (block != nullptr && stream->getSubStream() >= 0) {
+                __builtin_prefetch(block->getStream((uint32_t)stream->getSubStream()));
+            }
+        }
+        break;
+    }
+}
+
+} // namespace
 
 // Binding cache.
 
@@ -155,6 +226,10 @@ void PRenderBatch::waitAll(PRenderInterface* renderInterface) const {
 
 void PRenderBatch::draw(PRenderBindingCache& cache) const {
     for (uint32_t i = 0; i < count; i++) {
+        for (uint32_t depth = 0; depth < AHEAD; depth++) {
+            const uint32_t at = i + AHEAD - depth;
+            prefetchLink(at < count ? instances[at] : nullptr, depth);
+        }
         (void)cache.drawInstance(instances[i], shaderInstances[i]);
     }
 }
@@ -194,6 +269,10 @@ static PResult drawDirect(const PRenderQueueNode* list, PRenderBindingCache& cac
         // Jobs queued by the start run only once the pool is kicked.
         kickQueuedPool();
         waitForProcessing(instance, nullptr);
+        const PRenderQueueNode* ahead = entry->next;
+        for (uint32_t depth = AHEAD; depth-- > 0 && ahead != nullptr; ahead = ahead->next) {
+            prefetchLink(ahead->instance, depth);
+        }
         (void)cache.drawInstance(instance, instance->getShaderInstance());
     }
     return PE_NO_ERROR;

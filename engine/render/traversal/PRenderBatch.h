@@ -79,7 +79,8 @@ private:
     the processing does not start, the instance not taken); waitAll polls
     each instance in order until its processing is finished (a busy wait
     that pauses the processor and then yields); draw draws each in order
-    through the binding cache.
+    through the binding cache, asking the processor for the records the
+    next few draws will read (nothing is written ahead).
 
 ===============================================================================
 */

@@ -621,6 +621,59 @@ bool PModifierNetworkInstance::startProcessing(PRenderInterface* renderInterface
     return processDeferred(renderInterface, 0, 0);
 }
 
+// The plans read this record's own fields, its tables, the input and output streams' records, their blocks and
+// the blocks' stream descriptors, one behind the other: link 1 the rest of the record, 2 the tables, 3 the
+// streams, 4 the blocks, 5 the descriptors.
+void PModifierNetworkInstance::prefetchForProcessing(uint32_t depth) const {
+    if (depth > 1 && dynamicStreams.getCount() == 0 && writebackStreams.getCount() == 0) {
+        return; // nothing processed
+    }
+    auto each = [this](auto&& ask) {
+        for (uint32_t u = 0; u < uniqueInputCount; u++) {
+            ask(uniqueInputs[u].link);
+        }
+        for (uint32_t k = 0; k < writebackStreams.getCount(); k++) {
+            ask(writebackStreams.get(k));
+        }
+    };
+    switch (depth) {
+    case 1:
+        for (size_t offset = sizeof(PRenderInstance); offset < sizeof(*this); offset += 64) {
+            __builtin_prefetch((const uint8_t*)this + offset);
+        }
+        break;
+    case 2:
+        __builtin_prefetch(uniqueInputs);
+        __builtin_prefetch(prepareRecords);
+        __builtin_prefetch(packetSizeIds);
+        __builtin_prefetch(packets);
+        __builtin_prefetch(processContext);
+        break;
+    case 3:
+        each([](const PRenderStream* stream) { __builtin_prefetch(stream); });
+        for (uint32_t d = 0; d < dynamicStreams.getCount(); d++) {
+            __builtin_prefetch(dynamicStreams.get(d));
+        }
+        __builtin_prefetch(dynamicStreams.getBlock());
+        break;
+    case 4:
+        each([](const PRenderStream* stream) {
+            if (stream != nullptr) {
+                __builtin_prefetch(stream->getDataBlock());
+            }
+        });
+        break;
+    default:
+        each([](const PRenderStream* stream) {
+            const PDataBlock* block = stream != nullptr ? stream->getDataBlock() : nullptr;
+            if (block != nullptr && stream->getSubStream() >= 0) {
+                __builtin_prefetch(block->getStream((uint32_t)stream->getSubStream()));
+            }
+        });
+        break;
+    }
+}
+
 bool PModifierNetworkInstance::processDeferred(PRenderInterface* renderInterface, uintptr_t, uintptr_t) {
     if (processHooks == nullptr || processHooks->process == nullptr) {
         return false;

@@ -128,6 +128,7 @@ public:
     bool processDeferred(PRenderInterface* renderInterface, uintptr_t first, uintptr_t second) override;
     bool drawDeferred(PRenderInterface* renderInterface, uintptr_t word) override;
     bool startProcessing(PRenderInterface* renderInterface, void* vertexPlace, void* indexPlace) override;
+    void prefetchForProcessing(uint32_t depth) const override;
     bool isProcessingFinished(PRenderInterface* renderInterface) override;
     bool draw(PRenderInterface* renderInterface) override;
     PResult setShaderInstance(PShaderInstance* shaderInstance, bool rebind) override;

@@ -186,6 +186,9 @@ void PRenderInstance::unbuild() {
     built = 0;
 }
 
+void PRenderInstance::prefetchForProcessing(uint32_t) const {
+}
+
 uint32_t PRenderInstance::getSortBits() const {
     return shaderInstance != nullptr ? streamSortBits | shaderInstance->getSortKey() : streamSortBits;
 }

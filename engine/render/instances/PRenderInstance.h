@@ -116,6 +116,11 @@ public:
     virtual bool processDeferred(PRenderInterface* renderInterface, uintptr_t first, uintptr_t second); // true
     virtual bool drawDeferred(PRenderInterface* renderInterface, uintptr_t word);               // draw
     virtual bool startProcessing(PRenderInterface* renderInterface, void* vertexPlace, void* indexPlace) = 0;
+    // For reading ahead of startProcessing, nothing written: link `depth` (1 to PROCESS_LINKS - 1) of the
+    // records it reads, the links before it asked for at earlier calls (link 0, the caller's, is the first
+    // sizeof(PRenderInstance) bytes of the record). Nothing here: these kinds read no more than their draw.
+    virtual void prefetchForProcessing(uint32_t depth) const;
+    static constexpr uint32_t PROCESS_LINKS = 6;
     virtual bool isProcessingFinished(PRenderInterface* renderInterface) = 0;
     virtual bool draw(PRenderInterface* renderInterface) = 0;
     // Nothing when it is the current one; else the linking step with the default handler.

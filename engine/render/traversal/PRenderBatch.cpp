@@ -113,6 +113,18 @@ void prefetchLink(const PRenderInstance* instance, uint32_t depth) {
     }
 }
 
+// Before an entry's processing starts: the entries after it asked for one link further each.
+void prefetchProcessingAhead(const PRenderQueueNode* entry) {
+    const PRenderQueueNode* ahead = entry->next;
+    for (uint32_t depth = PRenderInstance::PROCESS_LINKS; depth-- > 0 && ahead != nullptr; ahead = ahead->next) {
+        if (depth == 0) {
+            prefetchLines(ahead->instance, sizeof(PRenderInstance));
+        } else {
+            ahead->instance->prefetchForProcessing(depth);
+        }
+    }
+}
+
 } // namespace
 
 // Binding cache.
@@ -263,6 +275,7 @@ static PResult drawDirect(const PRenderQueueNode* list, PRenderBindingCache& cac
         if (!instance->isBuilt()) {
             (void)instance->rebuild();
         }
+        prefetchProcessingAhead(entry);
         if (!instance->startProcessing(nullptr, nullptr, nullptr)) {
             return PE_RESOURCE_UNAVAILABLE;
         }
@@ -307,6 +320,7 @@ static void drawThroughProcessBuffer(const PRenderQueueNode* list, PRenderBindin
                 }
                 break;
             }
+            prefetchProcessingAhead(entry);
             const PResult added = batch.add(renderInterface, cursor,
                                             cursor != nullptr ? cursor + instance->getVertexBytesNeeded() : nullptr,
                                             instance, instance->getShaderInstance());
@@ -384,6 +398,7 @@ static bool drawThroughInterfaceBuffers(const PRenderQueueNode* list, PRenderBin
                 break;
             }
             void* indexPlace = indices < 0 ? (void*)places.indices16 : (void*)places.indices32;
+            prefetchProcessingAhead(entry);
             if (batch.add(renderInterface, places.vertices, indexPlace, instance, instance->getShaderInstance()) ==
                 PE_OUT_OF_MEMORY) {
                 break;

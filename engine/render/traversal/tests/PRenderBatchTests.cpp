@@ -12,6 +12,10 @@
 #include "engine/core/platform/PTimer.h"
 #include "engine/core/startup/PProcessBuffer.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderStream.h"
 #include "engine/render/interface/PShaderContext.h"
 #include "engine/render/traversal/PRenderBatch.h"
 #include "engine/render/traversal/PRenderQueueTree.h"
@@ -153,6 +157,40 @@ TEST_F(RenderBatchTest, UnbuiltInstancesAreRebuilt) {
         EXPECT_EQ(instances[0]->rebuilds, 1u) << bytes;
         EXPECT_EQ(instances[1]->rebuilds, 1u) << bytes;
         EXPECT_TRUE(instances[1]->isBuilt()) << bytes;
+    }
+}
+
+// The draw loops read the next instances' links ahead of their processing and draws. Instances with links
+// missing or short (no streams, an empty slot, a stream without a block, one without a sub-stream, one of a
+// sub-stream its block lacks) are read past, each next to ones whose links are whole, and every instance is
+// still drawn once, in order, directly and through the process buffer.
+TEST_F(RenderBatchTest, DrawsReadAheadPastMissingLinks) {
+    PDataBlock* block = make<PDataBlock>("block");
+    ASSERT_EQ(block->initialiseSingleStream(4, getDataTypeInfo(DATA_TYPE_FLOAT3), &PRenderDataType::vertex),
+              PE_NO_ERROR);
+    PRenderStream* whole = make<PRenderStream>("whole");
+    ASSERT_EQ(whole->setDataBlock(block, 0, PLinkHandler::getDefault()), PE_NO_ERROR);
+    PRenderStream* blockless = make<PRenderStream>("blockless");
+    PRenderStream* unset = make<PRenderStream>("unset");
+    ASSERT_EQ(unset->setDataBlock(block, -1, PLinkHandler::getDefault()), PE_NO_ERROR);
+    PRenderStream* beyond = make<PRenderStream>("beyond");
+    ASSERT_EQ(beyond->setDataBlock(block, 3, PLinkHandler::getDefault()), PE_NO_ERROR);
+    const std::vector<std::vector<PRenderStream*>> slots = {
+        {}, {whole}, {nullptr}, {whole, blockless}, {unset}, {beyond, whole}, {whole}, {nullptr, nullptr},
+    };
+    for (uint32_t bytes : {0u, 8u}) {
+        SCOPED_TRACE(bytes);
+        renderInterface.events.clear();
+        std::vector<ProcessingRenderInstance*> instances =
+            makeInstances((uint32_t)slots.size(), bytes, 0, nullptr, join("r", bytes, "_"));
+        for (size_t i = 0; i < slots.size(); i++) {
+            ASSERT_EQ(instances[i]->setStreamCount((uint32_t)slots[i].size()), PE_NO_ERROR);
+            for (size_t k = 0; k < slots[i].size(); k++) {
+                ASSERT_EQ(instances[i]->setStream((uint32_t)k, slots[i][k], PLinkHandler::getDefault()), PE_NO_ERROR);
+            }
+        }
+        ASSERT_EQ(drawList(instances), PE_NO_ERROR);
+        EXPECT_EQ(eventsOf("draw "), drawsOf(instances));
     }
 }
 

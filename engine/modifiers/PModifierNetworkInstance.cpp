@@ -638,9 +638,7 @@ void PModifierNetworkInstance::prefetchForProcessing(uint32_t depth) const {
     };
     switch (depth) {
     case 1:
-        for (size_t offset = sizeof(PRenderInstance); offset < sizeof(*this); offset += 64) {
-            __builtin_prefetch((const uint8_t*)this + offset);
-        }
+        prefetchLines((const uint8_t*)this + sizeof(PRenderInstance), sizeof(*this) - sizeof(PRenderInstance));
         break;
     case 2:
         __builtin_prefetch(uniqueInputs);

@@ -70,6 +70,14 @@ template <typename T> void PMemory::destroy(T* object) {
     }
 }
 
+// Asks the processor for the cache lines of [at, at + bytes), for reading ahead of their use: nothing is read
+// or written, and a null start asks for nothing.
+inline void prefetchLines(const void* at, size_t bytes) {
+    for (size_t offset = 0; at != nullptr && offset < bytes; offset += 64) {
+        __builtin_prefetch((const uint8_t*)at + offset);
+    }
+}
+
 template <typename T> inline T umin(T a, T b) { return a < b ? a : b; }
 template <typename T> inline T umax(T a, T b) { return a > b ? a : b; }
 

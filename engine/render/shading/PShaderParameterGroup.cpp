@@ -106,10 +106,8 @@ void PShaderParameterGroup::prefetchValues(uint32_t step) const {
         return;
     }
     if (step == 0) {
-        const size_t bytes = (size_t)count * (individual ? sizeof(PShaderParameterValue*) : sizeof(PShaderParameterValue));
-        for (size_t offset = 0; offset < bytes; offset += 64) {
-            __builtin_prefetch((const uint8_t*)values + offset);
-        }
+        const size_t each = individual ? sizeof(PShaderParameterValue*) : sizeof(PShaderParameterValue);
+        prefetchLines(values, (size_t)count * each);
         return;
     }
     for (uint32_t i = 0; individual && i < count; i++) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/platform/PAtomic.h"
+#include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PThread.h"
 #include "engine/core/startup/PProcessBuffer.h"
 #include "engine/core/threads/PThreadPool.h"
@@ -56,12 +57,6 @@ static void kickQueuedPool() {
 namespace {
 
 constexpr uint32_t AHEAD = 5; // the links followed: the record, its links, streams, blocks, descriptors
-
-void prefetchLines(const void* at, uint32_t bytes) {
-    for (uint32_t offset = 0; at != nullptr && offset < bytes; offset += 64) {
-        __builtin_prefetch((const uint8_t*)at + offset);
-    }
-}
 
 // Link `depth` of an instance (0 its record ... AHEAD - 1 its streams' descriptors); the links before it were
 // asked for at earlier draws.

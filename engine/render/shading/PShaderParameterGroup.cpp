@@ -112,11 +112,8 @@ void PShaderParameterGroup::prefetchValues(uint32_t step) const {
     }
     for (uint32_t i = 0; individual && i < count; i++) {
         const PShaderParameterValue* value = ((PShaderParameterValue* const*)values)[i];
-        if (value != nullptr) {
-            // The numbers, and the kind, stamp and links after them.
-            __builtin_prefetch(value);
-            __builtin_prefetch((const uint8_t*)value + 64);
-        }
+        // The numbers, and the kind, stamp and links after them.
+        prefetchLines(value, sizeof(PShaderParameterValue));
     }
 }
 
